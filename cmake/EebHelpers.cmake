@@ -1,0 +1,24 @@
+# Shared settings for this project's own targets; nothing here touches a parent project's targets.
+
+set(EEB_CODELIST_DIR "${CMAKE_CURRENT_LIST_DIR}/../codelisten_typ3")
+cmake_path(NORMAL_PATH EEB_CODELIST_DIR)
+set(EEB_TESTDATA_DIR "${CMAKE_CURRENT_LIST_DIR}/../testdata")
+cmake_path(NORMAL_PATH EEB_TESTDATA_DIR)
+
+function(eeb_setup_target target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(EEB_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# The program finds the court code list in codelisten_typ3 beside its executable,
+# so every executable we build gets a copy of that folder next to it.
+function(eeb_place_codelists target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${EEB_CODELIST_DIR}" "$<TARGET_FILE_DIR:${target}>/codelisten_typ3"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace eeb {
+
+// Days since 1899-12-30; the fraction is the local time of day.
+using TDateTime = double;
+
+struct TDateTimeParts {
+  int Year = 1899, Month = 12, Day = 30;
+  int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
+// Exact for whole milliseconds; values are rounded to the nearest millisecond.
+TDateTime EncodeDateTime(const TDateTimeParts& AParts);
+TDateTimeParts DecodeDateTime(TDateTime AValue);
+
+TDateTime NowLocal();    // the local date and time, to the millisecond
+TDateTime TodayLocal();  // the local date, time 00:00
+TDateTime DateOf(TDateTime AValue);  // cut to whole days
+
+// Moves a local date-time to UTC by the offset the local time zone has at that moment.
+TDateTime LocalToUtc(TDateTime AValue);
+
+// "dd.mm.yyyy"
+std::string FormatGermanDate(TDateTime AValue);
+
+}  // namespace eeb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "eeb/uDateTime.h"
+
+namespace eeb {
+
+enum class TEEBPartnerKind : std::uint8_t { epSonstige = 0, epGericht = 1, epRvTraeger = 2, epFinanzbehoerde = 3 };
+
+struct TEEBPartner {
+  TEEBPartnerKind Kind = TEEBPartnerKind::epSonstige;
+  std::string Value, ListVersionID;
+};
+
+// One case-file object for which the request asks an acknowledgement.
+struct TEEBReportItem {
+  std::string Nr, Typ, DatumDesSchreibens, Anzeigename;
+};
+
+// What we keep of the incoming request; "Hin" marks values of the incoming message.
+struct TEEBRequestData {
+  std::string OriginalOwnMessageID, AktenzeichenAbsenderHin, AktenzeichenEmpfaengerHin;
+  TEEBPartner AbsenderHin, EmpfaengerHin;
+  std::string Kurzrubrum, ErstellungszeitpunktHin;
+  std::vector<TEEBReportItem> ReportItems;
+};
+
+// The user's decision.
+struct TEEBCreateOptions {
+  bool Accepted;
+  TDateTime ReceiptDate;
+  std::string RejectionCode, RejectionText;
+  bool DeviatingRecipient, CreatePdf;
+  static TEEBCreateOptions Default();
+};
+
+}  // namespace eeb

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "eeb/uEEBRecords.h"
+
+namespace eeb {
+
+// Navigation over the request's tree by local names; a null node stands for "none".
+std::string LocalNameOf(pugi::xml_node ANode);
+pugi::xml_node FirstElementChild(pugi::xml_node ANode);
+pugi::xml_node FindDirectChildByLocalName(pugi::xml_node ANode, const std::string& ALocalName);
+pugi::xml_node FindNodeByLocalName(pugi::xml_node ANode, const std::string& ALocalName);
+std::string TextOfNode(pugi::xml_node ANode);
+std::string ChildTextByLocalName(pugi::xml_node ANode, const std::string& ALocalName);
+std::string CodeOrTextByLocalName(pugi::xml_node ANode, const std::string& ALocalName);
+bool IsEEBRequiredNode(pugi::xml_node ANode);
+bool HasEEBRequired(pugi::xml_node ARoot);
+TEEBPartner ReadPartnerFromChoice(pugi::xml_node AKopf, const std::string& AChoiceLocalName);
+TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode);
+void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems);
+
+// Reads the court's request; throws on anything that is not an eEB request.
+TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile);
+
+}  // namespace eeb

@@ -1,0 +1,1 @@
+#include "eeb/uEEBResponseService.h"

@@ -1,0 +1,10 @@
+#pragma once
+
+// Everything of the eEB message service: records, request reader, return-message writer, service.
+#include "eeb/uDateTime.h"
+#include "eeb/uEEBErrors.h"
+#include "eeb/uEEBRecords.h"
+#include "eeb/uEEBRequestReader.h"
+#include "eeb/uEEBResponseService.h"
+#include "eeb/uEEBResponseWriter.h"
+#include "eeb/uText.h"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eeb {
+
+// Writes a one-page A4 PDF 1.4 of text lines (Helvetica, Helvetica-Bold) and stroked boxes.
+class TSimplePdf {
+public:
+  TSimplePdf();
+  virtual ~TSimplePdf();
+  TSimplePdf(const TSimplePdf&) = delete;
+  TSimplePdf& operator=(const TSimplePdf&) = delete;
+
+  // Draws a line with its baseline starting at (AX, AY), then lowers AY by ASize + 5.
+  void AddLine(double& AY, double AX, const std::string& AText, int ASize);
+  void AddBoldLine(double& AY, double AX, const std::string& AText, int ASize);
+  void AddBox(double X, double Y, double W, double H);
+  void SaveToFile(const std::string& AFileName);
+
+private:
+  std::vector<std::string> FObjects;
+  std::vector<std::string> FPagesContent;
+};
+
+}  // namespace eeb

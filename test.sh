@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: first the normal build (core, window, benchmarks),
+# then the core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs missing Debian packages first. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/install-deps.sh all
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600)
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DEEB_SANITIZE=ON -DEEB_BUILD_APP=OFF -DEEB_BUILD_BENCHMARKS=OFF
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs" --timeout 900)
