@@ -1,0 +1,89 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "eeb/uEEBErrors.h"
+#include "eeb/uFileOutput.h"
+#include "tests/service/TestDir.h"
+
+namespace eeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileOutput : public TTestDir {};
+
+TEST_F(FileOutput, ReplacesWholeFileWithUsualPermissions) {
+  const std::string Target = Path("out.xml");
+  WriteText(Target, std::string(10000, 'a'));
+  WriteFileReplacing(Target, std::string("\0b\r\n", 4));
+  EXPECT_EQ(ReadBytes(Target), std::string("\0b\r\n", 4));
+  EXPECT_EQ(Listing(), "out.xml\n");
+
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  struct stat St {};
+  ASSERT_EQ(::stat(Target.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0666 & ~Mask);
+}
+
+struct TFailingTarget {
+  const char* Name;
+  const char* Prepare;  // "folder": the target is a folder; "file-parent": its parent is a file
+  const char* Target;
+  const char* MessageEnd;
+};
+
+class FileOutputFailure : public TTestDir, public ::testing::WithParamInterface<TFailingTarget> {};
+
+TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {
+  const TFailingTarget& C = GetParam();
+  if (std::string(C.Prepare) == "folder") fs::create_directories(Path(C.Target));
+  if (std::string(C.Prepare) == "file-parent") WriteText(Path("plain"), "keep");
+  const std::string Before = Listing();
+  try {
+    WriteFileReplacing(Path(C.Target), "data");
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    const std::string Expected = "Cannot create file \"" + Path(C.Target) + "\". " + C.MessageEnd;
+    EXPECT_EQ(E.what(), Expected);
+  }
+  EXPECT_EQ(Listing(), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FileOutputFailure,
+                         ::testing::Values(TFailingTarget{"TargetIsFolder", "folder", "out.xml", "Is a directory"},
+                                           TFailingTarget{"ParentIsFile", "file-parent", "plain/out.xml",
+                                                          "Not a directory"}),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
+TEST_F(FileOutput, FullFileSystemKeepsEarlierFile) {
+  if (!MountFullFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string Target = Path("small/out.xml");
+  WriteText(Target, "earlier answer");
+  FillUp(Path("small"));
+  try {
+    WriteFileReplacing(Target, std::string(200000, 'n'));
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_STREQ(E.what(), "Stream write error");
+  }
+  EXPECT_EQ(ReadBytes(Target), "earlier answer");
+  EXPECT_EQ(Listing(), "small\nsmall/filler\nsmall/out.xml\n");
+}
+
+TEST_F(FileOutput, CreatesFolderPartOrRefusesBareName) {
+  CreateFolderOf(Path("a/b/c/out.xml"));
+  EXPECT_TRUE(fs::is_directory(Path("a/b/c")));
+  try {
+    CreateFolderOf("out.xml");
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_STREQ(E.what(), "Unable to create directory");
+  }
+}
+
+}  // namespace
+}  // namespace eeb::test

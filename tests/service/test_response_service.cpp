@@ -1,0 +1,198 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "eeb/uEEBService.h"
+#include "tests/service/TestDir.h"
+
+namespace eeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char* const RequestText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<tns:nachricht xmlns:tns=\"http://www.xjustiz.de\">\n"
+    "  <tns:nachrichtenkopf>\n"
+    "    <tns:eigeneNachrichtenID>4f1c7a52-1111-4d1e-9c3a-000000000001</tns:eigeneNachrichtenID>\n"
+    "    <tns:aktenzeichen.absender>Müller 1/24</tns:aktenzeichen.absender>\n"
+    "    <tns:auswahl_absender><tns:absender.gericht><code>K1101</code></tns:absender.gericht></tns:auswahl_absender>\n"
+    "  </tns:nachrichtenkopf>\n"
+    "  <tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>\n"
+    "</tns:nachricht>\n";
+
+std::string RunCommand(const std::string& ACommand, int& AExit) {
+  std::string Out;
+  FILE* P = ::popen((ACommand + " 2>&1").c_str(), "r");
+  if (!P) {
+    AExit = -1;
+    return Out;
+  }
+  char Buf[4096];
+  for (std::size_t N; (N = std::fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
+  AExit = ::pclose(P);
+  return Out;
+}
+
+TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
+  TEEBCreateOptions O = TEEBCreateOptions::Default();
+  O.Accepted = false;
+  O.RejectionCode = ACode;
+  O.RejectionText = AText;
+  return O;
+}
+
+class ResponseService : public TTestDir {
+protected:
+  void SetUp() override {
+    TTestDir::SetUp();
+    Input = Path("in/xjustiz_nachricht.xml");
+    WriteText(Input, RequestText);
+  }
+  std::string Input;
+};
+
+// A path in the table: "@x" is x inside the test's folder, anything else stands as written.
+struct TCheckCase {
+  const char* Name;
+  const char* InputFile;
+  const char* XmlFile;
+  const char* PdfFile;
+  bool CreatePdf;
+  const char* Code;  // nullptr: confirmation
+  const char* Text;
+  const char* Message;  // "@" is replaced by the test's folder
+};
+
+class ResponseServiceChecks : public ResponseService, public ::testing::WithParamInterface<TCheckCase> {
+protected:
+  std::string Resolve(const char* S) const { return S[0] == '@' ? Path(S + 1) : std::string(S); }
+};
+
+TEST_P(ResponseServiceChecks, FailsInOrderAndTouchesNothing) {
+  const TCheckCase& C = GetParam();
+  if (std::string(C.InputFile) == "@in/kein_eeb.xml")
+    WriteText(Path("in/kein_eeb.xml"), "<n><nachrichtenkopf/><ruecksendungEEB.erforderlich>false"
+                                       "</ruecksendungEEB.erforderlich></n>");
+  TEEBCreateOptions O = C.Code ? Refusal(C.Code, C.Text) : TEEBCreateOptions::Default();
+  O.CreatePdf = C.CreatePdf;
+  const std::string Before = Listing();
+  std::string Expected = C.Message;
+  if (const auto At = Expected.find('@'); At != std::string::npos) Expected.replace(At, 1, Dir.string() + "/");
+  try {
+    TEEBService::CreateResponseFile(Resolve(C.InputFile), Resolve(C.XmlFile), Resolve(C.PdfFile), O);
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.what(), Expected);
+  }
+  EXPECT_EQ(Listing(), Before);
+  EXPECT_FALSE(fs::exists("antwort.xml"));
+}
+
+const char* const SameFile =
+    "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
+    "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".";
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, ResponseServiceChecks,
+    ::testing::Values(
+        TCheckCase{"XmlPathFirst", "", "", "", true, nullptr, "", "Keine XML-Ausgabedatei übergeben."},
+        TCheckCase{"XmlPathOfBlanks", "@in/xjustiz_nachricht.xml", " \t ", "@o/a.pdf", true, nullptr, "",
+                   "Keine XML-Ausgabedatei übergeben."},
+        TCheckCase{"PdfPathBeforeInput", "@missing.xml", "@o/a/b/antwort.xml", "   ", true, nullptr, "",
+                   "Keine PDF-Ausgabedatei übergeben."},
+        TCheckCase{"SamePathBeforeInput", "@missing.xml", "@o/antwort.pdf", "@o/antwort.pdf", true, nullptr, "",
+                   SameFile},
+        TCheckCase{"SameFileOtherSpelling", "@missing.xml", "@o/a/b/antwort.pdf", "@o/a/../a/./b/antwort.pdf", true,
+                   nullptr, "", SameFile},
+        TCheckCase{"InputMissing", "@missing.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true, nullptr, "",
+                   "XJustiz-Datei nicht gefunden: @missing.xml"},
+        TCheckCase{"NoEebRequested", "@in/kein_eeb.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true, nullptr,
+                   "", "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert."},
+        TCheckCase{"BadRefusalCode", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true,
+                   "9", "", "Ungültiger Ablehnungscode: 9"},
+        TCheckCase{"OtherReasonWithoutText", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml", "", false, "4",
+                   "  ", "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden."},
+        TCheckCase{"BareFileName", "@in/xjustiz_nachricht.xml", "antwort.xml", "antwort.pdf", true, nullptr, "",
+                   "Unable to create directory"}),
+    [](const auto& I) { return std::string(I.param.Name); });
+
+TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
+  const std::string Xml = Path("o/a/b/c/antwort.xml"), Pdf = Path("o/a/b/c/antwort.pdf");
+  WriteText(Xml, std::string(50000, 'x'));
+  WriteText(Pdf, std::string(50000, 'y'));
+  TEEBService::CreateResponseFile(Input, Xml, Pdf, TEEBCreateOptions::Default());
+
+  const std::string Bytes = ReadBytes(Xml);
+  EXPECT_THAT(Bytes, StartsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+  EXPECT_THAT(Bytes, HasSubstr("<tns:aktenzeichen.freitext>M\xC3\xBCller 1/24</tns:aktenzeichen.freitext>\r\n"));
+  EXPECT_THAT(Bytes, HasSubstr("<tns:fremdeNachrichtenID>4f1c7a52-1111-4d1e-9c3a-000000000001<"));
+  EXPECT_EQ(Bytes.substr(Bytes.size() - 45), "</tns:nachricht.eeb.zuruecklaufend.2200007>\r\n");
+  EXPECT_EQ(Bytes.find('x'), std::string::npos);
+  EXPECT_THAT(ReadBytes(Pdf), StartsWith("%PDF-1.4\r\n"));
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\no\no/a\no/a/b\no/a/b/c\no/a/b/c/antwort.pdf\no/a/b/c/antwort.xml\n");
+}
+
+TEST_F(ResponseService, WithoutPdfIgnoresPdfPath) {
+  TEEBCreateOptions O = TEEBCreateOptions::Default();
+  O.CreatePdf = false;
+  TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), "", O);
+  TEEBService::CreateResponseFile(Input, Path("o/antwort.pdf"), Path("o/antwort.pdf"), O);
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\no\no/antwort.pdf\no/antwort.xml\n");
+  EXPECT_THAT(ReadBytes(Path("o/antwort.pdf")), StartsWith("\xEF\xBB\xBF<?xml"));
+}
+
+TEST_F(ResponseService, FailedReportKeepsReturnMessage) {
+  WriteText(Path("plain"), "a file, not a folder");
+  try {
+    TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), Path("plain/antwort.pdf"),
+                                    TEEBCreateOptions::Default());
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_THAT(E.what(), StartsWith("Cannot create file \"" + Path("plain/antwort.pdf") + "\". "));
+  }
+  EXPECT_THAT(ReadBytes(Path("o/antwort.xml")), StartsWith("\xEF\xBB\xBF<?xml"));
+}
+
+TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
+  if (!MountFullFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  WriteText(Path("small/antwort.xml"), "earlier answer");
+  FillUp(Path("small"));
+  // A long reason makes the message larger than what little room is left.
+  TEEBCreateOptions O = Refusal("2", std::string(100000, 'r'));
+  try {
+    TEEBService::CreateResponseFile(Input, Path("small/antwort.xml"), Path("small/antwort.pdf"), O);
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_STREQ(E.what(), "Stream write error");
+  }
+  EXPECT_EQ(ReadBytes(Path("small/antwort.xml")), "earlier answer");
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\nsmall\nsmall/antwort.xml\nsmall/filler\n");
+}
+
+// The court's schema and real PDF readers judge a whole run on the 3.6.2 sample.
+TEST_F(ResponseService, SampleAnswerPassesSchemaAndReaders) {
+  const std::string Sample = std::string(EEB_TESTDATA_DIR) + "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml";
+  const std::string Xml = Path("o/xjustiz_nachricht.xml"), Pdf = Path("o/xjustiz_nachricht.pdf");
+  for (const TEEBCreateOptions& O : {TEEBCreateOptions::Default(), Refusal("3", "Signatur ungültig")}) {
+    TEEBService::CreateResponseFile(Sample, Xml, Pdf, O);
+    int Exit = 0;
+    const std::string Schema = std::string(EEB_TESTDATA_DIR) + "/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd";
+    const std::string Lint = RunCommand("xmllint --noout --schema '" + Schema + "' '" + Xml + "'", Exit);
+    EXPECT_EQ(Exit, 0) << Lint;
+    const std::string Check = RunCommand("qpdf --check '" + Pdf + "'", Exit);
+    EXPECT_EQ(Exit, 0) << Check;
+    const std::string Text = RunCommand("pdftotext -layout '" + Pdf + "' -", Exit);
+    EXPECT_THAT(Text, HasSubstr("Absender: Amtsgericht Hamburg (K1101)"));
+    EXPECT_THAT(Text, HasSubstr("Empfänger: Max Mustermann"));
+    EXPECT_THAT(Text, HasSubstr(O.Accepted ? "Der Empfang wird bestätigt." : "Begründung: Signatur ungültig"));
+  }
+}
+
+}  // namespace
+}  // namespace eeb::test
