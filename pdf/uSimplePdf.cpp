@@ -1,1 +1,123 @@
 #include "pdf/uSimplePdf.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "eeb/uFileOutput.h"
+#include "pdf/uWin1252.h"
+
+namespace eeb {
+
+namespace {
+
+const std::string CrLf = "\r\n";
+
+// "%.2f" with a point, whatever locale the process runs under.
+std::string Fixed2(double AValue) {
+  char Buf[400];  // room for the largest double written out in full
+  const auto R = std::to_chars(Buf, Buf + sizeof Buf, AValue, std::chars_format::fixed, 2);
+  return std::string(Buf, R.ptr);
+}
+
+std::string ReplaceAll(const std::string& S, std::string_view AFrom, std::string_view ATo) {
+  std::string R;
+  R.reserve(S.size());
+  std::size_t Pos = 0;
+  for (;;) {
+    const std::size_t Hit = S.find(AFrom, Pos);
+    if (Hit == std::string::npos) break;
+    R.append(S, Pos, Hit - Pos);
+    R += ATo;
+    Pos = Hit + AFrom.size();
+  }
+  R.append(S, Pos, std::string::npos);
+  return R;
+}
+
+std::string Offset10(std::size_t AValue) {
+  std::string S = std::to_string(AValue);
+  return std::string(S.size() < 10 ? 10 - S.size() : 0, '0') + S;
+}
+
+}  // namespace
+
+TSimplePdf::TSimplePdf() = default;
+
+TSimplePdf::~TSimplePdf() {
+  FPagesContent.clear();
+  FObjects.clear();
+}
+
+std::string TSimplePdf::EscapePdfString(const std::string& S) {
+  // Backslashes first, so the ones added for the brackets stay single.
+  return ReplaceAll(ReplaceAll(ReplaceAll(S, "\\", "\\\\"), "(", "\\("), ")", "\\)");
+}
+
+std::string TSimplePdf::PdfText(const std::string& S) { return EscapePdfString(S); }
+
+int TSimplePdf::AddObject(const std::string& S) {
+  FObjects.push_back(S);
+  return static_cast<int>(FObjects.size());
+}
+
+void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
+  FPagesContent.push_back(std::string("BT /") + AFont + " " + std::to_string(ASize) + " Tf " + Fixed2(AX) + " " +
+                          Fixed2(AY) + " Td (" + PdfText(AText) + ") Tj ET");
+  AY -= ASize + 5;
+}
+
+void TSimplePdf::AddLine(double& AY, double AX, const std::string& AText, int ASize) {
+  AddTextLine("F1", AY, AX, AText, ASize);
+}
+
+void TSimplePdf::AddBoldLine(double& AY, double AX, const std::string& AText, int ASize) {
+  AddTextLine("F2", AY, AX, AText, ASize);
+}
+
+void TSimplePdf::AddBox(double X, double Y, double W, double H) {
+  FPagesContent.push_back(Fixed2(X) + " " + Fixed2(Y) + " " + Fixed2(W) + " " + Fixed2(H) + " re S");
+}
+
+void TSimplePdf::SaveToFile(const std::string& AFileName) {
+  CreateFolderOf(AFileName);
+
+  std::string Content;
+  for (const auto& Line : FPagesContent) Content += Line + CrLf;
+  // The stream length counts the bytes as they stand in the file, one per character.
+  Content = Utf8ToWin1252(Content);
+
+  const int Font1Obj =
+      AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int Font2Obj =
+      AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
+  const int ContentObj =
+      AddObject("<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf + Content + "endstream");
+  const int PageObj = AddObject("");
+  const int PagesObj = AddObject("");
+  const int CatalogObj = AddObject("");
+  const auto Ref = [](int N) { return std::to_string(N) + " 0 R"; };
+  FObjects[PageObj - 1] = "<< /Type /Page /Parent " + Ref(PagesObj) + " /MediaBox [0 0 595 842] " +
+                          "/Resources << /Font << /F1 " + Ref(Font1Obj) + " /F2 " + Ref(Font2Obj) + " >> >> " +
+                          "/Contents " + Ref(ContentObj) + " >>";
+  FObjects[PagesObj - 1] = "<< /Type /Pages /Kids [" + Ref(PageObj) + "] /Count 1 >>";
+  FObjects[CatalogObj - 1] = "<< /Type /Catalog /Pages " + Ref(PagesObj) + " >>";
+
+  // The whole file is built in memory; offsets are byte counts of what precedes them.
+  std::string File = "%PDF-1.4" + CrLf;
+  std::vector<std::size_t> Offsets;
+  Offsets.reserve(FObjects.size());
+  for (std::size_t K = 0; K < FObjects.size(); ++K) {
+    Offsets.push_back(File.size());
+    File += std::to_string(K + 1) + " 0 obj" + CrLf + FObjects[K] + CrLf + "endobj" + CrLf;
+  }
+  const std::size_t XrefOffset = File.size();
+  const std::string Size = std::to_string(FObjects.size() + 1);
+  File += "xref" + CrLf + "0 " + Size + CrLf + "0000000000 65535 f" + CrLf;
+  for (const std::size_t Offset : Offsets) File += Offset10(Offset) + " 00000 n" + CrLf;
+  File += "trailer" + CrLf + "<< /Size " + Size + " /Root " + Ref(CatalogObj) + " >>" + CrLf;
+  File += "startxref" + CrLf + std::to_string(XrefOffset) + CrLf + "%%EOF";
+
+  WriteFileReplacing(AFileName, File);
+}
+
+}  // namespace eeb

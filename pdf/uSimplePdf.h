@@ -20,6 +20,11 @@ public:
   void SaveToFile(const std::string& AFileName);
 
 private:
+  static std::string EscapePdfString(const std::string& S);
+  static std::string PdfText(const std::string& S);
+  int AddObject(const std::string& S);
+  void AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize);
+
   std::vector<std::string> FObjects;
   std::vector<std::string> FPagesContent;
 };

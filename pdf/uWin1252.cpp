@@ -1,0 +1,94 @@
+#include "pdf/uWin1252.h"
+
+#include <cstdint>
+
+namespace eeb {
+
+namespace {
+
+// Unicode characters behind the bytes 0x80 to 0x9F; 0 where the code page leaves a byte unused.
+constexpr char32_t Specials[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 0x88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 0x98
+};
+
+// Base letters of Latin Extended-A (U+0100 to U+017F); "?" where there is none or where
+// the letter is one of the code page's own (those are found first).
+constexpr char LatinExtendedA[] =
+    "AaAaAaCcCcCcCcDd"   // U+0100
+    "DdEeEeEeEeEeGgGg"   // U+0110
+    "GgGgHhHhIiIiIiIi"   // U+0120
+    "Ii??JjKk?LlLlLlL"   // U+0130
+    "lLlNnNnNnn??OoOo"   // U+0140
+    "Oo??RrRrRrSsSsSs"   // U+0150
+    "??TtTtTtUuUuUuUu"   // U+0160
+    "UuUuWwYy?ZzZz??s";  // U+0170
+static_assert(sizeof LatinExtendedA == 129);
+
+char ToByte(char32_t C) {
+  if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) return static_cast<char>(C);
+  for (int I = 0; I < 32; ++I)
+    if (Specials[I] == C) return static_cast<char>(0x80 + I);
+  if (C >= 0x100 && C <= 0x17F) return LatinExtendedA[C - 0x100];
+  return '?';
+}
+
+bool IsContinuation(unsigned char B) { return (B & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string Utf8ToWin1252(std::string_view S) {
+  std::string R;
+  R.reserve(S.size());
+  std::size_t I = 0;
+  while (I < S.size()) {
+    const auto B0 = static_cast<unsigned char>(S[I]);
+    if (B0 < 0x80) {
+      R += static_cast<char>(B0);
+      ++I;
+      continue;
+    }
+    // Length and the allowed range of the second byte (no overlong forms, no surrogates, <= U+10FFFF).
+    std::size_t Need = 0;
+    unsigned char Lo = 0x80, Hi = 0xBF;
+    char32_t C = 0;
+    if (B0 >= 0xC2 && B0 <= 0xDF) {
+      Need = 1;
+      C = B0 & 0x1F;
+    } else if (B0 >= 0xE0 && B0 <= 0xEF) {
+      Need = 2;
+      C = B0 & 0x0F;
+      if (B0 == 0xE0) Lo = 0xA0;
+      if (B0 == 0xED) Hi = 0x9F;
+    } else if (B0 >= 0xF0 && B0 <= 0xF4) {
+      Need = 3;
+      C = B0 & 0x07;
+      if (B0 == 0xF0) Lo = 0x90;
+      if (B0 == 0xF4) Hi = 0x8F;
+    }
+    std::size_t Used = 1;
+    bool Ok = Need > 0;
+    for (std::size_t K = 0; Ok && K < Need; ++K) {
+      if (I + Used >= S.size()) {
+        Ok = false;
+        break;
+      }
+      const auto B = static_cast<unsigned char>(S[I + Used]);
+      const bool InRange = K == 0 ? (B >= Lo && B <= Hi) : IsContinuation(B);
+      if (!InRange) {
+        Ok = false;
+        break;
+      }
+      C = (C << 6) | (B & 0x3F);
+      ++Used;
+    }
+    // A broken sequence counts once, however many of its bytes were there.
+    R += Ok ? ToByte(C) : '?';
+    I += Used;
+  }
+  return R;
+}
+
+}  // namespace eeb
