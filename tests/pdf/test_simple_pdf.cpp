@@ -1,0 +1,287 @@
+#include <sys/mount.h>
+
+#include <clocale>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "eeb/uEEBErrors.h"
+#include "pdf/uEEBPdfBuilder.h"
+#include "pdf/uWin1252.h"
+#include "tests/pdf/PdfTestSupport.h"
+
+namespace eeb::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The whole file of a writer that drew nothing, byte for byte.
+const std::string EmptyPdf =
+    "%PDF-1.4\r\n"
+    "1 0 obj\r\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\r\nendobj\r\n"
+    "2 0 obj\r\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>\r\nendobj\r\n"
+    "3 0 obj\r\n<< /Length 0 >>\r\nstream\r\nendstream\r\nendobj\r\n"
+    "4 0 obj\r\n<< /Type /Page /Parent 5 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 1 0 R /F2 2 0 R >> "
+    ">> /Contents 3 0 R >>\r\nendobj\r\n"
+    "5 0 obj\r\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\r\nendobj\r\n"
+    "6 0 obj\r\n<< /Type /Catalog /Pages 5 0 R >>\r\nendobj\r\n"
+    "xref\r\n0 7\r\n0000000000 65535 f\r\n"
+    "0000000010 00000 n\r\n0000000110 00000 n\r\n0000000215 00000 n\r\n"
+    "0000000268 00000 n\r\n0000000407 00000 n\r\n0000000467 00000 n\r\n"
+    "trailer\r\n<< /Size 7 /Root 6 0 R >>\r\n"
+    "startxref\r\n519\r\n%%EOF";
+
+class SimplePdfTest : public TTempDirTest {
+protected:
+  // Draws with ADraw on a fresh writer, saves and returns the file's bytes.
+  template <class F>
+  std::string Save(F ADraw, const std::string& AName = "out.pdf") {
+    TSimplePdf Pdf;
+    ADraw(Pdf);
+    Pdf.SaveToFile(Path(AName));
+    return ReadBytes(Path(AName));
+  }
+};
+
+TEST_F(SimplePdfTest, EmptyWriterSavesTheGoldenFile) {
+  const std::string Bytes = Save([](TSimplePdf&) {});
+  EXPECT_EQ(Bytes.size(), 727u);
+  EXPECT_EQ(Bytes, EmptyPdf);
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+}
+
+// Reads the cross-reference table the way a reader does and checks that each entry lands on its object.
+TEST_F(SimplePdfTest, XrefOffsetsPointAtTheObjectsOfADrawnPage) {
+  const std::string Bytes = Save([](TSimplePdf& Pdf) {
+    double Y = 800;
+    Pdf.AddBoldLine(Y, 50, "Überschrift (fett)", 16);
+    Pdf.AddBox(45, 575, 505, 190);
+    for (int I = 0; I < 20; ++I) Pdf.AddLine(Y, 60, "Zeile " + std::to_string(I) + " mit Größe und \\ und €", 10);
+  });
+
+  std::smatch M;
+  ASSERT_TRUE(std::regex_search(Bytes, M, std::regex("startxref\r\n([0-9]+)\r\n%%EOF$")));
+  const std::size_t Xref = std::stoul(M[1]);
+  ASSERT_EQ(Bytes.compare(Xref, 31, "xref\r\n0 7\r\n0000000000 65535 f\r\n"), 0);
+  std::vector<std::size_t> Offsets;
+  for (int K = 1; K <= 6; ++K) {
+    const std::string Entry = Bytes.substr(Xref + 11 + 20 * K, 20);
+    ASSERT_TRUE(std::regex_match(Entry, std::regex("[0-9]{10} 00000 n\r\n"))) << Entry;
+    const std::size_t Offset = std::stoul(Entry.substr(0, 10));
+    const std::string Head = std::to_string(K) + " 0 obj\r\n";
+    EXPECT_EQ(Bytes.compare(Offset, Head.size(), Head), 0) << "object " << K << " at " << Offset;
+    Offsets.push_back(Offset);
+  }
+  EXPECT_EQ(Offsets[0], 10u);
+  EXPECT_EQ(Offsets[1], 110u);
+  EXPECT_EQ(Offsets[2], 215u);
+  EXPECT_THAT(Bytes.substr(Xref + 11 + 140), ::testing::StartsWith("trailer\r\n<< /Size 7 /Root 6 0 R >>\r\n"));
+
+  // /Length is the exact byte count between "stream" CR LF and "endstream".
+  const std::string Content = ContentStream(Bytes);
+  EXPECT_EQ(Bytes.compare(Bytes.find("stream\r\n") + 8 + Content.size(), 9, "endstream"), 0);
+  EXPECT_EQ(ContentLines(Bytes).size(), 22u);
+
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+  const std::string Text = PdfToText(Path("out.pdf"));
+  EXPECT_THAT(Text, HasSubstr("Überschrift (fett)"));
+  EXPECT_THAT(Text, HasSubstr("Zeile 19 mit Größe und \\ und €"));
+}
+
+struct TDrawCase {
+  const char* Name;
+  enum { Line, Bold, Box } Kind;
+  double Y, X;
+  int Size;
+  const char* Expected;
+  double YAfter;
+};
+
+class SimplePdfDrawTest : public SimplePdfTest, public ::testing::WithParamInterface<TDrawCase> {};
+
+TEST_P(SimplePdfDrawTest, WritesTheOperatorLineAndMovesY) {
+  const TDrawCase& C = GetParam();
+  double Y = C.Y;
+  const std::string Bytes = Save([&](TSimplePdf& Pdf) {
+    if (C.Kind == TDrawCase::Line) Pdf.AddLine(Y, C.X, "x", C.Size);
+    if (C.Kind == TDrawCase::Bold) Pdf.AddBoldLine(Y, C.X, "x", C.Size);
+    if (C.Kind == TDrawCase::Box) Pdf.AddBox(C.X, C.Y, 505, 190.5);
+  });
+  EXPECT_THAT(ContentLines(Bytes), ::testing::ElementsAre(C.Expected));
+  EXPECT_EQ(Y, C.YAfter);
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SimplePdfDrawTest,
+    ::testing::Values(
+        TDrawCase{"Regular10", TDrawCase::Line, 719, 60, 10, "BT /F1 10 Tf 60.00 719.00 Td (x) Tj ET", 704},
+        TDrawCase{"Bold11", TDrawCase::Bold, 735, 60, 11, "BT /F2 11 Tf 60.00 735.00 Td (x) Tj ET", 719},
+        TDrawCase{"Title16", TDrawCase::Bold, 800, 50, 16, "BT /F2 16 Tf 50.00 800.00 Td (x) Tj ET", 779},
+        TDrawCase{"FractionsRounded", TDrawCase::Line, 100.125, 12.3456, 8, "BT /F1 8 Tf 12.35 100.12 Td (x) Tj ET",
+                  87.125},
+        TDrawCase{"NegativeAndOffPage", TDrawCase::Line, -3.5, 700, 10, "BT /F1 10 Tf 700.00 -3.50 Td (x) Tj ET",
+                  -18.5},
+        TDrawCase{"BoxLeavesYAlone", TDrawCase::Box, 575, 45, 0, "45.00 575.00 505.00 190.50 re S", 575}),
+    [](const auto& I) { return std::string(I.param.Name); });
+
+TEST_F(SimplePdfTest, EscapesBackslashAndBracketsOnlyAndKeepsControlCharacters) {
+  const std::string Bytes = Save([](TSimplePdf& Pdf) {
+    double Y = 700;
+    Pdf.AddLine(Y, 60, "\\()", 10);
+    Pdf.AddLine(Y, 60, "a(b)c\\)d", 10);
+    Pdf.AddLine(Y, 60, std::string("Zeile\r\neins\tzwei\x01") + '\0' + "drei", 10);
+  });
+  const std::string Stream = ContentStream(Bytes);
+  EXPECT_EQ(Stream,
+            "BT /F1 10 Tf 60.00 700.00 Td (\\\\\\(\\)) Tj ET\r\n"
+            "BT /F1 10 Tf 60.00 685.00 Td (a\\(b\\)c\\\\\\)d) Tj ET\r\n"
+            "BT /F1 10 Tf 60.00 670.00 Td (Zeile\r\neins\tzwei\x01" +
+                std::string(1, '\0') + "drei) Tj ET\r\n");
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+  EXPECT_THAT(PdfToText(Path("out.pdf")), HasSubstr("a(b)c\\)d"));
+}
+
+// Restores the C locale however the test ends.
+struct TLocaleGuard {
+  ~TLocaleGuard() { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(SimplePdfTest, CoordinatesKeepThePointUnderAGermanLocale) {
+  TLocaleGuard Guard;
+  bool Found = false;
+  for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
+    if (std::setlocale(LC_ALL, Name)) {
+      Found = true;
+      break;
+    }
+  if (!Found || std::localeconv()->decimal_point[0] != ',') GTEST_SKIP() << "no German locale installed";
+
+  const std::string Bytes = Save([](TSimplePdf& Pdf) {
+    double Y = 719;
+    Pdf.AddLine(Y, 60, "Datum", 10);
+    Pdf.AddBox(45.5, 430, 505, 130);
+  });
+  EXPECT_THAT(ContentLines(Bytes), ::testing::ElementsAre("BT /F1 10 Tf 60.00 719.00 Td (Datum) Tj ET",
+                                                          "45.50 430.00 505.00 130.00 re S"));
+}
+
+struct TWin1252Case {
+  const char* Utf8;
+  const char* Expected;
+};
+
+TEST(Win1252, ConvertsEachCharacterToOneByte) {
+  const TWin1252Case Cases[] = {
+      {"Empfänger", "Empf\xE4nger"},
+      {"äöüÄÖÜß", "\xE4\xF6\xFC\xC4\xD6\xDC\xDF"},
+      {"€ „Zitat“ – ‚x‘ … ™ Œœ Šš Žž Ÿ ƒ", "\x80 \x84Zitat\x93 \x96 \x82x\x91 \x85 \x99 \x8C\x9C \x8A\x9A \x8E\x9E \x9F \x83"},
+      {"\u00A0©°±µ¿ÿ", "\xA0\xA9\xB0\xB1\xB5\xBF\xFF"},
+      {"Łódź Čapek Ő İ ſ", "L\xF3" "dz Capek O I s"},  // base letters for Latin Extended-A
+      {"中文 😀 Ŋ ĳ ̈", "?? ? ? ? ?"},              // no similar letter: one "?" each
+      {"\u0081\u0085\u009D", "???"},                      // C1 controls are not the code page's 0x80-0x9F
+      {"a\x01\t\r\n\x7F", "a\x01\t\r\n\x7F"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Utf8ToWin1252(C.Utf8), C.Expected) << C.Utf8;
+}
+
+TEST(Win1252, BrokenUtf8BecomesOneQuestionMarkPerBrokenSequence) {
+  const TWin1252Case Cases[] = {
+      {"a\xC3", "a?"},                 // cut off at the end
+      {"\xE2\x82x", "?x"},             // cut off before an ASCII letter
+      {"\x80\xBF", "??"},              // stray continuation bytes
+      {"\xC0\xAF\xC1\xBF", "????"},    // overlong forms
+      {"\xED\xA0\x80", "???"},         // a surrogate
+      {"\xF4\x90\x80\x80", "????"},    // beyond U+10FFFF
+      {"\xF0\x9F\x98\x80\xC3\xA4", "?\xE4"},
+      {"\xFF\xFE", "??"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(Utf8ToWin1252(C.Utf8), C.Expected) << ::testing::PrintToString(C.Utf8);
+}
+
+TEST_F(SimplePdfTest, StreamLengthCountsWindows1252Bytes) {
+  const std::string Bytes = Save([](TSimplePdf& Pdf) {
+    double Y = 719;
+    Pdf.AddLine(Y, 60, "Empfänger 中", 10);
+  });
+  const std::string Line = "BT /F1 10 Tf 60.00 719.00 Td (Empf\xE4nger ?) Tj ET\r\n";
+  EXPECT_EQ(ContentStream(Bytes), Line);
+  EXPECT_THAT(Bytes, HasSubstr("<< /Length " + std::to_string(Line.size()) + " >>"));
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+  EXPECT_THAT(PdfToText(Path("out.pdf")), HasSubstr("Empfänger ?"));
+}
+
+TEST_F(SimplePdfTest, ReplacesAnOldFileCompletelyAndCreatesMissingFolders) {
+  WriteBytes(Path("a/old.pdf"), std::string(5000, 'x'));
+  EXPECT_EQ(Save([](TSimplePdf&) {}, "a/old.pdf"), EmptyPdf);
+  EXPECT_EQ(Save([](TSimplePdf&) {}, "b/c/d/new.pdf"), EmptyPdf);
+  EXPECT_EQ(Listing(), "a\na/old.pdf\nb\nb/c\nb/c/d\nb/c/d/new.pdf\n");
+}
+
+TEST_F(SimplePdfTest, FailuresRaiseAndLeaveNoFileBehind) {
+  struct TCase {
+    std::string Target;
+    std::string Message;
+  };
+  WriteBytes(Path("plain"), "keep");
+  std::filesystem::create_directories(Path("taken.pdf/inside"));
+  const TCase Cases[] = {
+      {"x.pdf", "Unable to create directory"},
+      // A folder that cannot exist because a file stands in its way.
+      {Path("plain/sub/x.pdf"), "Cannot create file \"" + Path("plain/sub/x.pdf") + "\". Not a directory"},
+      // A finished file cannot replace a folder; the temporary file must go again.
+      {Path("taken.pdf"), "Cannot create file \"" + Path("taken.pdf") + "\". Is a directory"},
+  };
+  const auto Before = Listing();
+  for (const auto& C : Cases) {
+    TSimplePdf Pdf;
+    double Y = 700;
+    Pdf.AddLine(Y, 60, "Text", 10);
+    try {
+      Pdf.SaveToFile(C.Target);
+      ADD_FAILURE() << "no error for " << C.Target;
+    } catch (const Exception& E) {
+      EXPECT_EQ(std::string(E.what()), C.Message);
+    }
+  }
+  EXPECT_EQ(Listing(), Before);
+  EXPECT_EQ(ReadBytes(Path("plain")), "keep");
+  EXPECT_FALSE(std::filesystem::exists("x.pdf"));
+}
+
+// A full disk: the write fails, nothing half-written stays, the earlier report is untouched.
+TEST_F(SimplePdfTest, FullFileSystemKeepsTheEarlierFile) {
+  const std::string Mount = Path("full");
+  std::filesystem::create_directories(Mount);
+  if (::mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct TUnmount {
+    std::string P;
+    ~TUnmount() { ::umount2(P.c_str(), MNT_DETACH); }
+  } Unmount{Mount};
+
+  WriteBytes(Mount + "/report.pdf", EmptyPdf);
+  {
+    std::ofstream Filler(Mount + "/filler", std::ios::binary);
+    const std::string Block(4096, 'x');
+    for (int I = 0; I < 32 && Filler.write(Block.data(), Block.size()); ++I) {
+    }
+  }
+  TSimplePdf Pdf;
+  double Y = 800;
+  for (int I = 0; I < 2000; ++I) Pdf.AddLine(Y, 60, std::string(80, 'y'), 10);
+  try {
+    Pdf.SaveToFile(Mount + "/report.pdf");
+    FAIL() << "saving onto a full file system succeeded";
+  } catch (const Exception& E) {
+    EXPECT_EQ(std::string(E.what()), "Stream write error");
+  }
+  EXPECT_EQ(ReadBytes(Mount + "/report.pdf"), EmptyPdf);
+  EXPECT_EQ(Listing(), "full\nfull/filler\nfull/report.pdf\n");
+}
+
+}  // namespace
+}  // namespace eeb::test
