@@ -1,0 +1,17 @@
+#include <QApplication>
+
+#include "app/main.h"
+#include "app/uUiShell.h"
+
+int main(int argc, char* argv[]) {
+  QApplication App(argc, argv);
+  eeb::InstallGermanTranslation(App);  // without the package the toolkit's buttons stay English
+
+  eeb::TQtUiShell Shell;
+  eeb::TMainForm Form(Shell);
+  eeb::MainForm = &Form;
+  Form.show();
+  const int Result = App.exec();
+  eeb::MainForm = nullptr;
+  return Result;
+}
