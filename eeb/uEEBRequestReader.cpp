@@ -1,1 +1,445 @@
 #include "eeb/uEEBRequestReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "eeb/uEEBErrors.h"
+#include "eeb/uText.h"
+#include "eeb/uUtf8.h"
+
+namespace eeb {
+
+namespace {
+
+using pugi::xml_node;
+
+// Keeps comments, processing instructions and CDATA (they count for the single-text rule) and drops
+// white-space-only text. No DOCTYPE processing: pugixml only skips it and knows just the five
+// predefined entities and character references, so nothing is expanded or loaded. Fragment mode
+// keeps text outside any element, which tells a file without elements from one with stray text.
+constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
+                                  pugi::parse_eol | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+
+constexpr std::string_view FlagName = "ruecksendungEEB.erforderlich";
+
+std::string_view LocalNameView(xml_node ANode) {
+  std::string_view S = ANode.name();
+  const auto Colon = S.find(':');
+  if (Colon != std::string_view::npos) S.remove_prefix(Colon + 1);
+  if (S.size() >= 9 && SameTextAscii(S.substr(0, 9), "absender."))
+    S.remove_prefix(9);
+  else if (S.size() >= 11 && SameTextAscii(S.substr(0, 11), "empfaenger."))
+    S.remove_prefix(11);
+  return S;
+}
+
+bool HasLocalName(xml_node ANode, std::string_view ALocalName) {
+  return SameTextAscii(LocalNameView(ANode), ALocalName);
+}
+
+xml_node NextElementSibling(xml_node ANode) {
+  for (xml_node N = ANode.next_sibling(); N; N = N.next_sibling())
+    if (N.type() == pugi::node_element) return N;
+  return {};
+}
+
+// The element after ANode in document order that still lies below AStart, or none. Walks the tree by
+// its links, so any depth of nesting is fine.
+xml_node NextInPreorder(xml_node ANode, xml_node AStart) {
+  if (xml_node C = FirstElementChild(ANode)) return C;
+  while (ANode && ANode != AStart) {
+    if (xml_node S = NextElementSibling(ANode)) return S;
+    ANode = ANode.parent();
+  }
+  return {};
+}
+
+bool IsFlagTrue(const std::string& AText) {
+  const std::string V = LowerAscii(AText);
+  return V == "true" || V == "1";
+}
+
+bool IsCandidateName(std::string_view ALocalName) {
+  return SameTextAscii(ALocalName, "akte") || SameTextAscii(ALocalName, "teilakte") ||
+         SameTextAscii(ALocalName, "dokument");
+}
+
+TEEBPartner ReadPartnerElement(xml_node APartnerNode) {
+  TEEBPartner R;
+  if (!APartnerNode) return R;
+  const std::string_view Name = LocalNameView(APartnerNode);
+  if (SameTextAscii(Name, "gericht"))
+    R.Kind = TEEBPartnerKind::epGericht;
+  else if (SameTextAscii(Name, "rvTraeger"))
+    R.Kind = TEEBPartnerKind::epRvTraeger;
+  else if (SameTextAscii(Name, "finanzbehoerde"))
+    R.Kind = TEEBPartnerKind::epFinanzbehoerde;
+  if (const pugi::xml_attribute A = APartnerNode.attribute("listVersionID")) R.ListVersionID = A.value();
+  const xml_node CodeNode = FindDirectChildByLocalName(APartnerNode, "code");
+  R.Value = TextOfNode(CodeNode ? CodeNode : APartnerNode);
+  return R;
+}
+
+std::string OsErrorText(int AErr) { return std::strerror(AErr); }
+
+bool IsRegularFile(const std::string& APath) {
+  struct stat St;
+  return ::stat(APath.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+std::string ReadAllBytes(const std::string& APath) {
+  int Fd;
+  do {
+    Fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) {
+    const int Err = errno;
+    throw Exception("Cannot open file \"" + APath + "\". " + OsErrorText(Err));
+  }
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::close(Fd); }
+  } Closer{Fd};
+
+  // The size is only a hint: read until the end, whatever the file says about itself.
+  struct stat St;
+  std::string R;
+  R.resize(::fstat(Fd, &St) == 0 && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) + 1 : 65536);
+  std::size_t Used = 0;
+  for (;;) {
+    if (Used == R.size()) R.resize(R.size() * 2);
+    const ssize_t N = ::read(Fd, R.data() + Used, R.size() - Used);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      const int Err = errno;
+      throw Exception("Cannot read file \"" + APath + "\". " + OsErrorText(Err));
+    }
+    if (N == 0) break;
+    Used += static_cast<std::size_t>(N);
+  }
+  R.resize(Used);
+  return R;
+}
+
+std::size_t BomLength(std::string_view S) { return S.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
+// The parser's reason, the line of AOffset and the first 40 characters of that line. The parse ran
+// over the buffer in place and changed it, so the line is taken from the file as it is read again.
+std::string ParseErrorMessage(const std::string& APath, const char* AReason, std::size_t AOffset,
+                              bool ASkipWhiteSpace) {
+  std::string Msg = AReason;
+  std::string Bytes;
+  try {
+    Bytes = ReadAllBytes(APath);
+  } catch (const Exception&) {
+    return Msg;
+  }
+  std::string_view Text(Bytes);
+  Text.remove_prefix(BomLength(Text));
+  std::size_t Offset = std::min(AOffset, Text.size());
+  if (ASkipWhiteSpace)
+    while (Offset < Text.size() && (Text[Offset] == ' ' || Text[Offset] == '\t' || Text[Offset] == '\r' ||
+                                    Text[Offset] == '\n'))
+      ++Offset;
+
+  std::size_t Line = 1, LineStart = 0;
+  for (std::size_t I = 0; I < Offset; ++I) {
+    // CR LF, LF and a lone CR each end a line.
+    if (Text[I] == '\n' || (Text[I] == '\r' && (I + 1 >= Text.size() || Text[I + 1] != '\n'))) {
+      ++Line;
+      LineStart = I + 1;
+    }
+  }
+  std::size_t LineEnd = Text.find_first_of("\r\n", LineStart);
+  if (LineEnd == std::string_view::npos) LineEnd = Text.size();
+  Msg += "\r\nLine: " + std::to_string(Line);
+  Msg += "\r\n" + Utf8Left(Text.substr(LineStart, LineEnd - LineStart), 40);
+  return Msg;
+}
+
+// --- Collecting the report items in one pass -------------------------------------------------------
+//
+// Each object (akte, teilakte, dokument) needs the first flag, number and date inside it, and its
+// detail element the first display name, file name, class and type inside that. Searching each
+// subtree on its own would cost time in the square of the nesting depth; instead one walk in
+// document order hands each element to every open object that still waits for its name. The texts
+// are then read per object in the original order, so the same element fails first.
+
+enum TQuery { qFlag, qNr, qDatum, qAnzeigename, qDateiname, qKlasse, qTyp, qCount };
+constexpr std::string_view QueryNames[qCount] = {
+    FlagName,      "nummerImUebergeordnetenContainer", "datumDesSchreibens", "anzeigename",
+    "dateiname",   "dokumentklasse",                   "dokumententyp"};
+
+struct TOpenSearch {
+  xml_node Start;
+  bool IsObject = false;  // else the detail element of an object
+  int Fach = -1;          // an object's detail element, index into the searches
+  xml_node First[qCount];
+};
+
+class TReportItemCollector {
+public:
+  void Collect(xml_node ANode, std::vector<TEEBReportItem>& AItems) {
+    Walk(ANode);
+    ReadItems(AItems);
+  }
+
+private:
+  std::vector<TOpenSearch> FSearches;
+  std::vector<int> FWaiting[qCount];  // open searches still waiting for each name, outermost first
+  std::vector<int> FPath;             // per open element: the search it started, or -1
+  std::unordered_set<const void*> FShared;  // elements that answer more than one search
+  std::unordered_map<const void*, std::string> FTextCache, FCodeCache;
+
+  int Open(xml_node AStart, bool AIsObject, std::initializer_list<TQuery> AQueries) {
+    const int Index = static_cast<int>(FSearches.size());
+    FSearches.push_back(TOpenSearch{AStart, AIsObject, -1, {}});
+    for (TQuery Q : AQueries) FWaiting[Q].push_back(Index);
+    return Index;
+  }
+
+  void Enter(xml_node E) {
+    const std::string_view Name = LocalNameView(E);
+    int Started = -1;
+    if (IsCandidateName(Name)) {
+      Started = Open(E, true, {qFlag, qNr, qDatum});
+    } else if (!FPath.empty() && FPath.back() >= 0 && FSearches[FPath.back()].IsObject &&
+               FSearches[FPath.back()].Fach < 0 && SameTextAscii(Name, "xjustiz.fachspezifischeDaten")) {
+      const int Owner = FPath.back();
+      Started = Open(E, false, {qAnzeigename, qDateiname, qKlasse, qTyp});
+      FSearches[Owner].Fach = Started;
+    }
+    for (int Q = 0; Q < qCount; ++Q) {
+      if (FWaiting[Q].empty() || !SameTextAscii(Name, QueryNames[Q])) continue;
+      // Every waiting search is open, so E lies inside each of them and comes first in each.
+      if (FWaiting[Q].size() > 1) FShared.insert(E.internal_object());
+      for (int S : FWaiting[Q]) FSearches[S].First[Q] = E;
+      FWaiting[Q].clear();
+    }
+    FPath.push_back(Started);
+  }
+
+  void Leave() {
+    const int Started = FPath.back();
+    FPath.pop_back();
+    if (Started < 0) return;
+    // A search still waiting is the innermost open one for its names; nothing more can answer it.
+    for (int Q = 0; Q < qCount; ++Q)
+      if (!FWaiting[Q].empty() && FWaiting[Q].back() == Started) FWaiting[Q].pop_back();
+  }
+
+  void Walk(xml_node AStart) {
+    xml_node N = FirstElementChild(AStart);
+    while (N) {
+      Enter(N);
+      if (xml_node C = FirstElementChild(N)) {
+        N = C;
+        continue;
+      }
+      for (;;) {
+        Leave();
+        if (xml_node S = NextElementSibling(N)) {
+          N = S;
+          break;
+        }
+        N = N.parent();
+        if (N == AStart) {
+          N = xml_node();
+          break;
+        }
+      }
+    }
+  }
+
+  std::string Text(xml_node ANode) {
+    if (!ANode || !FShared.count(ANode.internal_object())) return TextOfNode(ANode);
+    const auto It = FTextCache.find(ANode.internal_object());
+    if (It != FTextCache.end()) return It->second;
+    return FTextCache.emplace(ANode.internal_object(), TextOfNode(ANode)).first->second;
+  }
+
+  std::string CodeOrText(xml_node ANode) {
+    if (!ANode) return {};
+    const bool Shared = FShared.count(ANode.internal_object()) > 0;
+    if (Shared) {
+      const auto It = FCodeCache.find(ANode.internal_object());
+      if (It != FCodeCache.end()) return It->second;
+    }
+    const xml_node CodeNode = FindDirectChildByLocalName(ANode, "code");
+    std::string R = TextOfNode(CodeNode ? CodeNode : ANode);
+    if (Shared) FCodeCache.emplace(ANode.internal_object(), R);
+    return R;
+  }
+
+  void ReadItems(std::vector<TEEBReportItem>& AItems) {
+    for (const TOpenSearch& S : FSearches) {
+      if (!S.IsObject || !IsFlagTrue(Text(S.First[qFlag]))) continue;
+      TEEBReportItem Item;
+      Item.Nr = Text(S.First[qNr]);
+      Item.DatumDesSchreibens = Text(S.First[qDatum]);
+      if (S.Fach >= 0) {
+        const TOpenSearch& F = FSearches[S.Fach];
+        Item.Anzeigename = Text(F.First[qAnzeigename]);
+        if (Item.Anzeigename.empty()) Item.Anzeigename = Text(F.First[qDateiname]);
+        Item.Typ = CodeOrText(F.First[qKlasse]);
+        if (Item.Typ.empty()) Item.Typ = CodeOrText(F.First[qTyp]);
+      }
+      if (Item.Typ.empty()) Item.Typ = LocalNameOf(S.Start);
+      AItems.push_back(std::move(Item));
+    }
+  }
+};
+
+}  // namespace
+
+std::string LocalNameOf(pugi::xml_node ANode) { return std::string(LocalNameView(ANode)); }
+
+pugi::xml_node FirstElementChild(pugi::xml_node ANode) {
+  for (xml_node N = ANode.first_child(); N; N = N.next_sibling())
+    if (N.type() == pugi::node_element) return N;
+  return {};
+}
+
+pugi::xml_node FindDirectChildByLocalName(pugi::xml_node ANode, const std::string& ALocalName) {
+  for (xml_node N = FirstElementChild(ANode); N; N = NextElementSibling(N))
+    if (HasLocalName(N, ALocalName)) return N;
+  return {};
+}
+
+pugi::xml_node FindNodeByLocalName(pugi::xml_node ANode, const std::string& ALocalName) {
+  for (xml_node N = ANode; N; N = NextInPreorder(N, ANode))
+    if (HasLocalName(N, ALocalName)) return N;
+  return {};
+}
+
+std::string TextOfNode(pugi::xml_node ANode) {
+  const xml_node Child = ANode.first_child();
+  if (!Child) return {};
+  if (Child.next_sibling() || (Child.type() != pugi::node_pcdata && Child.type() != pugi::node_cdata))
+    throw Exception(std::string("Element \"") + ANode.name() + "\" does not contain a single text node");
+  return TrimControl(Child.value());
+}
+
+std::string ChildTextByLocalName(pugi::xml_node ANode, const std::string& ALocalName) {
+  return TextOfNode(FindNodeByLocalName(ANode, ALocalName));
+}
+
+std::string CodeOrTextByLocalName(pugi::xml_node ANode, const std::string& ALocalName) {
+  const xml_node N = FindNodeByLocalName(ANode, ALocalName);
+  if (!N) return {};
+  const xml_node CodeNode = FindDirectChildByLocalName(N, "code");
+  return TextOfNode(CodeNode ? CodeNode : N);
+}
+
+bool IsEEBRequiredNode(pugi::xml_node ANode) {
+  return IsFlagTrue(TextOfNode(FindNodeByLocalName(ANode, std::string(FlagName))));
+}
+
+bool HasEEBRequired(pugi::xml_node ARoot) { return IsEEBRequiredNode(ARoot); }
+
+TEEBPartner ReadPartnerFromChoice(pugi::xml_node AKopf, const std::string& AChoiceLocalName) {
+  return ReadPartnerElement(FirstElementChild(FindNodeByLocalName(AKopf, AChoiceLocalName)));
+}
+
+TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode) {
+  TEEBReportItem R;
+  R.Nr = ChildTextByLocalName(ASgoNode, "nummerImUebergeordnetenContainer");
+  R.DatumDesSchreibens = ChildTextByLocalName(ASgoNode, "datumDesSchreibens");
+  const xml_node Fach = FindDirectChildByLocalName(ASgoNode, "xjustiz.fachspezifischeDaten");
+  if (Fach) {
+    R.Anzeigename = ChildTextByLocalName(Fach, "anzeigename");
+    if (R.Anzeigename.empty()) R.Anzeigename = ChildTextByLocalName(Fach, "dateiname");
+    R.Typ = CodeOrTextByLocalName(Fach, "dokumentklasse");
+    if (R.Typ.empty()) R.Typ = CodeOrTextByLocalName(Fach, "dokumententyp");
+  }
+  if (R.Typ.empty()) R.Typ = LocalNameOf(ASgoNode);
+  return R;
+}
+
+void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems) {
+  if (!ANode) return;
+  TReportItemCollector().Collect(ANode, AItems);
+}
+
+TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
+  TEEBRequestData R;
+  if (IsBlank(AInputXJustizFile)) throw EEEBServiceError("Keine Eingabedatei übergeben.");
+  if (!IsRegularFile(AInputXJustizFile))
+    throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + AInputXJustizFile);
+
+  std::string Bytes = ReadAllBytes(AInputXJustizFile);
+  const std::size_t Bom = BomLength(Bytes);
+  const std::string_view Text = std::string_view(Bytes).substr(Bom);
+  if (!IsValidUtf8(Text)) throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
+  if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
+
+  // Parsed in place: the tree points into Bytes, which outlives it.
+  pugi::xml_document Doc;
+  char* const Buffer = Bytes.data() + Bom;
+  const pugi::xml_parse_result Parsed =
+      Doc.load_buffer_inplace(Buffer, Text.size(), ParseOptions, pugi::encoding_utf8);
+  if (!Parsed)
+    throw Exception(ParseErrorMessage(AInputXJustizFile, Parsed.description(),
+                                      static_cast<std::size_t>(Parsed.offset), false));
+
+  const xml_node Root = Doc.document_element();
+  if (!Root) {
+    // Without an element, text outside markup makes the file malformed rather than merely empty.
+    for (xml_node N = Doc.first_child(); N; N = N.next_sibling()) {
+      if (N.type() != pugi::node_pcdata && N.type() != pugi::node_cdata) continue;
+      pugi::xml_parse_result NoElement;
+      NoElement.status = pugi::status_no_document_element;
+      std::size_t Offset = 0;
+      if (N.value() >= Buffer && N.value() <= Buffer + Text.size())
+        Offset = static_cast<std::size_t>(N.value() - Buffer);
+      if (N.type() == pugi::node_cdata && Offset >= 9) Offset -= 9;  // back to "<![CDATA["
+      throw Exception(ParseErrorMessage(AInputXJustizFile, NoElement.description(), Offset, true));
+    }
+    throw EEEBServiceError("Die XJustiz-Datei enthält kein Root-Element.");
+  }
+
+  if (!HasEEBRequired(Root))
+    throw EEEBServiceError("Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.");
+  const xml_node Kopf = FindNodeByLocalName(Root, "nachrichtenkopf");
+  if (!Kopf) throw EEEBServiceError("XJustiz-Nachrichtenkopf nicht gefunden.");
+
+  R.ErstellungszeitpunktHin = ChildTextByLocalName(Kopf, "erstellungszeitpunkt");
+  R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
+  CollectReportItems(Root, R.ReportItems);
+  R.OriginalOwnMessageID = ChildTextByLocalName(Kopf, "eigeneNachrichtenID");
+  R.AktenzeichenAbsenderHin = ChildTextByLocalName(Kopf, "aktenzeichen.absender");
+  R.AktenzeichenEmpfaengerHin = ChildTextByLocalName(Kopf, "aktenzeichen.empfaenger");
+  R.AbsenderHin = ReadPartnerFromChoice(Kopf, "auswahl_absender");
+  R.EmpfaengerHin = ReadPartnerFromChoice(Kopf, "auswahl_empfaenger");
+
+  // XJustiz 3.6 headers name sender and recipient differently; read those only where the names
+  // of earlier versions are absent.
+  const xml_node Absender = FindDirectChildByLocalName(Kopf, "absender");
+  const xml_node Empfaenger = FindDirectChildByLocalName(Kopf, "empfaenger");
+  const auto PartnerIn = [](xml_node ABlock) {
+    return FirstElementChild(FindDirectChildByLocalName(FindDirectChildByLocalName(ABlock, "informationen"),
+                                                        "auswahl_kommunikationspartner"));
+  };
+  if (!FindNodeByLocalName(Kopf, "auswahl_absender")) R.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
+  if (!FindNodeByLocalName(Kopf, "auswahl_empfaenger"))
+    R.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
+  if (!FindNodeByLocalName(Kopf, "aktenzeichen.absender"))
+    R.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
+  if (!FindNodeByLocalName(Kopf, "aktenzeichen.empfaenger"))
+    R.AktenzeichenEmpfaengerHin = TextOfNode(FindDirectChildByLocalName(
+        FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
+
+  if (IsBlank(R.OriginalOwnMessageID))
+    throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");
+  return R;
+}
+
+}  // namespace eeb
