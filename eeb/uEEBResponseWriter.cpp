@@ -1,1 +1,217 @@
 #include "eeb/uEEBResponseWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "eeb/uEEBErrors.h"
+#include "eeb/uText.h"
+#include "eeb/uUtf8.h"
+
+namespace eeb {
+
+namespace {
+
+void AppendLine(std::string& SB, std::size_t AIndent, std::string_view AText) {
+  SB.append(AIndent, ' ');
+  SB.append(AText);
+  SB.append("\r\n");
+}
+
+void AppendIndented(std::string& SB, const std::string& AIndent, std::string_view AText) {
+  SB.append(AIndent);
+  SB.append(AText);
+  SB.append("\r\n");
+}
+
+// XML 1.0 carries tab, LF, CR and U+0020 to U+10FFFF except the surrogates, U+FFFE and U+FFFF.
+bool IsXmlChar(char32_t C) {
+  if (C < 0x20) return C == 0x09 || C == 0x0A || C == 0x0D;
+  if (C >= 0xD800 && C <= 0xDFFF) return false;
+  return C != 0xFFFE && C != 0xFFFF && C <= 0x10FFFF;
+}
+
+// Smallest code point that needs a sequence of ALen bytes; anything below is an overlong form.
+char32_t MinCodePoint(std::size_t ALen) { return ALen == 2 ? 0x80 : ALen == 3 ? 0x800 : 0x10000; }
+
+void ReadRandom(unsigned char* ABuffer, std::size_t ACount) {
+  const int Fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) {
+    const int Err = errno;
+    throw Exception(std::string("Cannot open file \"/dev/urandom\". ") + std::strerror(Err));
+  }
+  std::size_t Got = 0;
+  while (Got < ACount) {
+    const ssize_t N = ::read(Fd, ABuffer + Got, ACount - Got);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      const int Err = N < 0 ? errno : EIO;
+      ::close(Fd);
+      throw Exception(std::string("Cannot read file \"/dev/urandom\". ") + std::strerror(Err));
+    }
+    Got += static_cast<std::size_t>(N);
+  }
+  ::close(Fd);
+}
+
+}  // namespace
+
+std::string XmlEscape(const std::string& S) {
+  std::string R;
+  R.reserve(S.size());
+  for (std::size_t I = 0; I < S.size();) {
+    const char C = S[I];
+    switch (C) {
+      case '&': R += "&amp;"; ++I; continue;
+      case '<': R += "&lt;"; ++I; continue;
+      case '>': R += "&gt;"; ++I; continue;
+      case '"': R += "&quot;"; ++I; continue;
+      case '\'': R += "&apos;"; ++I; continue;
+      default: break;
+    }
+    char32_t Cp;
+    const std::size_t Len = Utf8SequenceAt(S, I, Cp);
+    if (Len == 0) {
+      // A byte that starts no sequence cannot stand in the UTF-8 message either.
+      R += ' ';
+      ++I;
+    } else if (!IsXmlChar(Cp) || (Len > 1 && Cp < MinCodePoint(Len))) {
+      R += ' ';
+      I += Len;
+    } else {
+      R.append(S, I, Len);
+      I += Len;
+    }
+  }
+  return R;
+}
+
+void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner) {
+  const char* Element;
+  const char* DefaultVersion;
+  switch (APartner.Kind) {
+    case TEEBPartnerKind::epGericht: Element = "gericht"; DefaultVersion = "3.7"; break;
+    case TEEBPartnerKind::epRvTraeger: Element = "rvTraeger"; DefaultVersion = "2.0"; break;
+    case TEEBPartnerKind::epFinanzbehoerde: Element = "finanzbehoerde"; DefaultVersion = "1.0"; break;
+    default:
+      AppendIndented(SB, AIndent, "<tns:sonstige>" + XmlEscape(APartner.Value) + "</tns:sonstige>");
+      return;
+  }
+  const std::string Version = IsBlank(APartner.ListVersionID) ? DefaultVersion : XmlEscape(APartner.ListVersionID);
+  AppendIndented(SB, AIndent, std::string("<tns:") + Element + " listVersionID=\"" + Version + "\">");
+  AppendIndented(SB, AIndent, "    <code>" + XmlEscape(APartner.Value) + "</code>");
+  AppendIndented(SB, AIndent, std::string("</tns:") + Element + ">");
+}
+
+std::string NeueNachrichtenID() {
+  unsigned char B[16];
+  ReadRandom(B, sizeof B);
+  B[6] = static_cast<unsigned char>((B[6] & 0x0F) | 0x40);  // version 4
+  B[8] = static_cast<unsigned char>((B[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  static const char Hex[] = "0123456789abcdef";
+  std::string R;
+  R.reserve(36);
+  for (int I = 0; I < 16; ++I) {
+    if (I == 4 || I == 6 || I == 8 || I == 10) R += '-';
+    R += Hex[B[I] >> 4];
+    R += Hex[B[I] & 0x0F];
+  }
+  return R;
+}
+
+std::string FormatIsoDateTimeUTC(TDateTime AValue) {
+  const TDateTimeParts P = DecodeDateTime(LocalToUtc(AValue));
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute,
+                P.Second, P.Millisecond);
+  return Buf;
+}
+
+std::string FormatIsoDate(TDateTime AValue) {
+  const TDateTimeParts P = DecodeDateTime(AValue);
+  char Buf[32];
+  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", P.Year, P.Month, P.Day);
+  return Buf;
+}
+
+std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
+  if (!AOptions.Accepted) {
+    const std::string& Code = AOptions.RejectionCode;
+    if (Code != "1" && Code != "2" && Code != "3" && Code != "4")
+      throw EEEBServiceError("Ungültiger Ablehnungscode: " + Code);
+    if (Code == "4" && IsBlank(AOptions.RejectionText))
+      throw EEEBServiceError("Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden.");
+  }
+  const std::string OwnMessageID = NeueNachrichtenID();
+
+  std::string SB;
+  SB.reserve(4096);
+  AppendLine(SB, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  AppendLine(SB, 0, "<tns:nachricht.eeb.zuruecklaufend.2200007");
+  AppendLine(SB, 4, "xmlns:tns=\"http://www.xjustiz.de\"");
+  AppendLine(SB, 4, "xmlns:din91379=\"urn:xoev-de:kosit:xoev:datentyp:din-91379_2022-08\"");
+  AppendLine(SB, 4, "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+  AppendLine(SB, 4, "xsi:schemaLocation=\"http://www.xjustiz.de xjustiz_2200_eeb_3_1.xsd\">");
+  AppendLine(SB, 4, "<tns:nachrichtenkopf xjustizVersion=\"3.6.2\">");
+  AppendLine(SB, 8, "<tns:erstellungszeitpunkt>" + FormatIsoDateTimeUTC(NowLocal()) + "</tns:erstellungszeitpunkt>");
+
+  // We answer, so the request's recipient is our sender and its sender our recipient.
+  AppendLine(SB, 8, "<tns:absender>");
+  AppendLine(SB, 12, "<tns:informationen>");
+  AppendLine(SB, 16, "<tns:auswahl_kommunikationspartner>");
+  AppendPartnerXml(SB, std::string(20, ' '), AData.EmpfaengerHin);
+  AppendLine(SB, 16, "</tns:auswahl_kommunikationspartner>");
+  AppendLine(SB, 12, "</tns:informationen>");
+  if (!IsBlank(AData.AktenzeichenEmpfaengerHin))
+    AppendLine(SB, 12, "<tns:aktenzeichen>" + XmlEscape(AData.AktenzeichenEmpfaengerHin) + "</tns:aktenzeichen>");
+  AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(OwnMessageID) + "</tns:eigeneNachrichtenID>");
+  AppendLine(SB, 8, "</tns:absender>");
+
+  AppendLine(SB, 8, "<tns:empfaenger>");
+  AppendLine(SB, 12, "<tns:informationen>");
+  AppendLine(SB, 16, "<tns:auswahl_kommunikationspartner>");
+  AppendPartnerXml(SB, std::string(20, ' '), AData.AbsenderHin);
+  AppendLine(SB, 16, "</tns:auswahl_kommunikationspartner>");
+  AppendLine(SB, 12, "</tns:informationen>");
+  // The 3.6.2 schema requires the choice; without the court's file number it says "unknown".
+  AppendLine(SB, 12, "<tns:auswahl_aktenzeichen>");
+  if (!IsBlank(AData.AktenzeichenAbsenderHin))
+    AppendLine(SB, 16, "<tns:aktenzeichen.freitext>" + XmlEscape(AData.AktenzeichenAbsenderHin) +
+                           "</tns:aktenzeichen.freitext>");
+  else
+    AppendLine(SB, 16, "<tns:aktenzeichen.unbekannt>true</tns:aktenzeichen.unbekannt>");
+  AppendLine(SB, 12, "</tns:auswahl_aktenzeichen>");
+  AppendLine(SB, 12, "<tns:fremdeNachrichtenID>" + XmlEscape(AData.OriginalOwnMessageID) + "</tns:fremdeNachrichtenID>");
+  AppendLine(SB, 8, "</tns:empfaenger>");
+
+  AppendLine(SB, 8, "<tns:herstellerinformation>");
+  AppendLine(SB, 12, "<tns:nameDesProdukts>Tandor eEB</tns:nameDesProdukts>");
+  AppendLine(SB, 12, "<tns:herstellerDesProdukts>Morvalen</tns:herstellerDesProdukts>");
+  AppendLine(SB, 12, "<tns:version>" + XmlEscape(APP_VERSION) + "</tns:version>");
+  AppendLine(SB, 8, "</tns:herstellerinformation>");
+  AppendLine(SB, 4, "</tns:nachrichtenkopf>");
+
+  // A refusal carries no confirmation date, so it cannot be read as a confirmation.
+  AppendLine(SB, 4, "<tns:fachdaten>");
+  if (AOptions.Accepted) {
+    AppendLine(SB, 8, "<tns:empfangsbestaetigung>" + FormatIsoDate(AOptions.ReceiptDate) + "</tns:empfangsbestaetigung>");
+  } else {
+    AppendLine(SB, 8, "<tns:stoerungsmeldung>");
+    AppendLine(SB, 12, "<tns:stoerungsID listVersionID=\"2.1\">");
+    AppendLine(SB, 16, "<code>" + XmlEscape(AOptions.RejectionCode) + "</code>");
+    AppendLine(SB, 12, "</tns:stoerungsID>");
+    if (!IsBlank(AOptions.RejectionText))
+      AppendLine(SB, 12, "<tns:stoerungsGrund>" + XmlEscape(AOptions.RejectionText) + "</tns:stoerungsGrund>");
+    AppendLine(SB, 8, "</tns:stoerungsmeldung>");
+  }
+  if (AOptions.DeviatingRecipient)
+    AppendLine(SB, 8, "<tns:zustellungsempfaenger.abweichend>true</tns:zustellungsempfaenger.abweichend>");
+  AppendLine(SB, 4, "</tns:fachdaten>");
+  AppendLine(SB, 0, "</tns:nachricht.eeb.zuruecklaufend.2200007>");
+  return SB;
+}
+
+}  // namespace eeb
