@@ -3,14 +3,9 @@
 namespace eeb {
 
 TEEBCreateOptions TEEBCreateOptions::Default() {
-  TEEBCreateOptions R;
-  R.Accepted = true;
-  R.ReceiptDate = TodayLocal();
-  R.RejectionCode = "1";
-  R.RejectionText.clear();
-  R.DeviatingRecipient = false;
-  R.CreatePdf = true;
-  return R;
+  // Built in one go: assigning "1" to the string afterwards trips a false -Wrestrict warning in GCC 12.
+  return TEEBCreateOptions{/*Accepted=*/true, /*ReceiptDate=*/TodayLocal(), /*RejectionCode=*/"1",
+                           /*RejectionText=*/"", /*DeviatingRecipient=*/false, /*CreatePdf=*/true};
 }
 
 }  // namespace eeb
