@@ -106,7 +106,7 @@ std::string FindCodeListValue(const std::string& AFileName, const std::string& A
   const pugi::xml_parse_result Parsed =
       Doc.load_buffer(Bytes.data(), Bytes.size(), Options, pugi::encoding_auto);
   if (!Parsed)
-    throw Exception(std::string(Parsed.description()) + " (\"" + AFileName + "\", byte " +
+    throw Exception(std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " +
                     std::to_string(Parsed.offset) + ")");
 
   const pugi::xml_node List = FindChildInParentNamespace(Doc.document_element(), "SimpleCodeList");

@@ -101,6 +101,8 @@ struct TDrawCase {
   double YAfter;
 };
 
+void PrintTo(const TDrawCase& C, std::ostream* AOut) { *AOut << C.Name; }
+
 class SimplePdfDrawTest : public SimplePdfTest, public ::testing::WithParamInterface<TDrawCase> {};
 
 TEST_P(SimplePdfDrawTest, WritesTheOperatorLineAndMovesY) {
