@@ -1,0 +1,184 @@
+// Hostile and broken requests: each gives a clear error or the right answer, never a crash or a hang.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "eeb/uEEBService.h"
+#include "eeb/uUtf8.h"
+#include "tests/eeb/EebTestSupport.h"
+#include "tests/eeb/RequestGenerator.h"
+
+namespace eeb::test {
+namespace {
+
+const std::string NoMapping = "No mapping for the Unicode character exists in the target multi-byte code page";
+const std::string Head = "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>id-1</tns:eigeneNachrichtenID>"
+                         "</tns:nachrichtenkopf><tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>";
+
+std::string WithRubrum(const std::string& ABytes) { return Head + "<tns:kurzrubrum>" + ABytes + "</tns:kurzrubrum></r>"; }
+
+class BadInput : public TTempFolderTest {};
+
+TEST_F(BadInput, OneMillionLevelsDeep) {
+  // A million nested files, and at the bottom a "false" flag, a flagged document and the short title:
+  // every file's searches run through all the levels below it, and none of the files is taken.
+  constexpr int Depth = 1000000;
+  std::string Xml = Head;
+  Xml.reserve(Depth * 14 + 1000);
+  for (int I = 0; I < Depth; ++I) Xml += "<akte>";
+  Xml += "<ruecksendungEEB.erforderlich>false</ruecksendungEEB.erforderlich>"
+         "<dokument><ruecksendungEEB.erforderlich>true</ruecksendungEEB.erforderlich>"
+         "<nummerImUebergeordnetenContainer>7</nummerImUebergeordnetenContainer></dokument>"
+         "<kurzrubrum>tief</kurzrubrum>";
+  for (int I = 0; I < Depth; ++I) Xml += "</akte>";
+  Xml += "</r>";
+  const std::string Path = WriteFile("deep.xml", Xml);
+  Xml.clear();
+  Xml.shrink_to_fit();
+
+  const TEEBRequestData D = LoadRequestDataFromFile(Path);
+  EXPECT_EQ(D.Kurzrubrum, "tief");
+  EXPECT_EQ(D.OriginalOwnMessageID, "id-1");
+  EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"7", "dokument", "", ""}}));
+}
+
+TEST_F(BadInput, EntityDefinitionsExpandNothingAndReadNothing) {
+  std::string Dtd = "<!DOCTYPE r [\n<!ENTITY lol \"lol\">\n";
+  for (int I = 1; I <= 9; ++I) {
+    Dtd += "<!ENTITY lol" + std::to_string(I) + " \"";
+    for (int J = 0; J < 10; ++J) Dtd += I == 1 ? "&lol;" : "&lol" + std::to_string(I - 1) + ";";
+    Dtd += "\">\n";
+  }
+  Dtd += "<!ENTITY xxe SYSTEM \"file:///etc/passwd\">\n<!ENTITY % pe SYSTEM \"file:///etc/passwd\">\n%pe;\n]>\n";
+  const std::string Xml =
+      "<?xml version=\"1.0\"?>\n" + Dtd +
+      "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>&xxe;</tns:eigeneNachrichtenID>"
+      "<tns:auswahl_absender><tns:absender.gericht listVersionID=\"&lol9;\"><code>&lt;K1101&#x3E;</code>"
+      "</tns:absender.gericht></tns:auswahl_absender></tns:nachrichtenkopf>"
+      "<tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>"
+      "<tns:kurzrubrum>&lol9;</tns:kurzrubrum></r>";
+  const TEEBRequestData D = LoadRequestDataFromFile(WriteFile("lol.xml", Xml));
+  EXPECT_EQ(D.Kurzrubrum, "&lol9;");
+  EXPECT_EQ(D.OriginalOwnMessageID, "&xxe;");
+  EXPECT_EQ(D.AbsenderHin.ListVersionID, "&lol9;");
+  EXPECT_EQ(D.AbsenderHin.Value, "<K1101>");  // the predefined entities and character references do resolve
+}
+
+TEST_F(BadInput, TextThatIsNotUtf8) {
+  const struct {
+    const char* What;
+    std::string Bytes;
+  } Cases[] = {
+      {"overlong slash in two bytes", "\xC0\xAF"},
+      {"overlong in three bytes", "\xE0\x80\xAF"},
+      {"overlong in four bytes", "\xF0\x80\x80\xAF"},
+      {"high surrogate", "\xED\xA0\x80"},
+      {"low surrogate", "\xED\xBF\xBF"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80"},
+      {"lead byte F5", "\xF5\x80\x80\x80"},
+      {"stray continuation byte", "a\x80"},
+      {"sequence cut short", "\xE2\x82"
+                             "A"},
+      {"bytes FE and FF", "\xFE\xFF"},
+      {"Latin-1 umlaut", "M\xFCller"},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(LoadError(WithRubrum(C.Bytes)), NoMapping) << C.What;
+    EXPECT_FALSE(IsValidUtf8(C.Bytes)) << C.What;
+  }
+  // Wherever the bad byte falls relative to the eight-byte steps of the fast path, and at the very end.
+  for (std::size_t Pad = 0; Pad < 17; ++Pad) {
+    EXPECT_FALSE(IsValidUtf8(std::string(Pad, 'x') + "\xE2\x82")) << Pad;
+    EXPECT_FALSE(IsValidUtf8(std::string(Pad, 'x') + "\x80" + std::string(20, 'y'))) << Pad;
+    EXPECT_TRUE(IsValidUtf8(std::string(Pad, 'x') + "\xE2\x82\xAC" + std::string(Pad, 'y'))) << Pad;
+  }
+  EXPECT_EQ(LoadError(WithRubrum("x") + "\xE2\x82"), NoMapping);
+
+  // The edges of the valid ranges read through unchanged.
+  const std::string Edges = "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
+  EXPECT_EQ(LoadRequestDataFromFile(WriteFile("edges.xml", WithRubrum(Edges))).Kurzrubrum, Edges);
+}
+
+TEST_F(BadInput, Utf16AndEmptyFiles) {
+  const std::string Xml = WithRubrum("x");
+  std::string Le = "\xFF\xFE", Be = "\xFE\xFF";
+  for (char C : Xml) {
+    Le += C;
+    Le += '\0';
+    Be += '\0';
+    Be += C;
+  }
+  EXPECT_EQ(LoadError(Le), NoMapping);
+  EXPECT_EQ(LoadError(Be), NoMapping);
+  for (const char* Empty : {"", "\xEF\xBB\xBF", " \r\n\t", "\xEF\xBB\xBF\r\n"})
+    EXPECT_EQ(LoadError(Empty), "Die XJustiz-Datei ist leer.") << Empty;
+}
+
+TEST_F(BadInput, FolderInPlaceOfTheFile) {
+  std::filesystem::create_directory(PathOf("nachricht.xml"));
+  std::filesystem::create_directory_symlink(PathOf("nachricht.xml"), PathOf("verweis.xml"));
+  for (const std::string& P : {PathOf("nachricht.xml"), PathOf("verweis.xml"), PathOf("nachricht.xml/")}) {
+    try {
+      LoadRequestDataFromFile(P);
+      ADD_FAILURE() << P;
+    } catch (const EEEBServiceError& E) {
+      EXPECT_EQ(E.what(), "XJustiz-Datei nicht gefunden: " + P);
+    }
+  }
+}
+
+TEST_F(BadInput, FileWhoseReadingFailsGivesTheSystemsError) {
+  // /proc/self/mem is a regular file whose reading at offset 0 fails, for root as well.
+  try {
+    LoadRequestDataFromFile("/proc/self/mem");
+    ADD_FAILURE();
+  } catch (const EEEBServiceError& E) {
+    ADD_FAILURE() << E.what();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.what(), std::string("Cannot read file \"/proc/self/mem\". ") + std::strerror(EIO));
+  }
+}
+
+TEST_F(BadInput, FileWithoutReadPermissionGivesTheSystemsError) {
+  const std::string Locked = WriteFile("gesperrt.xml", WithRubrum("x"));
+  ASSERT_EQ(::chmod(Locked.c_str(), 0), 0);
+  if (::access(Locked.c_str(), R_OK) == 0) GTEST_SKIP() << "running with the right to read any file";
+  try {
+    LoadRequestDataFromFile(Locked);
+    ADD_FAILURE();
+  } catch (const EEEBServiceError& E) {
+    ADD_FAILURE() << E.what();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.what(), "Cannot open file \"" + Locked + "\". " + std::strerror(EACCES));
+  }
+}
+
+TEST_F(BadInput, HundredThousandDocumentsInOverHundredMegabytes) {
+  std::string Xml = GeneratedRequest(100000);
+  ASSERT_GT(Xml.size(), 100u * 1000 * 1000);
+  const std::string Path = WriteFile("gross.xml", Xml);
+  Xml.clear();
+  Xml.shrink_to_fit();
+
+  const TEEBRequestData D = LoadRequestDataFromFile(Path);
+  EXPECT_EQ(D.AbsenderHin, (TEEBPartner{TEEBPartnerKind::epGericht, "K1101", "3.6"}));
+  EXPECT_EQ(D.EmpfaengerHin, (TEEBPartner{TEEBPartnerKind::epSonstige, "Kanzlei Mustermann & Partner", ""}));
+  EXPECT_EQ(D.Kurzrubrum, "Müller ./. Schulze");
+  ASSERT_EQ(D.ReportItems.size(), 100000u);
+  for (std::size_t I = 0; I < D.ReportItems.size(); I += 9999) {
+    const std::string N = std::to_string(I + 1);
+    ASSERT_EQ(D.ReportItems[I], (TEEBReportItem{N, "001", "2024-03-14", "Schriftsatz " + N + " vom 14.03.2024"}));
+  }
+  EXPECT_EQ(D.ReportItems.back().Nr, "100000");
+  EXPECT_THAT(BuildResponseXml362(D, TEEBCreateOptions::Default()),
+              ::testing::HasSubstr("<tns:fremdeNachrichtenID>a0512833-9ead-42ff-849b-e26839529acb</tns:fremdeNachrichtenID>"));
+}
+
+}  // namespace
+}  // namespace eeb::test
