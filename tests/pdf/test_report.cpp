@@ -1,5 +1,5 @@
 #include <filesystem>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -18,41 +18,72 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Reads our content stream operator by operator; any byte out of place stops it.
+class TOperatorReader {
+public:
+  explicit TOperatorReader(std::string AContent) : C(std::move(AContent)) {}
+  bool AtEnd() const { return Pos >= C.size(); }
+  bool Take(std::string_view ALiteral) {
+    if (C.compare(Pos, ALiteral.size(), ALiteral) != 0) return false;
+    Pos += ALiteral.size();
+    return true;
+  }
+  // An integer, or a number with exactly two decimals when ADecimals is set.
+  bool Number(std::string& AOut, bool ADecimals) {
+    const std::size_t Start = Pos;
+    if (Pos < C.size() && C[Pos] == '-') ++Pos;
+    const auto Digits = [&] {
+      const std::size_t From = Pos;
+      while (Pos < C.size() && C[Pos] >= '0' && C[Pos] <= '9') ++Pos;
+      return Pos - From;
+    };
+    bool Ok = Digits() > 0;
+    if (ADecimals) Ok = Ok && Take(".") && Digits() == 2;
+    AOut = C.substr(Start, Pos - Start);
+    return Ok;
+  }
+  // The string up to the unescaped ")"; our strings escape only \, ( and ).
+  std::string Text() {
+    std::string S;
+    while (Pos < C.size() && C[Pos] != ')') {
+      if (C[Pos] == '\\') ++Pos;
+      if (Pos < C.size()) S += C[Pos++];
+    }
+    return S;
+  }
+  std::size_t Position() const { return Pos; }
+
+private:
+  std::string C;
+  std::size_t Pos = 0;
+};
+
 // One painting operator of the page: "F1 10 60.00 719.00 text" or "box 45.00 575.00 505.00 190.00".
 // Text is unescaped and read back from Latin-1; a line that is not well-formed fails the test.
 std::vector<std::string> PageOperators(const std::string& APdfBytes) {
-  const std::string C = ContentStream(APdfBytes);
-  static const std::regex Box(R"(^(-?\d+\.\d\d) (-?\d+\.\d\d) (-?\d+\.\d\d) (-?\d+\.\d\d) re S\r\n)");
-  static const std::regex Text(R"(^BT /(F[12]) (\d+) Tf (-?\d+\.\d\d) (-?\d+\.\d\d) Td \()");
-  std::vector<std::string> R;
-  std::size_t Pos = 0;
-  while (Pos < C.size()) {
-    std::smatch M;
-    const std::string Rest = C.substr(Pos, 200);
-    if (std::regex_search(Rest, M, Box)) {
-      R.push_back("box " + M[1].str() + " " + M[2].str() + " " + M[3].str() + " " + M[4].str());
-      Pos += M.length(0);
+  TOperatorReader R(ContentStream(APdfBytes));
+  std::vector<std::string> Ops;
+  while (!R.AtEnd()) {
+    std::string Font, Size, X, Y, W, H;
+    if (R.Take("BT /")) {
+      if ((R.Take("F1") ? (Font = "F1", true) : R.Take("F2") ? (Font = "F2", true) : false) && R.Take(" ") &&
+          R.Number(Size, false) && R.Take(" Tf ") && R.Number(X, true) && R.Take(" ") && R.Number(Y, true) &&
+          R.Take(" Td (")) {
+        const std::string S = R.Text();
+        if (R.Take(") Tj ET\r\n")) {
+          Ops.push_back(Font + " " + Size + " " + X + " " + Y + " " + Latin1ToUtf8(S));
+          continue;
+        }
+      }
+    } else if (R.Number(X, true) && R.Take(" ") && R.Number(Y, true) && R.Take(" ") && R.Number(W, true) &&
+               R.Take(" ") && R.Number(H, true) && R.Take(" re S\r\n")) {
+      Ops.push_back("box " + X + " " + Y + " " + W + " " + H);
       continue;
     }
-    if (!std::regex_search(Rest, M, Text)) {
-      ADD_FAILURE() << "not an operator line at " << Pos << ": " << Rest.substr(0, 60);
-      break;
-    }
-    Pos += M.length(0);
-    std::string S;
-    while (Pos < C.size() && C[Pos] != ')') {
-      if (C[Pos] == '\\') ++Pos;  // our strings escape only \, ( and )
-      if (Pos < C.size()) S += C[Pos++];
-    }
-    const std::string Tail = ") Tj ET\r\n";
-    if (C.compare(Pos, Tail.size(), Tail) != 0) {
-      ADD_FAILURE() << "text operator not closed at " << Pos;
-      break;
-    }
-    Pos += Tail.size();
-    R.push_back(M[1].str() + " " + M[2].str() + " " + M[3].str() + " " + M[4].str() + " " + Latin1ToUtf8(S));
+    ADD_FAILURE() << "not an operator line at byte " << R.Position() << " of the content";
+    break;
   }
-  return R;
+  return Ops;
 }
 
 TEEBRequestData TypicalRequest() {
@@ -131,14 +162,16 @@ TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
   EXPECT_THAT(std::vector<std::string>(Ops.begin(), Ops.end() - 1), ElementsAreArray(Expected));
 
   // The moment of drawing, to the minute, with a colon.
-  std::smatch M;
-  ASSERT_TRUE(std::regex_match(Ops.back(), M,
-                               std::regex(R"(F1 10 50\.00 105\.00 Erstellt am: (\d\d\.\d\d\.\d{4}) (\d\d):(\d\d))")))
-      << Ops.back();
-  EXPECT_THAT(M[1].str(), ::testing::AnyOf(Before, FormatGermanDate(NowLocal())));
+  const std::string Prefix = "F1 10 50.00 105.00 Erstellt am: ";
+  ASSERT_EQ(Ops.back().substr(0, Prefix.size()), Prefix);
+  const std::string Stamp = Ops.back().substr(Prefix.size());  // dd.mm.yyyy hh:mm
+  ASSERT_EQ(Stamp.size(), 16u) << Stamp;
+  EXPECT_THAT(Stamp.substr(0, 10), ::testing::AnyOf(Before, FormatGermanDate(NowLocal())));
+  EXPECT_EQ(Stamp.substr(10, 1) + Stamp.substr(13, 1), " :") << Stamp;
   const TDateTimeParts Now = DecodeDateTime(NowLocal());
-  const int Printed = std::stoi(M[2]) * 60 + std::stoi(M[3]), Current = Now.Hour * 60 + Now.Minute;
-  EXPECT_TRUE(Printed == Current || (Printed + 1) % 1440 == Current) << Ops.back();
+  const int Printed = std::stoi(Stamp.substr(11, 2)) * 60 + std::stoi(Stamp.substr(14, 2));
+  const int Current = Now.Hour * 60 + Now.Minute;
+  EXPECT_TRUE(Printed == Current || (Printed + 1) % 1440 == Current) << Stamp;
 
   const std::string Text = PdfToText(Path("bericht.pdf"));
   for (const char* S : {"Elektronisches Empfangsbekenntnis", "Empfänger: Kanzlei Müller & Söhne", "Erklärung",

@@ -2,7 +2,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,14 +62,19 @@ TEST_F(SimplePdfTest, XrefOffsetsPointAtTheObjectsOfADrawnPage) {
     for (int I = 0; I < 20; ++I) Pdf.AddLine(Y, 60, "Zeile " + std::to_string(I) + " mit Größe und \\ und €", 10);
   });
 
-  std::smatch M;
-  ASSERT_TRUE(std::regex_search(Bytes, M, std::regex("startxref\r\n([0-9]+)\r\n%%EOF$")));
-  const std::size_t Xref = std::stoul(M[1]);
+  const std::string Tail = "\r\n%%EOF";
+  const std::size_t Start = Bytes.rfind("startxref\r\n");
+  ASSERT_NE(Start, std::string::npos);
+  ASSERT_EQ(Bytes.substr(Bytes.size() - Tail.size()), Tail);
+  const std::string XrefText = Bytes.substr(Start + 11, Bytes.size() - Tail.size() - Start - 11);
+  ASSERT_EQ(XrefText.find_first_not_of("0123456789"), std::string::npos) << XrefText;
+  const std::size_t Xref = std::stoul(XrefText);
   ASSERT_EQ(Bytes.compare(Xref, 31, "xref\r\n0 7\r\n0000000000 65535 f\r\n"), 0);
   std::vector<std::size_t> Offsets;
   for (int K = 1; K <= 6; ++K) {
     const std::string Entry = Bytes.substr(Xref + 11 + 20 * K, 20);
-    ASSERT_TRUE(std::regex_match(Entry, std::regex("[0-9]{10} 00000 n\r\n"))) << Entry;
+    ASSERT_EQ(Entry.substr(0, 10).find_first_not_of("0123456789"), std::string::npos) << Entry;
+    ASSERT_EQ(Entry.substr(10), " 00000 n\r\n") << Entry;
     const std::size_t Offset = std::stoul(Entry.substr(0, 10));
     const std::string Head = std::to_string(K) + " 0 obj\r\n";
     EXPECT_EQ(Bytes.compare(Offset, Head.size(), Head), 0) << "object " << K << " at " << Offset;
