@@ -1,0 +1,325 @@
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "eeb/uEEBService.h"
+#include "tests/eeb/EebTestSupport.h"
+
+namespace eeb::test {
+namespace {
+
+std::string Crlf(const std::string& AText) {
+  std::string R;
+  for (char C : AText) {
+    if (C == '\n') R += '\r';
+    R += C;
+  }
+  return R;
+}
+
+std::vector<std::string> Lines(const std::string& AText) {
+  std::vector<std::string> R;
+  std::size_t Start = 0;
+  for (std::size_t P; (P = AText.find("\r\n", Start)) != std::string::npos; Start = P + 2)
+    R.push_back(AText.substr(Start, P - Start));
+  EXPECT_EQ(Start, AText.size()) << "text does not end with CR LF";
+  return R;
+}
+
+TDateTime At(int Y, int M, int D, int H = 0, int Mi = 0, int S = 0, int Ms = 0) {
+  return EncodeDateTime({Y, M, D, H, Mi, S, Ms});
+}
+
+TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
+  TEEBCreateOptions O = TEEBCreateOptions::Default();
+  O.Accepted = false;
+  O.RejectionCode = ACode;
+  O.RejectionText = AText;
+  return O;
+}
+
+const std::regex StampLine(R"(        <tns:erstellungszeitpunkt>(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)</tns:erstellungszeitpunkt>)");
+const std::regex IdLine(
+    R"(            <tns:eigeneNachrichtenID>([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})</tns:eigeneNachrichtenID>)");
+
+// The message with the time stamp and the new id replaced by @ZEIT@ and @ID@ once each has been
+// checked against its pattern; the stamp must lie between the moments before and after the call.
+std::string Masked(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
+  const std::string Before = FormatIsoDateTimeUTC(NowLocal());
+  const std::string Text = BuildResponseXml362(AData, AOptions);
+  const std::string After = FormatIsoDateTimeUTC(NowLocal());
+  std::string R;
+  int Stamps = 0, Ids = 0;
+  for (const std::string& L : Lines(Text)) {
+    std::smatch M;
+    if (std::regex_match(L, M, StampLine)) {
+      EXPECT_LE(Before, M[1].str());
+      EXPECT_LE(M[1].str(), After);
+      R += "        <tns:erstellungszeitpunkt>@ZEIT@</tns:erstellungszeitpunkt>\n";
+      ++Stamps;
+    } else if (std::regex_match(L, M, IdLine)) {
+      R += "            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>\n";
+      ++Ids;
+    } else {
+      R += L + "\n";
+    }
+  }
+  EXPECT_EQ(Stamps, 1);
+  EXPECT_EQ(Ids, 1);
+  return Crlf(R);
+}
+
+const char* const Head = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tns:nachricht.eeb.zuruecklaufend.2200007
+    xmlns:tns="http://www.xjustiz.de"
+    xmlns:din91379="urn:xoev-de:kosit:xoev:datentyp:din-91379_2022-08"
+    xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xsi:schemaLocation="http://www.xjustiz.de xjustiz_2200_eeb_3_1.xsd">
+    <tns:nachrichtenkopf xjustizVersion="3.6.2">
+        <tns:erstellungszeitpunkt>@ZEIT@</tns:erstellungszeitpunkt>
+        <tns:absender>
+            <tns:informationen>
+                <tns:auswahl_kommunikationspartner>
+)";
+
+const char* const Hersteller = R"(        <tns:herstellerinformation>
+            <tns:nameDesProdukts>Tandor eEB</tns:nameDesProdukts>
+            <tns:herstellerDesProdukts>Morvalen</tns:herstellerDesProdukts>
+            <tns:version>1.0.2</tns:version>
+        </tns:herstellerinformation>
+    </tns:nachrichtenkopf>
+    <tns:fachdaten>
+)";
+
+TEST(ResponseWriter, GoldenRefusalWithFileNumbersAndDeviatingRecipient) {
+  TEEBRequestData D;
+  D.OriginalOwnMessageID = "a0512833-9ead-42ff-849b-e26839529acb";
+  D.AktenzeichenAbsenderHin = "1 C 23/24 & 25/24";
+  D.AktenzeichenEmpfaengerHin = " AZ-1 ";
+  D.AbsenderHin = {TEEBPartnerKind::epGericht, "K1101", ""};
+  D.EmpfaengerHin = {TEEBPartnerKind::epFinanzbehoerde, "2301", " 2.0 "};
+  D.Kurzrubrum = "nicht geschrieben";
+  D.ReportItems = {{"1", "001", "2024-03-14", "nicht geschrieben"}};
+  TEEBCreateOptions O = Refusal("2", "Anlage fehlt.\r\nSeite 2 <leer>\v!");
+  O.ReceiptDate = At(2024, 3, 15);
+  O.DeviatingRecipient = true;
+  O.CreatePdf = false;
+
+  EXPECT_EQ(Masked(D, O), Crlf(std::string(Head) + R"(                    <tns:finanzbehoerde listVersionID=" 2.0 ">
+                        <code>2301</code>
+                    </tns:finanzbehoerde>
+                </tns:auswahl_kommunikationspartner>
+            </tns:informationen>
+            <tns:aktenzeichen> AZ-1 </tns:aktenzeichen>
+            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>
+        </tns:absender>
+        <tns:empfaenger>
+            <tns:informationen>
+                <tns:auswahl_kommunikationspartner>
+                    <tns:gericht listVersionID="3.7">
+                        <code>K1101</code>
+                    </tns:gericht>
+                </tns:auswahl_kommunikationspartner>
+            </tns:informationen>
+            <tns:auswahl_aktenzeichen>
+                <tns:aktenzeichen.freitext>1 C 23/24 &amp; 25/24</tns:aktenzeichen.freitext>
+            </tns:auswahl_aktenzeichen>
+            <tns:fremdeNachrichtenID>a0512833-9ead-42ff-849b-e26839529acb</tns:fremdeNachrichtenID>
+        </tns:empfaenger>
+)" + Hersteller + R"(        <tns:stoerungsmeldung>
+            <tns:stoerungsID listVersionID="2.1">
+                <code>2</code>
+            </tns:stoerungsID>
+            <tns:stoerungsGrund>Anlage fehlt.
+Seite 2 &lt;leer&gt; !</tns:stoerungsGrund>
+        </tns:stoerungsmeldung>
+        <tns:zustellungsempfaenger.abweichend>true</tns:zustellungsempfaenger.abweichend>
+    </tns:fachdaten>
+</tns:nachricht.eeb.zuruecklaufend.2200007>
+)"));
+}
+
+TEST(ResponseWriter, GoldenConfirmationWithoutFileNumbers) {
+  TEEBRequestData D;
+  D.AktenzeichenAbsenderHin = " \t";
+  D.AktenzeichenEmpfaengerHin = "\r\n";
+  D.AbsenderHin = {TEEBPartnerKind::epRvTraeger, "02", ""};
+  D.EmpfaengerHin = {TEEBPartnerKind::epSonstige, "", "9.9"};
+  TEEBCreateOptions O = TEEBCreateOptions::Default();
+  O.ReceiptDate = At(2024, 3, 15, 23, 59, 59, 499);
+  O.RejectionCode = "9";  // ignored when confirming
+
+  EXPECT_EQ(Masked(D, O), Crlf(std::string(Head) + R"(                    <tns:sonstige></tns:sonstige>
+                </tns:auswahl_kommunikationspartner>
+            </tns:informationen>
+            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>
+        </tns:absender>
+        <tns:empfaenger>
+            <tns:informationen>
+                <tns:auswahl_kommunikationspartner>
+                    <tns:rvTraeger listVersionID="2.0">
+                        <code>02</code>
+                    </tns:rvTraeger>
+                </tns:auswahl_kommunikationspartner>
+            </tns:informationen>
+            <tns:auswahl_aktenzeichen>
+                <tns:aktenzeichen.unbekannt>true</tns:aktenzeichen.unbekannt>
+            </tns:auswahl_aktenzeichen>
+            <tns:fremdeNachrichtenID></tns:fremdeNachrichtenID>
+        </tns:empfaenger>
+)" + Hersteller + R"(        <tns:empfangsbestaetigung>2024-03-15</tns:empfangsbestaetigung>
+    </tns:fachdaten>
+</tns:nachricht.eeb.zuruecklaufend.2200007>
+)"));
+}
+
+TEST(ResponseWriter, TwoCallsDifferOnlyInStampAndId) {
+  TEEBRequestData D;
+  D.OriginalOwnMessageID = "x";
+  const TEEBCreateOptions O = Refusal("1", "");
+  const std::string A = BuildResponseXml362(D, O), B = BuildResponseXml362(D, O);
+  const std::vector<std::string> La = Lines(A), Lb = Lines(B);
+  ASSERT_EQ(La.size(), Lb.size());
+  for (std::size_t I = 0; I < La.size(); ++I) {
+    if (std::regex_match(La[I], StampLine)) continue;
+    if (std::regex_match(La[I], IdLine)) {
+      EXPECT_NE(La[I], Lb[I]);
+      continue;
+    }
+    EXPECT_EQ(La[I], Lb[I]) << "line " << I + 1;
+  }
+}
+
+TEST(ResponseWriter, RefusalChecks) {
+  const struct {
+    bool Accepted;
+    std::string Code, Text;
+    const char* Error;  // nullptr: the message is built
+  } Cases[] = {
+      {true, "9", "", nullptr},
+      {true, "", "", nullptr},
+      {false, " 1", "x", "Ungültiger Ablehnungscode:  1"},
+      {false, "1 ", "x", "Ungültiger Ablehnungscode: 1 "},
+      {false, "", "x", "Ungültiger Ablehnungscode: "},
+      {false, "01", "x", "Ungültiger Ablehnungscode: 01"},
+      {false, "5", "", "Ungültiger Ablehnungscode: 5"},
+      {false, "4", "   ", "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden."},
+      {false, "4", "\t\r\n", "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden."},
+      {false, "4", "Grund", nullptr},
+      {false, "2", "   ", nullptr},
+      {false, "3", "", nullptr},
+  };
+  for (const auto& C : Cases) {
+    TEEBCreateOptions O = Refusal(C.Code, C.Text);
+    O.Accepted = C.Accepted;
+    try {
+      const std::string Text = BuildResponseXml362(TEEBRequestData{}, O);
+      EXPECT_EQ(C.Error, nullptr) << "no error for code \"" << C.Code << "\"";
+      EXPECT_EQ(Text.find("<tns:stoerungsmeldung>") != std::string::npos, !C.Accepted);
+      EXPECT_EQ(Text.find("<tns:empfangsbestaetigung>") != std::string::npos, C.Accepted);
+      EXPECT_EQ(Text.find("<tns:stoerungsGrund>") != std::string::npos, !C.Accepted && !IsBlank(C.Text)) << C.Code;
+    } catch (const EEEBServiceError& E) {
+      ASSERT_NE(C.Error, nullptr) << E.what();
+      EXPECT_STREQ(E.what(), C.Error);
+    }
+  }
+}
+
+TEST(ResponseWriter, XmlEscape) {
+  const struct {
+    std::string In, Out;
+  } Cases[] = {
+      {"&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+      {"&amp;", "&amp;amp;"},
+      {"Zeile 1\r\nZeile 2\tTab", "Zeile 1\r\nZeile 2\tTab"},
+      {"Grüße ½ € 😀 \x7F \xC2\x85 \xEF\xBF\xBD", "Grüße ½ € 😀 \x7F \xC2\x85 \xEF\xBF\xBD"},
+      // Characters XML 1.0 cannot carry become one space each.
+      {"a\vb\fc\x01\x1F", "a b c  "},
+      {std::string("a\0b", 3), "a b"},
+      {"\xEF\xBF\xBE|\xEF\xBF\xBF", " | "},
+      // So do bytes that are no UTF-8 character: a surrogate, past U+10FFFF, an overlong NUL, stray bytes.
+      {"\xED\xA0\x80|\xF4\x90\x80\x80|\xC0\x80|\xFF\x80|\xE2\x82", " | | |  |  "},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(XmlEscape(C.In), C.Out) << C.In;
+}
+
+TEST(ResponseWriter, PartnerLines) {
+  const struct {
+    TEEBPartner Partner;
+    std::string Lines;
+  } Cases[] = {
+      {{TEEBPartnerKind::epGericht, "K1101", ""}, "<tns:gericht listVersionID=\"3.7\">|    <code>K1101</code>|</tns:gericht>|"},
+      {{TEEBPartnerKind::epGericht, "K&1", " 3.6 "}, "<tns:gericht listVersionID=\" 3.6 \">|    <code>K&amp;1</code>|</tns:gericht>|"},
+      {{TEEBPartnerKind::epRvTraeger, "02", "\t"}, "<tns:rvTraeger listVersionID=\"2.0\">|    <code>02</code>|</tns:rvTraeger>|"},
+      {{TEEBPartnerKind::epFinanzbehoerde, "", "\"x\""},
+       "<tns:finanzbehoerde listVersionID=\"&quot;x&quot;\">|    <code></code>|</tns:finanzbehoerde>|"},
+      {{TEEBPartnerKind::epSonstige, "Max <M>", "3.7"}, "<tns:sonstige>Max &lt;M&gt;</tns:sonstige>|"},
+      {{static_cast<TEEBPartnerKind>(9), "X", ""}, "<tns:sonstige>X</tns:sonstige>|"},
+  };
+  for (const auto& C : Cases) {
+    std::string SB = "vorher\r\n";
+    AppendPartnerXml(SB, "  ", C.Partner);
+    std::string Expected = "vorher\r\n";
+    for (char Ch : C.Lines) Expected += Ch == '|' ? std::string("\r\n") : (Expected.back() == '\n' ? "  " : "") + std::string(1, Ch);
+    EXPECT_EQ(SB, Expected) << C.Partner;
+  }
+}
+
+TEST(ResponseWriter, NewMessageIdsAreRandomVersion4) {
+  const std::regex Uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::set<std::string> Seen;
+  for (int I = 0; I < 1000; ++I) {
+    const std::string Id = NeueNachrichtenID();
+    ASSERT_TRUE(std::regex_match(Id, Uuid)) << Id;
+    Seen.insert(Id);
+  }
+  EXPECT_EQ(Seen.size(), 1000u);
+}
+
+class TimeZone : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* Old = std::getenv("TZ");
+    FHadTz = Old != nullptr;
+    if (FHadTz) FOldTz = Old;
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // German rules, without needing tzdata
+    ::tzset();
+  }
+  void TearDown() override {
+    if (FHadTz)
+      ::setenv("TZ", FOldTz.c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  bool FHadTz = false;
+  std::string FOldTz;
+};
+
+TEST_F(TimeZone, IsoFormats) {
+  const struct {
+    TDateTime Local;
+    const char* Utc;
+    const char* Date;
+  } Cases[] = {
+      {At(2024, 3, 15, 9, 5, 7, 42), "2024-03-15T08:05:07.042Z", "2024-03-15"},
+      {At(2024, 7, 1, 1, 30), "2024-06-30T23:30:00.000Z", "2024-07-01"},
+      {At(2024, 1, 1, 0, 59, 59, 999), "2023-12-31T23:59:59.999Z", "2024-01-01"},
+      {At(2024, 3, 31, 3, 0), "2024-03-31T01:00:00.000Z", "2024-03-31"},  // first hour of summer time
+      {At(2024, 2, 29, 23, 59, 59, 999), "2024-02-29T22:59:59.999Z", "2024-02-29"},
+      {At(1999, 12, 31, 12), "1999-12-31T11:00:00.000Z", "1999-12-31"},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(FormatIsoDateTimeUTC(C.Local), C.Utc);
+    EXPECT_EQ(FormatIsoDate(C.Local), C.Date);
+  }
+}
+
+}  // namespace
+}  // namespace eeb::test
