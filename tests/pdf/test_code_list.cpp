@@ -246,15 +246,20 @@ protected:
     EXPECT_EQ(R.ExitCode, 0) << R.Output;
     return R.Output;
   }
+  // The probe's first line: its own folder, as the system resolves it.
+  std::string BinLine() const { return std::filesystem::canonical(Path("bin")).string() + "\n";
+  }
 };
 
 TEST_F(PartnerBesideExecutableTest, WithoutAListCourtsShowTheirCode) {
-  EXPECT_EQ(RunProbe("bin", "K1101 ''"), Path("bin") + "\nGerichtscode: K1101\nGerichtscode: \n");
+  const std::string Out = RunProbe("bin", "K1101 ''");
+  EXPECT_EQ(Out, BinLine() + "Gerichtscode: K1101\nGerichtscode: \n");
 }
 
 TEST_F(PartnerBesideExecutableTest, UsesTheListBesideTheProgram) {
   WriteBytes(Path("bin/codelisten_typ3/GDS.Gerichte.xml"), GcList(Row("K1101", "Testgericht")));
-  EXPECT_EQ(RunProbe("bin", "K1101 K2"), Path("bin") + "\nTestgericht (K1101)\nGerichtscode: K2\n");
+  const std::string Out = RunProbe("bin", "K1101 K2");
+  EXPECT_EQ(Out, BinLine() + "Testgericht (K1101)\nGerichtscode: K2\n");
 }
 
 TEST_F(PartnerBesideExecutableTest, AMalformedListBesideTheProgramIsAnError) {
