@@ -36,6 +36,8 @@ struct TFailingTarget {
   const char* MessageEnd;
 };
 
+void PrintTo(const TFailingTarget& C, std::ostream* AOut) { *AOut << C.Name; }
+
 class FileOutputFailure : public TTestDir, public ::testing::WithParamInterface<TFailingTarget> {};
 
 TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {

@@ -69,6 +69,8 @@ struct TCheckCase {
   const char* Message;  // "@" is replaced by the test's folder
 };
 
+void PrintTo(const TCheckCase& C, std::ostream* AOut) { *AOut << C.Name; }
+
 class ResponseServiceChecks : public ResponseService, public ::testing::WithParamInterface<TCheckCase> {
 protected:
   std::string Resolve(const char* S) const { return S[0] == '@' ? Path(S + 1) : std::string(S); }
@@ -133,7 +135,7 @@ TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
   EXPECT_THAT(Bytes, HasSubstr("<tns:aktenzeichen.freitext>M\xC3\xBCller 1/24</tns:aktenzeichen.freitext>\r\n"));
   EXPECT_THAT(Bytes, HasSubstr("<tns:fremdeNachrichtenID>4f1c7a52-1111-4d1e-9c3a-000000000001<"));
   EXPECT_EQ(Bytes.substr(Bytes.size() - 45), "</tns:nachricht.eeb.zuruecklaufend.2200007>\r\n");
-  EXPECT_EQ(Bytes.find('x'), std::string::npos);
+  EXPECT_EQ(Bytes.find(std::string(100, 'x')), std::string::npos);
   EXPECT_THAT(ReadBytes(Pdf), StartsWith("%PDF-1.4\r\n"));
   EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\no\no/a\no/a/b\no/a/b/c\no/a/b/c/antwort.pdf\no/a/b/c/antwort.xml\n");
 }
