@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <iterator>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +31,9 @@ constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi
 
 constexpr std::string_view FlagName = "ruecksendungEEB.erforderlich";
 
+// Names differ in length far more often than in letters; the length test stays inline.
+inline bool SameName(std::string_view A, std::string_view B) { return A.size() == B.size() && SameTextAscii(A, B); }
+
 std::string_view LocalNameView(xml_node ANode) {
   std::string_view S = ANode.name();
   const auto Colon = S.find(':');
@@ -41,9 +45,7 @@ std::string_view LocalNameView(xml_node ANode) {
   return S;
 }
 
-bool HasLocalName(xml_node ANode, std::string_view ALocalName) {
-  return SameTextAscii(LocalNameView(ANode), ALocalName);
-}
+bool HasLocalName(xml_node ANode, std::string_view ALocalName) { return SameName(LocalNameView(ANode), ALocalName); }
 
 xml_node NextElementSibling(xml_node ANode) {
   for (xml_node N = ANode.next_sibling(); N; N = N.next_sibling())
@@ -68,8 +70,7 @@ bool IsFlagTrue(const std::string& AText) {
 }
 
 bool IsCandidateName(std::string_view ALocalName) {
-  return SameTextAscii(ALocalName, "akte") || SameTextAscii(ALocalName, "teilakte") ||
-         SameTextAscii(ALocalName, "dokument");
+  return SameName(ALocalName, "akte") || SameName(ALocalName, "teilakte") || SameName(ALocalName, "dokument");
 }
 
 TEEBPartner ReadPartnerElement(xml_node APartnerNode) {
@@ -95,7 +96,14 @@ bool IsRegularFile(const std::string& APath) {
   return ::stat(APath.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
-std::string ReadAllBytes(const std::string& APath) {
+// A whole file; the buffer is left uninitialised before reading, which saves clearing a large one.
+struct TFileBytes {
+  std::unique_ptr<char[]> Data;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+
+TFileBytes ReadAllBytes(const std::string& APath) {
   int Fd;
   do {
     Fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -111,21 +119,25 @@ std::string ReadAllBytes(const std::string& APath) {
 
   // The size is only a hint: read until the end, whatever the file says about itself.
   struct stat St;
-  std::string R;
-  R.resize(::fstat(Fd, &St) == 0 && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) + 1 : 65536);
-  std::size_t Used = 0;
+  std::size_t Capacity = ::fstat(Fd, &St) == 0 && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) + 1 : 65536;
+  TFileBytes R;
+  R.Data.reset(new char[Capacity]);
   for (;;) {
-    if (Used == R.size()) R.resize(R.size() * 2);
-    const ssize_t N = ::read(Fd, R.data() + Used, R.size() - Used);
+    if (R.Size == Capacity) {
+      std::unique_ptr<char[]> Larger(new char[Capacity * 2]);
+      std::memcpy(Larger.get(), R.Data.get(), R.Size);
+      R.Data = std::move(Larger);
+      Capacity *= 2;
+    }
+    const ssize_t N = ::read(Fd, R.Data.get() + R.Size, Capacity - R.Size);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       const int Err = errno;
       throw Exception("Cannot read file \"" + APath + "\". " + OsErrorText(Err));
     }
     if (N == 0) break;
-    Used += static_cast<std::size_t>(N);
+    R.Size += static_cast<std::size_t>(N);
   }
-  R.resize(Used);
   return R;
 }
 
@@ -136,13 +148,13 @@ std::size_t BomLength(std::string_view S) { return S.substr(0, 3) == "\xEF\xBB\x
 std::string ParseErrorMessage(const std::string& APath, const char* AReason, std::size_t AOffset,
                               bool ASkipWhiteSpace) {
   std::string Msg = AReason;
-  std::string Bytes;
+  TFileBytes Bytes;
   try {
     Bytes = ReadAllBytes(APath);
   } catch (const Exception&) {
     return Msg;
   }
-  std::string_view Text(Bytes);
+  std::string_view Text = Bytes.View();
   Text.remove_prefix(BomLength(Text));
   std::size_t Offset = std::min(AOffset, Text.size());
   if (ASkipWhiteSpace)
@@ -170,58 +182,88 @@ std::string ParseErrorMessage(const std::string& APath, const char* AReason, std
 // Each object (akte, teilakte, dokument) needs the first flag, number and date inside it, and its
 // detail element the first display name, file name, class and type inside that. Searching each
 // subtree on its own would cost time in the square of the nesting depth; instead one walk in
-// document order hands each element to every open object that still waits for its name. The texts
-// are then read per object in the original order, so the same element fails first.
+// document order hands each element to every open object that still waits for its name, and reads
+// its text right then, while it is in the cache. The results, failures included, are then taken
+// object by object in the original order, so the same element fails first.
 
 enum TQuery { qFlag, qNr, qDatum, qAnzeigename, qDateiname, qKlasse, qTyp, qCount };
 constexpr std::string_view QueryNames[qCount] = {
     FlagName,      "nummerImUebergeordnetenContainer", "datumDesSchreibens", "anzeigename",
     "dateiname",   "dokumentklasse",                   "dokumententyp"};
 
+// The text of one found element, or the message of the failure reading it; shared by every search
+// it answers.
+struct TRead {
+  std::string Text;
+  std::size_t Uses = 0;  // searches still to take it; the last one may move the text out
+  bool Failed = false;
+};
+
 struct TOpenSearch {
-  xml_node Start;
-  bool IsObject = false;  // else the detail element of an object
-  int Fach = -1;          // an object's detail element, index into the searches
-  xml_node First[qCount];
+  std::string_view LocalName;  // of the object: the type when the details name none
+  bool IsObject = false;       // else the detail element of an object
+  int Fach = -1;               // an object's detail element, index into the searches
+  int Read[qCount];            // index into the reads, -1 while nothing is found
 };
 
 class TReportItemCollector {
 public:
   void Collect(xml_node ANode, std::vector<TEEBReportItem>& AItems) {
     Walk(ANode);
-    ReadItems(AItems);
+    TakeItems(AItems);
   }
 
 private:
-  std::vector<TOpenSearch> FSearches;
+  // Deques: they grow without moving what they hold, which matters at a few hundred thousand entries.
+  std::deque<TOpenSearch> FSearches;
+  std::deque<TRead> FReads;
   std::vector<int> FWaiting[qCount];  // open searches still waiting for each name, outermost first
   std::vector<int> FPath;             // per open element: the search it started, or -1
-  std::unordered_set<const void*> FShared;  // elements that answer more than one search
-  std::unordered_map<const void*, std::string> FTextCache, FCodeCache;
 
-  int Open(xml_node AStart, bool AIsObject, std::initializer_list<TQuery> AQueries) {
+  int Open(std::string_view ALocalName, bool AIsObject, std::initializer_list<TQuery> AQueries) {
     const int Index = static_cast<int>(FSearches.size());
-    FSearches.push_back(TOpenSearch{AStart, AIsObject, -1, {}});
+    TOpenSearch& S = FSearches.emplace_back();
+    S.LocalName = ALocalName;
+    S.IsObject = AIsObject;
+    std::fill(std::begin(S.Read), std::end(S.Read), -1);
     for (TQuery Q : AQueries) FWaiting[Q].push_back(Index);
     return Index;
+  }
+
+  int ReadNow(xml_node E, TQuery AQuery) {
+    TRead R;
+    try {
+      if (AQuery == qKlasse || AQuery == qTyp) {
+        const xml_node CodeNode = FindDirectChildByLocalName(E, "code");
+        R.Text = TextOfNode(CodeNode ? CodeNode : E);
+      } else {
+        R.Text = TextOfNode(E);
+      }
+    } catch (const Exception& X) {
+      R.Failed = true;
+      R.Text = X.what();
+    }
+    FReads.push_back(std::move(R));
+    return static_cast<int>(FReads.size()) - 1;
   }
 
   void Enter(xml_node E) {
     const std::string_view Name = LocalNameView(E);
     int Started = -1;
     if (IsCandidateName(Name)) {
-      Started = Open(E, true, {qFlag, qNr, qDatum});
+      Started = Open(Name, true, {qFlag, qNr, qDatum});
     } else if (!FPath.empty() && FPath.back() >= 0 && FSearches[FPath.back()].IsObject &&
-               FSearches[FPath.back()].Fach < 0 && SameTextAscii(Name, "xjustiz.fachspezifischeDaten")) {
+               FSearches[FPath.back()].Fach < 0 && SameName(Name, "xjustiz.fachspezifischeDaten")) {
       const int Owner = FPath.back();
-      Started = Open(E, false, {qAnzeigename, qDateiname, qKlasse, qTyp});
+      Started = Open(Name, false, {qAnzeigename, qDateiname, qKlasse, qTyp});
       FSearches[Owner].Fach = Started;
     }
     for (int Q = 0; Q < qCount; ++Q) {
-      if (FWaiting[Q].empty() || !SameTextAscii(Name, QueryNames[Q])) continue;
+      if (FWaiting[Q].empty() || !SameName(Name, QueryNames[Q])) continue;
       // Every waiting search is open, so E lies inside each of them and comes first in each.
-      if (FWaiting[Q].size() > 1) FShared.insert(E.internal_object());
-      for (int S : FWaiting[Q]) FSearches[S].First[Q] = E;
+      const int R = ReadNow(E, static_cast<TQuery>(Q));
+      FReads[R].Uses = FWaiting[Q].size();
+      for (int S : FWaiting[Q]) FSearches[S].Read[Q] = R;
       FWaiting[Q].clear();
     }
     FPath.push_back(Started);
@@ -259,40 +301,34 @@ private:
     }
   }
 
-  std::string Text(xml_node ANode) {
-    if (!ANode || !FShared.count(ANode.internal_object())) return TextOfNode(ANode);
-    const auto It = FTextCache.find(ANode.internal_object());
-    if (It != FTextCache.end()) return It->second;
-    return FTextCache.emplace(ANode.internal_object(), TextOfNode(ANode)).first->second;
+  std::string Take(int ARead) {
+    if (ARead < 0) return {};
+    TRead& R = FReads[static_cast<std::size_t>(ARead)];
+    if (R.Failed) throw Exception(R.Text);
+    return --R.Uses == 0 ? std::move(R.Text) : R.Text;
   }
 
-  std::string CodeOrText(xml_node ANode) {
-    if (!ANode) return {};
-    const bool Shared = FShared.count(ANode.internal_object()) > 0;
-    if (Shared) {
-      const auto It = FCodeCache.find(ANode.internal_object());
-      if (It != FCodeCache.end()) return It->second;
-    }
-    const xml_node CodeNode = FindDirectChildByLocalName(ANode, "code");
-    std::string R = TextOfNode(CodeNode ? CodeNode : ANode);
-    if (Shared) FCodeCache.emplace(ANode.internal_object(), R);
-    return R;
-  }
-
-  void ReadItems(std::vector<TEEBReportItem>& AItems) {
-    for (const TOpenSearch& S : FSearches) {
-      if (!S.IsObject || !IsFlagTrue(Text(S.First[qFlag]))) continue;
-      TEEBReportItem Item;
-      Item.Nr = Text(S.First[qNr]);
-      Item.DatumDesSchreibens = Text(S.First[qDatum]);
-      if (S.Fach >= 0) {
-        const TOpenSearch& F = FSearches[S.Fach];
-        Item.Anzeigename = Text(F.First[qAnzeigename]);
-        if (Item.Anzeigename.empty()) Item.Anzeigename = Text(F.First[qDateiname]);
-        Item.Typ = CodeOrText(F.First[qKlasse]);
-        if (Item.Typ.empty()) Item.Typ = CodeOrText(F.First[qTyp]);
+  void TakeItems(std::vector<TEEBReportItem>& AItems) {
+    std::size_t Taken = 0;
+    for (const TOpenSearch& S : FSearches)
+      if (S.IsObject && S.Read[qFlag] >= 0) {
+        const TRead& Flag = FReads[static_cast<std::size_t>(S.Read[qFlag])];
+        Taken += !Flag.Failed && IsFlagTrue(Flag.Text);
       }
-      if (Item.Typ.empty()) Item.Typ = LocalNameOf(S.Start);
+    AItems.reserve(AItems.size() + Taken);
+    for (const TOpenSearch& S : FSearches) {
+      if (!S.IsObject || !IsFlagTrue(Take(S.Read[qFlag]))) continue;
+      TEEBReportItem Item;
+      Item.Nr = Take(S.Read[qNr]);
+      Item.DatumDesSchreibens = Take(S.Read[qDatum]);
+      if (S.Fach >= 0) {
+        const TOpenSearch& F = FSearches[static_cast<std::size_t>(S.Fach)];
+        Item.Anzeigename = Take(F.Read[qAnzeigename]);
+        if (Item.Anzeigename.empty()) Item.Anzeigename = Take(F.Read[qDateiname]);
+        Item.Typ = Take(F.Read[qKlasse]);
+        if (Item.Typ.empty()) Item.Typ = Take(F.Read[qTyp]);
+      }
+      if (Item.Typ.empty()) Item.Typ = std::string(S.LocalName);
       AItems.push_back(std::move(Item));
     }
   }
@@ -375,15 +411,15 @@ TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
   if (!IsRegularFile(AInputXJustizFile))
     throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + AInputXJustizFile);
 
-  std::string Bytes = ReadAllBytes(AInputXJustizFile);
-  const std::size_t Bom = BomLength(Bytes);
-  const std::string_view Text = std::string_view(Bytes).substr(Bom);
+  TFileBytes Bytes = ReadAllBytes(AInputXJustizFile);
+  const std::size_t Bom = BomLength(Bytes.View());
+  const std::string_view Text = Bytes.View().substr(Bom);
   if (!IsValidUtf8(Text)) throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
   if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
 
   // Parsed in place: the tree points into Bytes, which outlives it.
   pugi::xml_document Doc;
-  char* const Buffer = Bytes.data() + Bom;
+  char* const Buffer = Bytes.Data.get() + Bom;
   const pugi::xml_parse_result Parsed =
       Doc.load_buffer_inplace(Buffer, Text.size(), ParseOptions, pugi::encoding_utf8);
   if (!Parsed)
