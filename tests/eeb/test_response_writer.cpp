@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -44,9 +44,33 @@ TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
   return O;
 }
 
-const std::regex StampLine(R"(        <tns:erstellungszeitpunkt>(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)</tns:erstellungszeitpunkt>)");
-const std::regex IdLine(
-    R"(            <tns:eigeneNachrichtenID>([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})</tns:eigeneNachrichtenID>)");
+// Whether S has the shape of APattern: 'd' a digit, 'h' a lower-case hex digit, 'v' one of 8, 9, a, b
+// (the UUID variant), anything else itself. No std::regex: GCC 12 warns inside it under the sanitizers.
+bool HasShape(std::string_view S, std::string_view APattern) {
+  if (S.size() != APattern.size()) return false;
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    const char C = S[I];
+    const bool Digit = C >= '0' && C <= '9', Hex = Digit || (C >= 'a' && C <= 'f');
+    const char P = APattern[I];
+    if (P == 'd' ? !Digit : P == 'h' ? !Hex : P == 'v' ? (C != '8' && C != '9' && C != 'a' && C != 'b') : C != P)
+      return false;
+  }
+  return true;
+}
+
+const std::string StampOpen = "        <tns:erstellungszeitpunkt>", StampClose = "</tns:erstellungszeitpunkt>";
+const std::string IdOpen = "            <tns:eigeneNachrichtenID>", IdClose = "</tns:eigeneNachrichtenID>";
+constexpr std::string_view StampShape = "dddd-dd-ddTdd:dd:dd.dddZ";
+constexpr std::string_view UuidShape = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
+
+// The value between AOpen and AClose when L is that line and the value has AShape, else "".
+std::string ValueOf(const std::string& L, const std::string& AOpen, const std::string& AClose, std::string_view AShape) {
+  if (L.size() != AOpen.size() + AShape.size() + AClose.size() || L.rfind(AOpen, 0) != 0 ||
+      L.compare(L.size() - AClose.size(), AClose.size(), AClose) != 0)
+    return "";
+  const std::string V = L.substr(AOpen.size(), AShape.size());
+  return HasShape(V, AShape) ? V : "";
+}
 
 // The message with the time stamp and the new id replaced by @ZEIT@ and @ID@ once each has been
 // checked against its pattern; the stamp must lie between the moments before and after the call.
@@ -57,13 +81,12 @@ std::string Masked(const TEEBRequestData& AData, const TEEBCreateOptions& AOptio
   std::string R;
   int Stamps = 0, Ids = 0;
   for (const std::string& L : Lines(Text)) {
-    std::smatch M;
-    if (std::regex_match(L, M, StampLine)) {
-      EXPECT_LE(Before, M[1].str());
-      EXPECT_LE(M[1].str(), After);
+    if (const std::string Stamp = ValueOf(L, StampOpen, StampClose, StampShape); !Stamp.empty()) {
+      EXPECT_LE(Before, Stamp);
+      EXPECT_LE(Stamp, After);
       R += "        <tns:erstellungszeitpunkt>@ZEIT@</tns:erstellungszeitpunkt>\n";
       ++Stamps;
-    } else if (std::regex_match(L, M, IdLine)) {
+    } else if (!ValueOf(L, IdOpen, IdClose, UuidShape).empty()) {
       R += "            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>\n";
       ++Ids;
     } else {
@@ -187,8 +210,8 @@ TEST(ResponseWriter, TwoCallsDifferOnlyInStampAndId) {
   const std::vector<std::string> La = Lines(A), Lb = Lines(B);
   ASSERT_EQ(La.size(), Lb.size());
   for (std::size_t I = 0; I < La.size(); ++I) {
-    if (std::regex_match(La[I], StampLine)) continue;
-    if (std::regex_match(La[I], IdLine)) {
+    if (!ValueOf(La[I], StampOpen, StampClose, StampShape).empty()) continue;
+    if (!ValueOf(La[I], IdOpen, IdClose, UuidShape).empty()) {
       EXPECT_NE(La[I], Lb[I]);
       continue;
     }
@@ -272,11 +295,10 @@ TEST(ResponseWriter, PartnerLines) {
 }
 
 TEST(ResponseWriter, NewMessageIdsAreRandomVersion4) {
-  const std::regex Uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> Seen;
   for (int I = 0; I < 1000; ++I) {
     const std::string Id = NeueNachrichtenID();
-    ASSERT_TRUE(std::regex_match(Id, Uuid)) << Id;
+    ASSERT_TRUE(HasShape(Id, UuidShape)) << Id;
     Seen.insert(Id);
   }
   EXPECT_EQ(Seen.size(), 1000u);
