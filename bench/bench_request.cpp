@@ -53,7 +53,8 @@ void BM_BareParse(benchmark::State& AState) {
   const std::string& Bytes = RequestBytes(AState.range(0));
   for (auto _ : AState) {
     pugi::xml_document Doc;
-    const pugi::xml_parse_result R = Doc.load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result R =
+        Doc.load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!R) AState.SkipWithError(R.description());
     benchmark::DoNotOptimize(Doc.first_child().internal_object());
   }
@@ -76,7 +77,12 @@ void BM_ReadAndBuild(benchmark::State& AState) {
 }
 
 BENCHMARK(BM_BareParse)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndBuild)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps the mean real time of each plain run for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
@@ -140,16 +146,16 @@ int main(int argc, char** argv) {
   TSummaryReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
-  std::printf("\n%9s %9s %10s %12s %7s %16s %14s %14s\n", "documents", "file MB", "bare ms", "read+build ms",
-              "ratio", "ms/1000 docs", "peak MB read", "peak MB bare");
+  std::printf("\n%9s %9s %10s %12s %7s %16s %14s %14s\n", "documents", "file MB", "bare ms", "read+build ms", "ratio",
+              "ms/1000 docs", "peak MB read", "peak MB bare");
   for (long N : Sizes) {
     const double Mb = static_cast<double>(RequestBytes(N).size()) / (1024.0 * 1024.0);
     const std::string Arg = "/" + std::to_string(N);
     const double Bare = Reporter.Millis["BM_BareParse" + Arg], Read = Reporter.Millis["BM_ReadAndBuild" + Arg];
     const double PeakRead = PeakMegabytes("read", RequestPath(N)), PeakBare = PeakMegabytes("bare", RequestPath(N));
     std::printf("%9ld %9.1f %10.2f %12.2f %7.2f %16.3f %8.1f (%.2fx) %8.1f (%.2fx)\n", N, Mb, Bare, Read,
-                Bare > 0 ? Read / Bare : 0.0, Read * 1000.0 / static_cast<double>(N), PeakRead, PeakRead / Mb,
-                PeakBare, PeakBare / Mb);
+                Bare > 0 ? Read / Bare : 0.0, Read * 1000.0 / static_cast<double>(N), PeakRead, PeakRead / Mb, PeakBare,
+                PeakBare / Mb);
   }
   std::error_code Ec;
   std::filesystem::remove_all(Folder(), Ec);

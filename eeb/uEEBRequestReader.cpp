@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <string_view>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,8 +158,8 @@ std::string ParseErrorMessage(const std::string& APath, const char* AReason, std
   Text.remove_prefix(BomLength(Text));
   std::size_t Offset = std::min(AOffset, Text.size());
   if (ASkipWhiteSpace)
-    while (Offset < Text.size() && (Text[Offset] == ' ' || Text[Offset] == '\t' || Text[Offset] == '\r' ||
-                                    Text[Offset] == '\n'))
+    while (Offset < Text.size() &&
+           (Text[Offset] == ' ' || Text[Offset] == '\t' || Text[Offset] == '\r' || Text[Offset] == '\n'))
       ++Offset;
 
   std::size_t Line = 1, LineStart = 0;
@@ -187,9 +187,13 @@ std::string ParseErrorMessage(const std::string& APath, const char* AReason, std
 // object by object in the original order, so the same element fails first.
 
 enum TQuery { qFlag, qNr, qDatum, qAnzeigename, qDateiname, qKlasse, qTyp, qCount };
-constexpr std::string_view QueryNames[qCount] = {
-    FlagName,      "nummerImUebergeordnetenContainer", "datumDesSchreibens", "anzeigename",
-    "dateiname",   "dokumentklasse",                   "dokumententyp"};
+constexpr std::string_view QueryNames[qCount] = {FlagName,
+                                                 "nummerImUebergeordnetenContainer",
+                                                 "datumDesSchreibens",
+                                                 "anzeigename",
+                                                 "dateiname",
+                                                 "dokumentklasse",
+                                                 "dokumententyp"};
 
 // The text of one found element, or the message of the failure reading it; shared by every search
 // it answers.
@@ -408,23 +412,22 @@ void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItem
 TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
   TEEBRequestData R;
   if (IsBlank(AInputXJustizFile)) throw EEEBServiceError("Keine Eingabedatei übergeben.");
-  if (!IsRegularFile(AInputXJustizFile))
-    throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + AInputXJustizFile);
+  if (!IsRegularFile(AInputXJustizFile)) throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + AInputXJustizFile);
 
   TFileBytes Bytes = ReadAllBytes(AInputXJustizFile);
   const std::size_t Bom = BomLength(Bytes.View());
   const std::string_view Text = Bytes.View().substr(Bom);
-  if (!IsValidUtf8(Text)) throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
+  if (!IsValidUtf8(Text))
+    throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
   if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
 
   // Parsed in place: the tree points into Bytes, which outlives it.
   pugi::xml_document Doc;
   char* const Buffer = Bytes.Data.get() + Bom;
-  const pugi::xml_parse_result Parsed =
-      Doc.load_buffer_inplace(Buffer, Text.size(), ParseOptions, pugi::encoding_utf8);
+  const pugi::xml_parse_result Parsed = Doc.load_buffer_inplace(Buffer, Text.size(), ParseOptions, pugi::encoding_utf8);
   if (!Parsed)
-    throw Exception(ParseErrorMessage(AInputXJustizFile, Parsed.description(),
-                                      static_cast<std::size_t>(Parsed.offset), false));
+    throw Exception(
+        ParseErrorMessage(AInputXJustizFile, Parsed.description(), static_cast<std::size_t>(Parsed.offset), false));
 
   const xml_node Root = Doc.document_element();
   if (!Root) {
@@ -465,8 +468,7 @@ TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
                                                         "auswahl_kommunikationspartner"));
   };
   if (!FindNodeByLocalName(Kopf, "auswahl_absender")) R.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
-  if (!FindNodeByLocalName(Kopf, "auswahl_empfaenger"))
-    R.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
+  if (!FindNodeByLocalName(Kopf, "auswahl_empfaenger")) R.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
   if (!FindNodeByLocalName(Kopf, "aktenzeichen.absender"))
     R.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
   if (!FindNodeByLocalName(Kopf, "aktenzeichen.empfaenger"))

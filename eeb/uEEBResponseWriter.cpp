@@ -34,6 +34,17 @@ bool IsXmlChar(char32_t C) {
   return C != 0xFFFE && C != 0xFFFF && C <= 0x10FFFF;
 }
 
+const char* EntityOf(char C) {
+  switch (C) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return nullptr;
+  }
+}
+
 // Smallest code point that needs a sequence of ALen bytes; anything below is an overlong form.
 char32_t MinCodePoint(std::size_t ALen) { return ALen == 2 ? 0x80 : ALen == 3 ? 0x800 : 0x10000; }
 
@@ -64,13 +75,10 @@ std::string XmlEscape(const std::string& S) {
   R.reserve(S.size());
   for (std::size_t I = 0; I < S.size();) {
     const char C = S[I];
-    switch (C) {
-      case '&': R += "&amp;"; ++I; continue;
-      case '<': R += "&lt;"; ++I; continue;
-      case '>': R += "&gt;"; ++I; continue;
-      case '"': R += "&quot;"; ++I; continue;
-      case '\'': R += "&apos;"; ++I; continue;
-      default: break;
+    if (const char* Entity = EntityOf(C)) {
+      R += Entity;
+      ++I;
+      continue;
     }
     char32_t Cp;
     const std::size_t Len = Utf8SequenceAt(S, I, Cp);
@@ -93,12 +101,19 @@ void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPar
   const char* Element;
   const char* DefaultVersion;
   switch (APartner.Kind) {
-    case TEEBPartnerKind::epGericht: Element = "gericht"; DefaultVersion = "3.7"; break;
-    case TEEBPartnerKind::epRvTraeger: Element = "rvTraeger"; DefaultVersion = "2.0"; break;
-    case TEEBPartnerKind::epFinanzbehoerde: Element = "finanzbehoerde"; DefaultVersion = "1.0"; break;
-    default:
-      AppendIndented(SB, AIndent, "<tns:sonstige>" + XmlEscape(APartner.Value) + "</tns:sonstige>");
-      return;
+    case TEEBPartnerKind::epGericht:
+      Element = "gericht";
+      DefaultVersion = "3.7";
+      break;
+    case TEEBPartnerKind::epRvTraeger:
+      Element = "rvTraeger";
+      DefaultVersion = "2.0";
+      break;
+    case TEEBPartnerKind::epFinanzbehoerde:
+      Element = "finanzbehoerde";
+      DefaultVersion = "1.0";
+      break;
+    default: AppendIndented(SB, AIndent, "<tns:sonstige>" + XmlEscape(APartner.Value) + "</tns:sonstige>"); return;
   }
   const std::string Version = IsBlank(APartner.ListVersionID) ? DefaultVersion : XmlEscape(APartner.ListVersionID);
   AppendIndented(SB, AIndent, std::string("<tns:") + Element + " listVersionID=\"" + Version + "\">");
@@ -179,12 +194,14 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   // The 3.6.2 schema requires the choice; without the court's file number it says "unknown".
   AppendLine(SB, 12, "<tns:auswahl_aktenzeichen>");
   if (!IsBlank(AData.AktenzeichenAbsenderHin))
-    AppendLine(SB, 16, "<tns:aktenzeichen.freitext>" + XmlEscape(AData.AktenzeichenAbsenderHin) +
-                           "</tns:aktenzeichen.freitext>");
+    AppendLine(
+        SB, 16,
+        "<tns:aktenzeichen.freitext>" + XmlEscape(AData.AktenzeichenAbsenderHin) + "</tns:aktenzeichen.freitext>");
   else
     AppendLine(SB, 16, "<tns:aktenzeichen.unbekannt>true</tns:aktenzeichen.unbekannt>");
   AppendLine(SB, 12, "</tns:auswahl_aktenzeichen>");
-  AppendLine(SB, 12, "<tns:fremdeNachrichtenID>" + XmlEscape(AData.OriginalOwnMessageID) + "</tns:fremdeNachrichtenID>");
+  AppendLine(SB, 12,
+             "<tns:fremdeNachrichtenID>" + XmlEscape(AData.OriginalOwnMessageID) + "</tns:fremdeNachrichtenID>");
   AppendLine(SB, 8, "</tns:empfaenger>");
 
   AppendLine(SB, 8, "<tns:herstellerinformation>");
@@ -197,7 +214,8 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   // A refusal carries no confirmation date, so it cannot be read as a confirmation.
   AppendLine(SB, 4, "<tns:fachdaten>");
   if (AOptions.Accepted) {
-    AppendLine(SB, 8, "<tns:empfangsbestaetigung>" + FormatIsoDate(AOptions.ReceiptDate) + "</tns:empfangsbestaetigung>");
+    AppendLine(SB, 8,
+               "<tns:empfangsbestaetigung>" + FormatIsoDate(AOptions.ReceiptDate) + "</tns:empfangsbestaetigung>");
   } else {
     AppendLine(SB, 8, "<tns:stoerungsmeldung>");
     AppendLine(SB, 12, "<tns:stoerungsID listVersionID=\"2.1\">");

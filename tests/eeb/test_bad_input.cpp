@@ -21,7 +21,9 @@ const std::string NoMapping = "No mapping for the Unicode character exists in th
 const std::string Head = "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>id-1</tns:eigeneNachrichtenID>"
                          "</tns:nachrichtenkopf><tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>";
 
-std::string WithRubrum(const std::string& ABytes) { return Head + "<tns:kurzrubrum>" + ABytes + "</tns:kurzrubrum></r>"; }
+std::string WithRubrum(const std::string& ABytes) {
+  return Head + "<tns:kurzrubrum>" + ABytes + "</tns:kurzrubrum></r>";
+}
 
 class BadInput : public TTempFolderTest {};
 
@@ -101,7 +103,8 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
   EXPECT_EQ(LoadError(WithRubrum("x") + "\xE2\x82"), NoMapping);
 
   // The edges of the valid ranges read through unchanged.
-  const std::string Edges = "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
+  const std::string Edges =
+      "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
   EXPECT_EQ(LoadRequestDataFromFile(WriteFile("edges.xml", WithRubrum(Edges))).Kurzrubrum, Edges);
 }
 

@@ -25,7 +25,8 @@ protected:
   ::testing::AssertionResult Validates(const std::string& AText, const std::string& AName) {
     const std::string File = WriteFile(AName + ".xml", "\xEF\xBB\xBF" + AText);
     const std::string Out = PathOf(AName + ".out");
-    const int Rc = std::system(("xmllint --noout --schema '" + Schema + "' '" + File + "' > '" + Out + "' 2>&1").c_str());
+    const std::string Command = "xmllint --noout --schema '" + Schema + "' '" + File + "' > '" + Out + "' 2>&1";
+    const int Rc = std::system(Command.c_str());
     if (Rc == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "xmllint exit " << Rc << ":\n" << ReadFile(Out) << "\n" << AText;
   }

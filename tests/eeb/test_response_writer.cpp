@@ -64,7 +64,8 @@ constexpr std::string_view StampShape = "dddd-dd-ddTdd:dd:dd.dddZ";
 constexpr std::string_view UuidShape = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
 
 // The value between AOpen and AClose when L is that line and the value has AShape, else "".
-std::string ValueOf(const std::string& L, const std::string& AOpen, const std::string& AClose, std::string_view AShape) {
+std::string ValueOf(const std::string& L, const std::string& AOpen, const std::string& AClose,
+                    std::string_view AShape) {
   if (L.size() != AOpen.size() + AShape.size() + AClose.size() || L.rfind(AOpen, 0) != 0 ||
       L.compare(L.size() - AClose.size(), AClose.size(), AClose) != 0)
     return "";
@@ -289,7 +290,9 @@ TEST(ResponseWriter, PartnerLines) {
     std::string SB = "vorher\r\n";
     AppendPartnerXml(SB, "  ", C.Partner);
     std::string Expected = "vorher\r\n";
-    for (char Ch : C.Lines) Expected += Ch == '|' ? std::string("\r\n") : (Expected.back() == '\n' ? "  " : "") + std::string(1, Ch);
+    std::size_t Start = 0;
+    for (std::size_t P; (P = C.Lines.find('|', Start)) != std::string::npos; Start = P + 1)
+      Expected += "  " + C.Lines.substr(Start, P - Start) + "\r\n";
     EXPECT_EQ(SB, Expected) << C.Partner;
   }
 }
