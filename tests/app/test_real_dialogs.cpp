@@ -1,0 +1,314 @@
+// The window with Qt's real file dialogs and message boxes, driven from a timer while they are modal.
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/main.h"
+#include "app/uUiShell.h"
+
+// Stops the test at the first click whose dialogs were not as expected.
+#define DIALOGS_AS_EXPECTED() \
+  QVERIFY2(FDriver->Failures.isEmpty(), qPrintable(FDriver->Failures.join(QStringLiteral(" | "))))
+
+namespace eeb {
+
+namespace {
+
+const QString RequestSample =
+    QStringLiteral(EEB_TESTDATA_DIR "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+
+QString WithoutMnemonic(QString S) { return S.remove(u'&'); }
+
+// Hands each modal widget that appears to the next prepared handler. A handler must close its
+// widget; a modal widget nobody expected is recorded and closed, so a fault cannot hang the test.
+class TModalDriver : public QObject {
+public:
+  using THandler = std::function<void(QWidget*)>;
+  QStringList Failures;
+
+  TModalDriver() {
+    connect(&FTimer, &QTimer::timeout, this, &TModalDriver::Tick);
+    FTimer.start(10);
+  }
+  void Expect(THandler AHandler) { FHandlers.append(std::move(AHandler)); }
+  bool AllHandled() const { return FHandlers.isEmpty(); }
+  void Check(bool ACondition, const QString& AWhat) {
+    if (!ACondition) Failures.append(AWhat);
+  }
+
+private:
+  QTimer FTimer;
+  QList<THandler> FHandlers;
+  QPointer<QWidget> FCurrent;
+  QElapsedTimer FSince;
+
+  void Tick() {
+    QWidget* W = QApplication::activeModalWidget();
+    if (W == nullptr || !W->isVisible()) return;
+    if (W == FCurrent) {
+      // Its handler left it open: end it, or the click that opened it would never return.
+      if (FSince.elapsed() > 5000) {
+        Failures.append(QStringLiteral("still open: ") + W->windowTitle());
+        Dismiss(W);
+      }
+      return;
+    }
+    FCurrent = W;
+    FSince.start();
+    if (FHandlers.isEmpty()) {
+      Failures.append(QStringLiteral("unexpected ") + QString::fromLatin1(W->metaObject()->className()) + u' ' +
+                      W->windowTitle());
+      Dismiss(W);
+      return;
+    }
+    // Not from inside the timer's slot: Qt does not fire a timer again while its slot runs, and
+    // the handler may open the next modal widget.
+    QMetaObject::invokeMethod(
+        this, [Handler = FHandlers.takeFirst(), Target = QPointer<QWidget>(W)] { if (Target) Handler(Target); },
+        Qt::QueuedConnection);
+  }
+
+  static void Dismiss(QWidget* W) {
+    if (auto* D = qobject_cast<QDialog*>(W))
+      D->done(QDialog::Rejected);
+    else
+      W->close();
+  }
+};
+
+QByteArray ReadAll(const QString& AFile) {
+  QFile F(AFile);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TRealDialogsTest : public QObject {
+  Q_OBJECT
+
+  TModalDriver* FDriver = nullptr;
+
+  // Checks a file dialog's set-up, then types APath and presses the accept button (or Cancel).
+  void ExpectFileDialog(QFileDialog::AcceptMode AMode, const QString& ATitle, const QStringList& AFilters,
+                        const QString& ADefaultName, const QString& AAcceptText, const QString& APath) {
+    FDriver->Expect([=, this](QWidget* W) {
+      TModalDriver& C = *FDriver;
+      auto* D = qobject_cast<QFileDialog*>(W);
+      if (D == nullptr) {
+        C.Check(false, QStringLiteral("no file dialog: ") + W->windowTitle());
+        W->close();
+        return;
+      }
+      C.Check(D->windowTitle() == ATitle, QStringLiteral("title ") + D->windowTitle());
+      C.Check(D->acceptMode() == AMode, QStringLiteral("accept mode"));
+      C.Check(D->nameFilters() == AFilters, QStringLiteral("filters ") + D->nameFilters().join(u'|'));
+      C.Check(D->selectedNameFilter() == AFilters.first(), QStringLiteral("selected ") + D->selectedNameFilter());
+      C.Check(D->defaultSuffix().isEmpty(), QStringLiteral("default suffix"));
+      if (AMode == QFileDialog::AcceptSave)
+        C.Check(D->testOption(QFileDialog::DontConfirmOverwrite), QStringLiteral("dialog warns on its own"));
+      else
+        C.Check(D->fileMode() == QFileDialog::ExistingFile, QStringLiteral("file mode"));
+      auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* Buttons = D->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      if (Edit == nullptr || Buttons == nullptr) {
+        C.Check(false, QStringLiteral("not Qt's own file dialog"));
+        D->reject();
+        return;
+      }
+      C.Check(Edit->text() == ADefaultName, QStringLiteral("default name ") + Edit->text());
+      QPushButton* Accept = Buttons->button(AMode == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                            : QDialogButtonBox::Open);
+      QPushButton* Cancel = Buttons->button(QDialogButtonBox::Cancel);
+      C.Check(Accept && WithoutMnemonic(Accept->text()) == AAcceptText, QStringLiteral("accept button"));
+      C.Check(Cancel && WithoutMnemonic(Cancel->text()) == QStringLiteral("Abbrechen"), QStringLiteral("cancel"));
+      if (APath.isEmpty()) {
+        if (Cancel) Cancel->click();
+        return;
+      }
+      Edit->setText(APath);
+      if (Accept && Accept->isEnabled())
+        Accept->click();
+      else
+        D->reject();
+    });
+  }
+
+  // Checks a message box; presses AButton, or Enter when AButton is NoButton (answers with the default).
+  void ExpectBox(const QString& ACaption, QMessageBox::Icon AIcon, const QString& AText,
+                 const QList<std::pair<QMessageBox::StandardButton, QString>>& AButtons,
+                 QMessageBox::StandardButton ADefault, QMessageBox::StandardButton APress) {
+    FDriver->Expect([=, this](QWidget* W) {
+      TModalDriver& C = *FDriver;
+      auto* B = qobject_cast<QMessageBox*>(W);
+      if (B == nullptr) {
+        C.Check(false, QStringLiteral("no message box: ") + W->windowTitle());
+        W->close();
+        return;
+      }
+      C.Check(B->windowTitle() == ACaption, QStringLiteral("caption ") + B->windowTitle());
+      C.Check(B->icon() == AIcon, QStringLiteral("icon of ") + ACaption);
+      C.Check(B->text() == AText, QStringLiteral("text ") + B->text());
+      C.Check(B->buttons().size() == AButtons.size(), QStringLiteral("button count of ") + ACaption);
+      for (const auto& [Which, Text] : AButtons) {
+        QAbstractButton* Button = B->button(Which);
+        C.Check(Button && WithoutMnemonic(Button->text()) == Text, QStringLiteral("button ") + Text);
+      }
+      if (ADefault != QMessageBox::NoButton)
+        C.Check(B->defaultButton() == B->button(ADefault), QStringLiteral("default button of ") + ACaption);
+      if (APress == QMessageBox::NoButton)
+        QTest::keyClick(B, Qt::Key_Return);
+      else if (QAbstractButton* Button = B->button(APress))
+        Button->click();
+      else
+        B->close();
+    });
+  }
+
+  void ExpectQuestion(const QString& AText, QMessageBox::StandardButton APress) {
+    ExpectBox(QStringLiteral("Confirm"), QMessageBox::Question, AText,
+              {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, QMessageBox::Yes,
+              APress);
+  }
+
+  void ExpectError(const QString& AText) {
+    ExpectBox(QStringLiteral("Error"), QMessageBox::Critical, AText, {{QMessageBox::Ok, QStringLiteral("OK")}},
+              QMessageBox::NoButton, QMessageBox::Ok);
+  }
+
+  void Finish() {
+    QVERIFY2(FDriver->Failures.isEmpty(), qPrintable(FDriver->Failures.join(QStringLiteral(" | "))));
+    QVERIFY2(FDriver->AllHandled(), "a dialog the test waited for did not appear");
+  }
+
+private slots:
+  void initTestCase() { QVERIFY2(InstallGermanTranslation(*qApp), "qt6-translations-l10n is missing"); }
+  void init() { FDriver = new TModalDriver; }
+  void cleanup() {
+    delete FDriver;
+    FDriver = nullptr;
+  }
+
+  void wholeRunThroughRealDialogs() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    {
+      QFile Old(Output);
+      QVERIFY(Old.open(QIODevice::WriteOnly) && Old.write("old") == 3);
+    }
+    const QStringList OpenFilters = {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")};
+    const QStringList SaveFilters = {QStringLiteral("XJustiz-Nachricht (xjustiz_nachricht.xml)"),
+                                     QStringLiteral("XML-Dateien (*.xml)")};
+    const QString OpenTitle = QStringLiteral("Eingehende xJustiz-Datei auswählen");
+    const QString SaveTitle = QStringLiteral("Rücklaufendes eEB speichern");
+
+    TQtUiShell Shell(false);
+    TMainForm Form(Shell);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+
+    // No input yet: the error box, and no save dialog.
+    ExpectError(QStringLiteral("Bitte zuerst die eingehende xJustiz-Datei auswählen."));
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+
+    // Open dialog: once cancelled, then the request chosen.
+    ExpectFileDialog(QFileDialog::AcceptOpen, OpenTitle, OpenFilters, QString(), QStringLiteral("Öffnen"), QString());
+    Form.SelectInputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(Form.InputFile().isEmpty());
+    ExpectFileDialog(QFileDialog::AcceptOpen, OpenTitle, OpenFilters, QString(), QStringLiteral("Öffnen"),
+                     RequestSample);
+    Form.SelectInputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(Form.InputFile(), RequestSample);
+    QCOMPARE(Form.InputPathLabel->text(), RequestSample);
+
+    // Save dialog onto an existing file, overwrite refused.
+    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
+                     QStringLiteral("Speichern"), Output);
+    ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"), QMessageBox::No);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(Form.OutputPathLabel->text().isEmpty());
+    QCOMPARE(ReadAll(Output), QByteArray("old"));
+
+    // Again: Enter answers Yes, the files are written, the folder is not opened.
+    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
+                     QStringLiteral("Speichern"), Output);
+    ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
+                   QMessageBox::NoButton);
+    ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt.\n\n"
+                                  "Soll der Zielordner geöffnet werden?"),
+                   QMessageBox::No);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(Form.OutputPathLabel->text(), Output);
+    QVERIFY(ReadAll(Output).startsWith("\xEF\xBB\xBF<?xml"));
+    QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))).startsWith("%PDF-"));
+
+    // The About box: the program's name as caption, two lines, no icon.
+    ExpectBox(QStringLiteral("tandor_eeb"), QMessageBox::NoIcon, QStringLiteral("Tandor eEB Edition\nVersion 1.0.2"),
+              {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
+    Form.MenuItem6->trigger();
+    DIALOGS_AS_EXPECTED();
+
+    Finish();
+  }
+
+  // An error of the service reaches the same box, with the full stop added where due.
+  void serviceErrorInTheErrorBox() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    QFile Blocker(Work.filePath(QStringLiteral("blocker")));
+    QVERIFY(Blocker.open(QIODevice::WriteOnly));
+    Blocker.close();
+    const QString Output = Work.filePath(QStringLiteral("blocker/xjustiz_nachricht.xml"));
+
+    // Qt's save dialog refuses a path below a file itself, so this one is answered in its place.
+    class TSaveInto : public TQtUiShell {
+    public:
+      QString Path;
+      TSaveInto() : TQtUiShell(false) {}
+      QString ChooseSaveFile(QWidget*, const QString&, const QList<TFileFilter>&, const QString&) override {
+        return Path;
+      }
+    };
+    TSaveInto SaveShell;
+    SaveShell.Path = Output;
+    TMainForm Form(SaveShell);
+    ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
+                     {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")}, QString(),
+                     QStringLiteral("Öffnen"), RequestSample);
+    Form.SelectInputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    ExpectBox(QStringLiteral("Error"), QMessageBox::Critical,
+              QStringLiteral("Cannot create file \"%1\". %2.").arg(Output, QString::fromLocal8Bit(std::strerror(ENOTDIR))),
+              {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(Form.OutputPathLabel->text(), Output);
+
+    Finish();
+  }
+};
+
+}  // namespace eeb
+
+QTEST_MAIN(eeb::TRealDialogsTest)
+#include "test_real_dialogs.moc"

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "app/uUiShell.h"
+
+namespace eeb {
+
+// Answers in place of the user and records what the window asked.
+class TFakeUiShell : public TUiShell {
+public:
+  struct TFileDialogCall {
+    QString Title;
+    QList<TFileFilter> Filters;
+    QString DefaultName;
+  };
+
+  // Answers, used in order; an empty path cancels the dialog. A question without a
+  // prepared answer is recorded in Unexpected and answered No.
+  QStringList OpenAnswers, SaveAnswers;
+  QList<bool> YesNoAnswers;
+
+  QList<TFileDialogCall> OpenDialogs, SaveDialogs;
+  QStringList Questions, Errors, Unexpected;
+  QList<QPair<QString, QString>> Messages;  // caption, text
+  QList<QUrl> OpenedUrls;
+  int DialogsWithoutParent = 0;
+
+  QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) override {
+    Note(AParent);
+    OpenDialogs.append({ATitle, AFilters, {}});
+    return Take(OpenAnswers, "open dialog");
+  }
+  QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
+                         const QString& ADefaultName) override {
+    Note(AParent);
+    SaveDialogs.append({ATitle, AFilters, ADefaultName});
+    return Take(SaveAnswers, "save dialog");
+  }
+  bool AskYesNo(QWidget* AParent, const QString& AText) override {
+    Note(AParent);
+    Questions.append(AText);
+    if (YesNoAnswers.isEmpty()) {
+      Unexpected.append(QStringLiteral("question: ") + AText);
+      return false;
+    }
+    return YesNoAnswers.takeFirst();
+  }
+  void ShowError(QWidget* AParent, const QString& AText) override {
+    Note(AParent);
+    Errors.append(AText);
+  }
+  void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override {
+    Note(AParent);
+    Messages.append({ACaption, AText});
+  }
+  void OpenUrl(const QUrl& AUrl) override { OpenedUrls.append(AUrl); }
+
+private:
+  void Note(QWidget* AParent) { DialogsWithoutParent += AParent == nullptr; }
+  QString Take(QStringList& AAnswers, const char* AWhat) {
+    if (AAnswers.isEmpty()) {
+      Unexpected.append(QString::fromLatin1(AWhat));
+      return {};
+    }
+    return AAnswers.takeFirst();
+  }
+};
+
+}  // namespace eeb
