@@ -5,7 +5,7 @@ set -euo pipefail
 
 core=(build-essential cmake pkg-config libpugixml-dev)
 app=(qt6-base-dev qt6-translations-l10n)
-test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils)
+test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales)
 
 case "${1:-all}" in
   core) want=("${core[@]}") ;;
@@ -14,15 +14,25 @@ case "${1:-all}" in
   *) echo "usage: $0 [core|app|test|all]" >&2; exit 2 ;;
 esac
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+# The tests check that numbers keep their decimal point under German regional settings.
+german_locale() {
+  case "${1:-all}" in test|all) ;; *) return 0 ;; esac
+  locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
+  echo "Generating the locale de_DE.UTF-8 for the tests"
+  "${sudo_cmd[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+}
+
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then german_locale "${1:-all}"; exit 0; fi
 
 echo "Installing missing Debian packages: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+german_locale "${1:-all}"

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include "eeb/uEEBService.h"
 
 namespace eeb {
@@ -32,27 +34,13 @@ inline std::ostream& operator<<(std::ostream& O, const TEEBReportItem& I) {
 
 namespace eeb::test {
 
-// A fresh folder per test, removed with everything in it afterwards.
-class TTempFolderTest : public ::testing::Test {
+// A fresh folder per test with request files written into it.
+class TTempFolderTest : public TTempDirTest {
 protected:
-  void SetUp() override {
-    std::string Pattern = (std::filesystem::temp_directory_path() / "eeb_xml_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
-    FDir = Pattern;
-  }
-  void TearDown() override {
-    std::error_code Ec;
-    std::filesystem::remove_all(FDir, Ec);
-  }
-  std::string PathOf(const std::string& AName) const { return (FDir / AName).string(); }
   std::string WriteFile(const std::string& AName, const std::string& ABytes) const {
-    const std::string P = PathOf(AName);
+    const std::string P = Path(AName);
     std::ofstream(P, std::ios::binary) << ABytes;
     return P;
-  }
-  static std::string ReadFile(const std::string& APath) {
-    std::ifstream In(APath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
   }
   // The message LoadRequestDataFromFile fails with, or "" when it reads the file.
   std::string LoadError(const std::string& ABytes, const std::string& AName = "request.xml") const {
@@ -63,10 +51,8 @@ protected:
     }
     return "";
   }
-
-  std::filesystem::path FDir;
 };
 
-inline std::string SamplePath(const std::string& AName) { return std::string(EEB_TESTDATA_DIR) + "/samples/" + AName; }
+inline std::string SamplePath(const std::string& AName) { return TestDataPath("samples/" + AName); }
 
 }  // namespace eeb::test

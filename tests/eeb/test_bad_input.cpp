@@ -124,9 +124,9 @@ TEST_F(BadInput, Utf16AndEmptyFiles) {
 }
 
 TEST_F(BadInput, FolderInPlaceOfTheFile) {
-  std::filesystem::create_directory(PathOf("nachricht.xml"));
-  std::filesystem::create_directory_symlink(PathOf("nachricht.xml"), PathOf("verweis.xml"));
-  for (const std::string& P : {PathOf("nachricht.xml"), PathOf("verweis.xml"), PathOf("nachricht.xml/")}) {
+  std::filesystem::create_directory(Path("nachricht.xml"));
+  std::filesystem::create_directory_symlink(Path("nachricht.xml"), Path("verweis.xml"));
+  for (const std::string& P : {Path("nachricht.xml"), Path("verweis.xml"), Path("nachricht.xml/")}) {
     try {
       LoadRequestDataFromFile(P);
       ADD_FAILURE() << P;

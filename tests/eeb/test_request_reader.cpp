@@ -320,7 +320,7 @@ TEST_F(RequestReader, FailureOrder) {
       EXPECT_STREQ(E.what(), "Keine Eingabedatei übergeben.");
     }
   }
-  for (const std::string& Missing : {PathOf("fehlt.xml"), FDir.string(), PathOf("request.xml ")}) {
+  for (const std::string& Missing : {Path("fehlt.xml"), Dir.string(), Path("request.xml ")}) {
     WriteFile("request.xml", Request(IdLine));
     try {
       LoadRequestDataFromFile(Missing);

@@ -1,5 +1,4 @@
 // The court's system reads the return message by the XJustiz 3.6.2 schema: let xmllint judge it.
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,8 +10,6 @@
 namespace eeb::test {
 namespace {
 
-const std::string Schema = std::string(EEB_TESTDATA_DIR) + "/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd";
-
 const TEEBPartner Court{TEEBPartnerKind::epGericht, "K1101", ""};
 const TEEBPartner CourtWithVersion{TEEBPartnerKind::epGericht, "K1101", "3.6"};
 const TEEBPartner Pension{TEEBPartnerKind::epRvTraeger, "02", ""};
@@ -21,14 +18,11 @@ const TEEBPartner Person{TEEBPartnerKind::epSonstige, "Kanzlei Müller & Partner
 
 class ResponseSchema : public TTempFolderTest {
 protected:
-  // xmllint's verdict on the text written as a file; the output is kept for the failure message.
+  // The text written as our file would be; the text itself is shown when it fails.
   ::testing::AssertionResult Validates(const std::string& AText, const std::string& AName) {
-    const std::string File = WriteFile(AName + ".xml", "\xEF\xBB\xBF" + AText);
-    const std::string Out = PathOf(AName + ".out");
-    const std::string Command = "xmllint --noout --schema '" + Schema + "' '" + File + "' > '" + Out + "' 2>&1";
-    const int Rc = std::system(Command.c_str());
-    if (Rc == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "xmllint exit " << Rc << ":\n" << ReadFile(Out) << "\n" << AText;
+    const auto R = PassesReturnMessageSchema(WriteFile(AName + ".xml", "\xEF\xBB\xBF" + AText));
+    if (!R) return ::testing::AssertionFailure() << R.message() << "\n" << AText;
+    return R;
   }
 };
 

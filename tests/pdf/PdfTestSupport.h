@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,50 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 namespace eeb::test {
-
-inline std::string ReadBytes(const std::string& AFile) {
-  std::ifstream In(AFile, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
-
-inline void WriteBytes(const std::string& AFile, const std::string& ABytes) {
-  std::filesystem::create_directories(std::filesystem::path(AFile).parent_path());
-  std::ofstream(AFile, std::ios::binary) << ABytes;
-}
-
-struct TCommandResult {
-  int ExitCode = -1;
-  std::string Output;  // stdout and stderr together
-};
-
-inline TCommandResult RunCommand(const std::string& ACommand) {
-  TCommandResult R;
-  std::FILE* P = ::popen((ACommand + " 2>&1").c_str(), "r");
-  if (!P) return R;
-  char Buf[4096];
-  std::size_t N;
-  while ((N = std::fread(Buf, 1, sizeof Buf, P)) > 0) R.Output.append(Buf, N);
-  const int Status = ::pclose(P);
-  R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return R;
-}
-
-inline std::string Quoted(const std::string& APath) { return "'" + APath + "'"; }
-
-// qpdf's verdict: exit code 0 means no errors and no warnings.
-inline ::testing::AssertionResult PassesQpdfCheck(const std::string& APdf) {
-  const TCommandResult R = RunCommand("qpdf --check " + Quoted(APdf));
-  if (R.ExitCode == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "qpdf --check exit " << R.ExitCode << ":\n" << R.Output;
-}
-
-// What a reader extracts from the page, as UTF-8.
-inline std::string PdfToText(const std::string& APdf) {
-  const TCommandResult R = RunCommand("pdftotext -enc UTF-8 -layout " + Quoted(APdf) + " -");
-  EXPECT_EQ(R.ExitCode, 0) << R.Output;
-  return R.Output;
-}
 
 // The page content stream of one of our files, cut at its stated /Length.
 inline std::string ContentStream(const std::string& APdfBytes) {
@@ -97,31 +54,6 @@ inline std::string Latin1ToUtf8(const std::string& S) {
   return R;
 }
 
-// A fresh folder for one test, removed with everything in it afterwards.
-class TTempDirTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string Pattern = (std::filesystem::temp_directory_path() / "eeb_pdf_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
-    Dir = Pattern;
-  }
-  void TearDown() override {
-    std::error_code Ec;
-    std::filesystem::remove_all(Dir, Ec);
-  }
-  std::string Path(const std::string& ARelative) const { return (Dir / ARelative).string(); }
-  // Every entry below the folder, sorted, one per line.
-  std::string Listing() const {
-    std::vector<std::string> Names;
-    for (const auto& E : std::filesystem::recursive_directory_iterator(Dir))
-      Names.push_back(std::filesystem::relative(E.path(), Dir).string());
-    std::sort(Names.begin(), Names.end());
-    std::string R;
-    for (const auto& N : Names) R += N + "\n";
-    return R;
-  }
-
-  std::filesystem::path Dir;
-};
+using TTempDirTest = ::eeb::test::TTempDirTest;
 
 }  // namespace eeb::test

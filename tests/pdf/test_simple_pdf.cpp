@@ -1,4 +1,3 @@
-#include <sys/mount.h>
 
 #include <clocale>
 #include <filesystem>
@@ -261,21 +260,10 @@ TEST_F(SimplePdfTest, FailuresRaiseAndLeaveNoFileBehind) {
 
 // A full disk: the write fails, nothing half-written stays, the earlier report is untouched.
 TEST_F(SimplePdfTest, FullFileSystemKeepsTheEarlierFile) {
+  if (!MountSmallFileSystem("full")) GTEST_SKIP() << "cannot mount a tmpfs here";
   const std::string Mount = Path("full");
-  std::filesystem::create_directories(Mount);
-  if (::mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
-  struct TUnmount {
-    std::string P;
-    ~TUnmount() { ::umount2(P.c_str(), MNT_DETACH); }
-  } Unmount{Mount};
-
   WriteBytes(Mount + "/report.pdf", EmptyPdf);
-  {
-    std::ofstream Filler(Mount + "/filler", std::ios::binary);
-    const std::string Block(4096, 'x');
-    for (int I = 0; I < 32 && Filler.write(Block.data(), Block.size()); ++I) {
-    }
-  }
+  FillUp("full");
   TSimplePdf Pdf;
   double Y = 800;
   for (int I = 0; I < 2000; ++I) Pdf.AddLine(Y, 60, std::string(80, 'y'), 10);

@@ -6,18 +6,18 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileOutput.h"
-#include "tests/service/TestDir.h"
+#include "tests/support/TestSupport.h"
 
 namespace eeb::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileOutput : public TTestDir {};
+class FileOutput : public TTempDirTest {};
 
 TEST_F(FileOutput, ReplacesWholeFileWithUsualPermissions) {
   const std::string Target = Path("out.xml");
-  WriteText(Target, std::string(10000, 'a'));
+  WriteBytes(Target, std::string(10000, 'a'));
   WriteFileReplacing(Target, std::string("\0b\r\n", 4));
   EXPECT_EQ(ReadBytes(Target), std::string("\0b\r\n", 4));
   EXPECT_EQ(Listing(), "out.xml\n");
@@ -38,12 +38,12 @@ struct TFailingTarget {
 
 void PrintTo(const TFailingTarget& C, std::ostream* AOut) { *AOut << C.Name; }
 
-class FileOutputFailure : public TTestDir, public ::testing::WithParamInterface<TFailingTarget> {};
+class FileOutputFailure : public TTempDirTest, public ::testing::WithParamInterface<TFailingTarget> {};
 
 TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {
   const TFailingTarget& C = GetParam();
   if (std::string(C.Prepare) == "folder") fs::create_directories(Path(C.Target));
-  if (std::string(C.Prepare) == "file-parent") WriteText(Path("plain"), "keep");
+  if (std::string(C.Prepare) == "file-parent") WriteBytes(Path("plain"), "keep");
   const std::string Before = Listing();
   try {
     WriteFileReplacing(Path(C.Target), "data");
@@ -62,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, FileOutputFailure,
                          [](const auto& I) { return std::string(I.param.Name); });
 
 TEST_F(FileOutput, FullFileSystemKeepsEarlierFile) {
-  if (!MountFullFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
   const std::string Target = Path("small/out.xml");
-  WriteText(Target, "earlier answer");
-  FillUp(Path("small"));
+  WriteBytes(Target, "earlier answer");
+  FillUp("small");
   try {
     WriteFileReplacing(Target, std::string(200000, 'n'));
     FAIL() << "no error";

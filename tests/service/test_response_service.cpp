@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -6,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "eeb/uEEBService.h"
-#include "tests/service/TestDir.h"
+#include "tests/support/TestSupport.h"
 
 namespace eeb::test {
 namespace {
@@ -26,19 +25,6 @@ const char* const RequestText =
     "  <tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>\n"
     "</tns:nachricht>\n";
 
-std::string RunCommand(const std::string& ACommand, int& AExit) {
-  std::string Out;
-  FILE* P = ::popen((ACommand + " 2>&1").c_str(), "r");
-  if (!P) {
-    AExit = -1;
-    return Out;
-  }
-  char Buf[4096];
-  for (std::size_t N; (N = std::fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
-  AExit = ::pclose(P);
-  return Out;
-}
-
 TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
   TEEBCreateOptions O = TEEBCreateOptions::Default();
   O.Accepted = false;
@@ -47,12 +33,12 @@ TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
   return O;
 }
 
-class ResponseService : public TTestDir {
+class ResponseService : public TTempDirTest {
 protected:
   void SetUp() override {
-    TTestDir::SetUp();
+    TTempDirTest::SetUp();
     Input = Path("in/xjustiz_nachricht.xml");
-    WriteText(Input, RequestText);
+    WriteBytes(Input, RequestText);
   }
   std::string Input;
 };
@@ -79,7 +65,7 @@ protected:
 TEST_P(ResponseServiceChecks, FailsInOrderAndTouchesNothing) {
   const TCheckCase& C = GetParam();
   if (std::string(C.InputFile) == "@in/kein_eeb.xml")
-    WriteText(Path("in/kein_eeb.xml"), "<n><nachrichtenkopf/><ruecksendungEEB.erforderlich>false"
+    WriteBytes(Path("in/kein_eeb.xml"), "<n><nachrichtenkopf/><ruecksendungEEB.erforderlich>false"
                                        "</ruecksendungEEB.erforderlich></n>");
   TEEBCreateOptions O = C.Code ? Refusal(C.Code, C.Text) : TEEBCreateOptions::Default();
   O.CreatePdf = C.CreatePdf;
@@ -126,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
   const std::string Xml = Path("o/a/b/c/antwort.xml"), Pdf = Path("o/a/b/c/antwort.pdf");
-  WriteText(Xml, std::string(50000, 'x'));
-  WriteText(Pdf, std::string(50000, 'y'));
+  WriteBytes(Xml, std::string(50000, 'x'));
+  WriteBytes(Pdf, std::string(50000, 'y'));
   TEEBService::CreateResponseFile(Input, Xml, Pdf, TEEBCreateOptions::Default());
 
   const std::string Bytes = ReadBytes(Xml);
@@ -150,7 +136,7 @@ TEST_F(ResponseService, WithoutPdfIgnoresPdfPath) {
 }
 
 TEST_F(ResponseService, FailedReportKeepsReturnMessage) {
-  WriteText(Path("plain"), "a file, not a folder");
+  WriteBytes(Path("plain"), "a file, not a folder");
   try {
     TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), Path("plain/antwort.pdf"),
                                     TEEBCreateOptions::Default());
@@ -162,9 +148,9 @@ TEST_F(ResponseService, FailedReportKeepsReturnMessage) {
 }
 
 TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
-  if (!MountFullFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
-  WriteText(Path("small/antwort.xml"), "earlier answer");
-  FillUp(Path("small"));
+  if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  WriteBytes(Path("small/antwort.xml"), "earlier answer");
+  FillUp("small");
   // A long reason makes the message larger than what little room is left.
   TEEBCreateOptions O = Refusal("2", std::string(100000, 'r'));
   try {
@@ -179,17 +165,13 @@ TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
 
 // The court's schema and real PDF readers judge a whole run on the 3.6.2 sample.
 TEST_F(ResponseService, SampleAnswerPassesSchemaAndReaders) {
-  const std::string Sample = std::string(EEB_TESTDATA_DIR) + "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml";
+  const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
   const std::string Xml = Path("o/xjustiz_nachricht.xml"), Pdf = Path("o/xjustiz_nachricht.pdf");
   for (const TEEBCreateOptions& O : {TEEBCreateOptions::Default(), Refusal("3", "Signatur ungültig")}) {
     TEEBService::CreateResponseFile(Sample, Xml, Pdf, O);
-    int Exit = 0;
-    const std::string Schema = std::string(EEB_TESTDATA_DIR) + "/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd";
-    const std::string Lint = RunCommand("xmllint --noout --schema '" + Schema + "' '" + Xml + "'", Exit);
-    EXPECT_EQ(Exit, 0) << Lint;
-    const std::string Check = RunCommand("qpdf --check '" + Pdf + "'", Exit);
-    EXPECT_EQ(Exit, 0) << Check;
-    const std::string Text = RunCommand("pdftotext -layout '" + Pdf + "' -", Exit);
+    EXPECT_TRUE(PassesReturnMessageSchema(Xml));
+    EXPECT_TRUE(PassesQpdfCheck(Pdf));
+    const std::string Text = PdfToText(Pdf);
     EXPECT_THAT(Text, HasSubstr("Absender: Amtsgericht Hamburg (K1101)"));
     EXPECT_THAT(Text, HasSubstr("Empfänger: Max Mustermann"));
     EXPECT_THAT(Text, HasSubstr(O.Accepted ? "Der Empfang wird bestätigt." : "Begründung: Signatur ungültig"));
