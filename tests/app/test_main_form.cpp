@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -204,6 +205,7 @@ private slots:
     QCOMPARE(FForm->DateEdit1->date(), QDate::currentDate());
     QCOMPARE(FForm->DateEdit1->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     QVERIFY(FForm->DateEdit1->calendarPopup());
+    QCOMPARE(FForm->DateEdit1->calendarWidget()->locale().language(), QLocale::German);  // German month names
     QVERIFY(!FForm->DeviatingRecipientCheckBox->isChecked());
     QVERIFY(FForm->CreatePdfCheckBox->isChecked());
     for (QWidget* W : {static_cast<QWidget*>(FForm->DateEdit1), static_cast<QWidget*>(FForm->CreatePdfCheckBox),
