@@ -269,6 +269,20 @@ TEST_F(PartnerBesideExecutableTest, AMalformedListBesideTheProgramIsAnError) {
   EXPECT_THAT(Out, ::testing::EndsWith("\nGerichtscode: \n"));  // an empty code does not open the list
 }
 
+// The whole creation with that list: the return message is written, the report fails with the
+// reader's error and leaves no file behind.
+TEST_F(PartnerBesideExecutableTest, AMalformedListFailsOnlyTheReport) {
+  WriteBytes(Path("bin/codelisten_typ3/GDS.Gerichte.xml"), "<broken");
+  const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+  const std::string Out = RunProbe("bin", "--create " + Quoted(Sample) + " " + Quoted(Path("out/antwort.xml")) + " " +
+                                              Quoted(Path("out/antwort.pdf")));
+  EXPECT_THAT(Out, HasSubstr("error: "));
+  EXPECT_THAT(Out, HasSubstr("GDS.Gerichte.xml"));
+  EXPECT_THAT(ReadBytes(Path("out/antwort.xml")), ::testing::StartsWith("\xEF\xBB\xBF<?xml"));
+  EXPECT_THAT(Listing(), HasSubstr("\nout\nout/antwort.xml\n"));
+  EXPECT_FALSE(std::filesystem::exists(Path("out/antwort.pdf")));
+}
+
 struct TDateCase {
   const char* Input;
   const char* Expected;
