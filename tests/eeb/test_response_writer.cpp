@@ -36,14 +36,6 @@ TDateTime At(int Y, int M, int D, int H = 0, int Mi = 0, int S = 0, int Ms = 0) 
   return EncodeDateTime({Y, M, D, H, Mi, S, Ms});
 }
 
-TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
-  TEEBCreateOptions O = TEEBCreateOptions::Default();
-  O.Accepted = false;
-  O.RejectionCode = ACode;
-  O.RejectionText = AText;
-  return O;
-}
-
 // Whether S has the shape of APattern: 'd' a digit, 'h' a lower-case hex digit, 'v' one of 8, 9, a, b
 // (the UUID variant), anything else itself. No std::regex: GCC 12 warns inside it under the sanitizers.
 bool HasShape(std::string_view S, std::string_view APattern) {

@@ -25,14 +25,6 @@ const char* const RequestText =
     "  <tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>\n"
     "</tns:nachricht>\n";
 
-TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
-  TEEBCreateOptions O = TEEBCreateOptions::Default();
-  O.Accepted = false;
-  O.RejectionCode = ACode;
-  O.RejectionText = AText;
-  return O;
-}
-
 class ResponseService : public TTempDirTest {
 protected:
   void SetUp() override {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "eeb/uEEBRecords.h"
+
 namespace eeb::test {
 
 inline std::string ReadBytes(const std::string& AFile) {
@@ -71,6 +73,15 @@ inline std::string PdfToText(const std::string& APdf) {
   const TCommandResult R = RunCommand("pdftotext -enc UTF-8 -layout " + Quoted(APdf) + " -");
   EXPECT_EQ(R.ExitCode, 0) << R.Output;
   return R.Output;
+}
+
+// A refusal with the given code and reason, everything else as by default.
+inline TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
+  TEEBCreateOptions O = TEEBCreateOptions::Default();
+  O.Accepted = false;
+  O.RejectionCode = ACode;
+  O.RejectionText = AText;
+  return O;
 }
 
 // A fresh folder for one test, removed with everything in it afterwards.
