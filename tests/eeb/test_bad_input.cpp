@@ -1,5 +1,6 @@
 // Hostile and broken requests: each gives a clear error or the right answer, never a crash or a hang.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -151,15 +152,31 @@ TEST_F(BadInput, FileWhoseReadingFailsGivesTheSystemsError) {
 TEST_F(BadInput, FileWithoutReadPermissionGivesTheSystemsError) {
   const std::string Locked = WriteFile("gesperrt.xml", WithRubrum("x"));
   ASSERT_EQ(::chmod(Locked.c_str(), 0), 0);
-  if (::access(Locked.c_str(), R_OK) == 0) GTEST_SKIP() << "running with the right to read any file";
-  try {
-    LoadRequestDataFromFile(Locked);
-    ADD_FAILURE();
-  } catch (const EEEBServiceError& E) {
-    ADD_FAILURE() << E.what();
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.what(), "Cannot open file \"" + Locked + "\". " + std::strerror(EACCES));
+  const std::string Expected = "Cannot open file \"" + Locked + "\". " + std::strerror(EACCES);
+  const auto Outcome = [&]() -> std::string {
+    try {
+      LoadRequestDataFromFile(Locked);
+      return "read";
+    } catch (const EEEBServiceError& E) {
+      return std::string("service error: ") + E.what();
+    } catch (const Exception& E) {
+      return E.what();
+    }
+  };
+  if (::access(Locked.c_str(), R_OK) != 0) {
+    EXPECT_EQ(Outcome(), Expected);
+    return;
   }
+  // Root reads any file: ask again as the user nobody, in a child process.
+  ASSERT_EQ(::chmod(Dir.c_str(), 0755), 0);
+  EXPECT_EXIT(
+      {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        const std::string Got = Outcome();
+        if (Got != Expected) std::fprintf(stderr, "%s\n", Got.c_str());
+        std::_Exit(Got == Expected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(BadInput, HundredThousandDocumentsInOverHundredMegabytes) {
