@@ -70,6 +70,19 @@ void ReadRandom(unsigned char* ABuffer, std::size_t ACount) {
 
 }  // namespace
 
+namespace {
+
+// The partner block that sender and recipient share.
+void AppendInformationen(std::string& SB, const TEEBPartner& APartner) {
+  AppendLine(SB, 12, "<tns:informationen>");
+  AppendLine(SB, 16, "<tns:auswahl_kommunikationspartner>");
+  AppendPartnerXml(SB, std::string(20, ' '), APartner);
+  AppendLine(SB, 16, "</tns:auswahl_kommunikationspartner>");
+  AppendLine(SB, 12, "</tns:informationen>");
+}
+
+}  // namespace
+
 std::string XmlEscape(const std::string& S) {
   std::string R;
   R.reserve(S.size());
@@ -175,22 +188,14 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
 
   // We answer, so the request's recipient is our sender and its sender our recipient.
   AppendLine(SB, 8, "<tns:absender>");
-  AppendLine(SB, 12, "<tns:informationen>");
-  AppendLine(SB, 16, "<tns:auswahl_kommunikationspartner>");
-  AppendPartnerXml(SB, std::string(20, ' '), AData.EmpfaengerHin);
-  AppendLine(SB, 16, "</tns:auswahl_kommunikationspartner>");
-  AppendLine(SB, 12, "</tns:informationen>");
+  AppendInformationen(SB, AData.EmpfaengerHin);
   if (!IsBlank(AData.AktenzeichenEmpfaengerHin))
     AppendLine(SB, 12, "<tns:aktenzeichen>" + XmlEscape(AData.AktenzeichenEmpfaengerHin) + "</tns:aktenzeichen>");
   AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(OwnMessageID) + "</tns:eigeneNachrichtenID>");
   AppendLine(SB, 8, "</tns:absender>");
 
   AppendLine(SB, 8, "<tns:empfaenger>");
-  AppendLine(SB, 12, "<tns:informationen>");
-  AppendLine(SB, 16, "<tns:auswahl_kommunikationspartner>");
-  AppendPartnerXml(SB, std::string(20, ' '), AData.AbsenderHin);
-  AppendLine(SB, 16, "</tns:auswahl_kommunikationspartner>");
-  AppendLine(SB, 12, "</tns:informationen>");
+  AppendInformationen(SB, AData.AbsenderHin);
   // The 3.6.2 schema requires the choice; without the court's file number it says "unknown".
   AppendLine(SB, 12, "<tns:auswahl_aktenzeichen>");
   if (!IsBlank(AData.AktenzeichenAbsenderHin))

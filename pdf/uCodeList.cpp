@@ -1,17 +1,13 @@
 #include "pdf/uCodeList.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uFileInput.h"
 #include "eeb/uText.h"
 
 namespace eeb {
@@ -68,43 +64,18 @@ std::string SingleText(pugi::xml_node AElement) {
   throw Exception(std::string("Element \"") + AElement.name() + "\" does not contain a single text node");
 }
 
-bool FileExists(const std::string& AFileName) {
-  struct stat St {};
-  return ::stat(AFileName.c_str(), &St) == 0 && S_ISREG(St.st_mode);
-}
-
-std::string ReadWholeFile(const std::string& AFileName) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> F(std::fopen(AFileName.c_str(), "rb"), &std::fclose);
-  if (!F) {
-    const int Err = errno;
-    throw Exception("Cannot open file \"" + AFileName + "\". " + std::strerror(Err));
-  }
-  std::string Bytes;
-  char Buf[65536];
-  for (;;) {
-    const std::size_t N = std::fread(Buf, 1, sizeof Buf, F.get());
-    Bytes.append(Buf, N);
-    if (N < sizeof Buf) break;
-  }
-  if (std::ferror(F.get())) {
-    const int Err = errno;
-    throw Exception("Cannot read file \"" + AFileName + "\". " + std::strerror(Err));
-  }
-  return Bytes;
-}
-
 }  // namespace
 
 std::string FindCodeListValue(const std::string& AFileName, const std::string& ACode) {
-  if (IsBlank(AFileName) || IsBlank(ACode) || !FileExists(AFileName)) return {};
+  if (IsBlank(AFileName) || IsBlank(ACode) || !IsRegularFile(AFileName)) return {};
 
-  const std::string Bytes = ReadWholeFile(AFileName);
+  const TFileBytes Bytes = ReadAllBytes(AFileName);
   pugi::xml_document Doc;
   // Comments, processing instructions and white-space text stay in the tree: they break the
   // single-text rule of a cell just as in any DOM. The encoding follows the BOM and declaration.
   const unsigned Options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
   const pugi::xml_parse_result Parsed =
-      Doc.load_buffer(Bytes.data(), Bytes.size(), Options, pugi::encoding_auto);
+      Doc.load_buffer(Bytes.Data.get(), Bytes.Size, Options, pugi::encoding_auto);
   if (!Parsed)
     throw Exception(std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " +
                     std::to_string(Parsed.offset) + ")");

@@ -1,0 +1,57 @@
+#include "eeb/uFileInput.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "eeb/uEEBErrors.h"
+
+namespace eeb {
+
+bool IsRegularFile(const std::string& APath) {
+  struct stat St;
+  return ::stat(APath.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+TFileBytes ReadAllBytes(const std::string& APath) {
+  int Fd;
+  do {
+    Fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) {
+    const int Err = errno;
+    throw Exception("Cannot open file \"" + APath + "\". " + std::strerror(Err));
+  }
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::close(Fd); }
+  } Closer{Fd};
+
+  // The size is only a hint: read until the end, whatever the file says about itself.
+  struct stat St;
+  std::size_t Capacity = ::fstat(Fd, &St) == 0 && St.st_size > 0 ? static_cast<std::size_t>(St.st_size) + 1 : 65536;
+  TFileBytes R;
+  R.Data.reset(new char[Capacity]);  // left uninitialised: clearing a large buffer costs time for nothing
+  for (;;) {
+    if (R.Size == Capacity) {
+      std::unique_ptr<char[]> Larger(new char[Capacity * 2]);
+      std::memcpy(Larger.get(), R.Data.get(), R.Size);
+      R.Data = std::move(Larger);
+      Capacity *= 2;
+    }
+    const ssize_t N = ::read(Fd, R.Data.get() + R.Size, Capacity - R.Size);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      const int Err = errno;
+      throw Exception("Cannot read file \"" + APath + "\". " + std::strerror(Err));
+    }
+    if (N == 0) break;
+    R.Size += static_cast<std::size_t>(N);
+  }
+  return R;
+}
+
+}  // namespace eeb

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace eeb {
+
+// A regular file after following links; folders, devices and FIFOs do not count, so reading
+// one can never block.
+bool IsRegularFile(const std::string& APath);
+
+// A whole file; the buffer is writable so a parser may work on it in place.
+struct TFileBytes {
+  std::unique_ptr<char[]> Data;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+
+// Reads to the end of the file. Fails with "Cannot open file "%s". %s" or "Cannot read file "%s". %s".
+TFileBytes ReadAllBytes(const std::string& APath);
+
+}  // namespace eeb
