@@ -146,7 +146,8 @@ void TMainForm::BuildLayout() {
   InputPathLabel = NewLabel(PathPlaceholder, TextFont, 24, 177, 881, 17);
 
   Label5 = NewLabel(QStringLiteral("2. Vorgehensweise auswählen:"), HeadingFont, 24, 223, 545, 26);
-  ReasonMemo = new QPlainTextEdit(QStringLiteral("Raum für Mitteilungen\v\n(bei Ablehnungsgrund \"Sonstige\")"), Client);
+  ReasonMemo =
+      new QPlainTextEdit(QStringLiteral("Raum für Mitteilungen\v\n(bei Ablehnungsgrund \"Sonstige\")"), Client);
   Place(ReasonMemo, 608, 232, 297, 131);
   Label6 = NewLabel(QString::fromUtf8(TextB), TextFont, 24, 257, 497, 49);
   ConfirmRadioButton = new QRadioButton(QStringLiteral("Bestätigen"), Client);
@@ -180,14 +181,33 @@ void TMainForm::BuildLayout() {
   OutputPathLabel = NewLabel(PathPlaceholder, TextFont, 24, 561, 881, 17);
 
   const std::pair<QObject*, const char*> Names[] = {
-      {MainMenu1, "MainMenu1"}, {MenuItem1, "MenuItem1"}, {MenuItem4, "MenuItem4"}, {MenuItem3, "MenuItem3"},
-      {MenuItem5, "MenuItem5"}, {MenuItem6, "MenuItem6"}, {Label2, "Label2"}, {Label1, "Label1"},
-      {SelectInputFileButton, "SelectInputFileButton"}, {Label3, "Label3"}, {InputPathLabel, "InputPathLabel"},
-      {Label5, "Label5"}, {ReasonMemo, "ReasonMemo"}, {Label6, "Label6"}, {ConfirmRadioButton, "ConfirmRadioButton"},
-      {RejectRadioButton, "RejectRadioButton"}, {DeviatingRecipientCheckBox, "DeviatingRecipientCheckBox"},
-      {CreatePdfCheckBox, "CreatePdfCheckBox"}, {Label10, "Label10"}, {ReasonComboBox, "ReasonComboBox"},
-      {Label4, "Label4"}, {DateEdit1, "DateEdit1"}, {Label7, "Label7"}, {Label8, "Label8"},
-      {SelectOutputFileButton, "SelectOutputFileButton"}, {Label9, "Label9"}, {OutputPathLabel, "OutputPathLabel"},
+      {MainMenu1, "MainMenu1"},
+      {MenuItem1, "MenuItem1"},
+      {MenuItem4, "MenuItem4"},
+      {MenuItem3, "MenuItem3"},
+      {MenuItem5, "MenuItem5"},
+      {MenuItem6, "MenuItem6"},
+      {Label2, "Label2"},
+      {Label1, "Label1"},
+      {SelectInputFileButton, "SelectInputFileButton"},
+      {Label3, "Label3"},
+      {InputPathLabel, "InputPathLabel"},
+      {Label5, "Label5"},
+      {ReasonMemo, "ReasonMemo"},
+      {Label6, "Label6"},
+      {ConfirmRadioButton, "ConfirmRadioButton"},
+      {RejectRadioButton, "RejectRadioButton"},
+      {DeviatingRecipientCheckBox, "DeviatingRecipientCheckBox"},
+      {CreatePdfCheckBox, "CreatePdfCheckBox"},
+      {Label10, "Label10"},
+      {ReasonComboBox, "ReasonComboBox"},
+      {Label4, "Label4"},
+      {DateEdit1, "DateEdit1"},
+      {Label7, "Label7"},
+      {Label8, "Label8"},
+      {SelectOutputFileButton, "SelectOutputFileButton"},
+      {Label9, "Label9"},
+      {OutputPathLabel, "OutputPathLabel"},
   };
   for (const auto& [Object, Name] : Names) Object->setObjectName(QString::fromLatin1(Name));
 
@@ -200,8 +220,7 @@ void TMainForm::WireEvents() {
           [this] { RunHandler(&TMainForm::SelectInputFileButtonClick); });
   connect(ConfirmRadioButton, &QRadioButton::toggled, this,
           [this] { RunHandler(&TMainForm::ConfirmRadioButtonChange); });
-  connect(RejectRadioButton, &QRadioButton::toggled, this,
-          [this] { RunHandler(&TMainForm::RejectRadioButtonChange); });
+  connect(RejectRadioButton, &QRadioButton::toggled, this, [this] { RunHandler(&TMainForm::RejectRadioButtonChange); });
   connect(SelectOutputFileButton, &QPushButton::clicked, this,
           [this] { RunHandler(&TMainForm::SelectOutputFileButtonClick); });
   connect(MenuItem4, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem4Click); });
@@ -252,10 +271,11 @@ void TMainForm::SelectInputFileButtonClick() {
 void TMainForm::SelectOutputFileButtonClick() {
   if (IsBlank(ToStd(FInputFile))) throw Exception("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
 
-  const QString File = FShell.ChooseSaveFile(this, QStringLiteral("Rücklaufendes eEB speichern"),
-                                             {{QStringLiteral("XJustiz-Nachricht"), QStringLiteral("xjustiz_nachricht.xml")},
-                                              {QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")}},
-                                             QStringLiteral("xjustiz_nachricht.xml"));
+  const QString File =
+      FShell.ChooseSaveFile(this, QStringLiteral("Rücklaufendes eEB speichern"),
+                            {{QStringLiteral("XJustiz-Nachricht"), QStringLiteral("xjustiz_nachricht.xml")},
+                             {QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")}},
+                            QStringLiteral("xjustiz_nachricht.xml"));
   if (File.isEmpty()) return;
 
   const QFileInfo Existing(File);

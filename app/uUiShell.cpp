@@ -7,7 +7,9 @@
 
 namespace eeb {
 
-QString QtNameFilter(const TFileFilter& AFilter) { return AFilter.Name + QStringLiteral(" (") + AFilter.Pattern + u')'; }
+QString QtNameFilter(const TFileFilter& AFilter) {
+  return AFilter.Name + QStringLiteral(" (") + AFilter.Pattern + u')';
+}
 
 QString QtLineBreaks(const QString& AText) {
   QString R = AText;

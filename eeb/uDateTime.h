@@ -16,8 +16,8 @@ struct TDateTimeParts {
 TDateTime EncodeDateTime(const TDateTimeParts& AParts);
 TDateTimeParts DecodeDateTime(TDateTime AValue);
 
-TDateTime NowLocal();    // the local date and time, to the millisecond
-TDateTime TodayLocal();  // the local date, time 00:00
+TDateTime NowLocal();                // the local date and time, to the millisecond
+TDateTime TodayLocal();              // the local date, time 00:00
 TDateTime DateOf(TDateTime AValue);  // cut to whole days
 
 // Moves a local date-time to UTC by the offset the local time zone has at that moment.

@@ -74,8 +74,7 @@ std::string FindCodeListValue(const std::string& AFileName, const std::string& A
   // Comments, processing instructions and white-space text stay in the tree: they break the
   // single-text rule of a cell just as in any DOM. The encoding follows the BOM and declaration.
   const unsigned Options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
-  const pugi::xml_parse_result Parsed =
-      Doc.load_buffer(Bytes.Data.get(), Bytes.Size, Options, pugi::encoding_auto);
+  const pugi::xml_parse_result Parsed = Doc.load_buffer(Bytes.Data.get(), Bytes.Size, Options, pugi::encoding_auto);
   if (!Parsed)
     throw Exception(std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " +
                     std::to_string(Parsed.offset) + ")");
@@ -119,16 +118,12 @@ std::string ExecutableDir() {
 std::string PartnerToText(const TEEBPartner& P) {
   switch (P.Kind) {
     case TEEBPartnerKind::epGericht: {
-      const std::string Name =
-          FindCodeListValue(ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml", P.Value);
+      const std::string Name = FindCodeListValue(ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml", P.Value);
       return Name.empty() ? "Gerichtscode: " + P.Value : Name + " (" + P.Value + ")";
     }
-    case TEEBPartnerKind::epRvTraeger:
-      return "RV-Träger: " + P.Value;
-    case TEEBPartnerKind::epFinanzbehoerde:
-      return "Finanzbehörde: " + P.Value;
-    default:
-      return P.Value;
+    case TEEBPartnerKind::epRvTraeger: return "RV-Träger: " + P.Value;
+    case TEEBPartnerKind::epFinanzbehoerde: return "Finanzbehörde: " + P.Value;
+    default: return P.Value;
   }
 }
 

@@ -40,9 +40,8 @@ void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOpti
   Pdf.AddLine(Y, 60, "Fremde Nachrichten-ID: " + AData.OriginalOwnMessageID, 10);
   if (!IsBlank(AData.Kurzrubrum)) Pdf.AddLine(Y, 60, "Kurzrubrum: " + AData.Kurzrubrum, 10);
   if (!IsBlank(AData.ErstellungszeitpunktHin))
-    Pdf.AddLine(Y, 60,
-                "Erstellungszeitpunkt der Nachricht: " + IsoDateTimeToGermanDateTime(AData.ErstellungszeitpunktHin),
-                10);
+    Pdf.AddLine(
+        Y, 60, "Erstellungszeitpunkt der Nachricht: " + IsoDateTimeToGermanDateTime(AData.ErstellungszeitpunktHin), 10);
 
   Pdf.AddBox(45, 430, 505, 130);
   Y = 525;
@@ -50,10 +49,10 @@ void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOpti
   const std::string DecisionText = AOptions.Accepted ? "Der Empfang wird bestätigt." : "Der Empfang wird abgelehnt.";
   Pdf.AddLine(Y, 60, DecisionText, 10);
   Pdf.AddLine(Y, 60, "Datum: " + FormatGermanDate(AOptions.ReceiptDate), 10);
-  Pdf.AddLine(Y, 60,
-              AOptions.DeviatingRecipient ? "Abweichender Zustellungsempfänger: ja"
-                                          : "Abweichender Zustellungsempfänger: nein",
-              10);
+  Pdf.AddLine(
+      Y, 60,
+      AOptions.DeviatingRecipient ? "Abweichender Zustellungsempfänger: ja" : "Abweichender Zustellungsempfänger: nein",
+      10);
   if (!AOptions.Accepted) {
     Pdf.AddLine(Y, 60, "Ablehnungscode: " + AOptions.RejectionCode, 10);
     if (!IsBlank(AOptions.RejectionText)) Pdf.AddLine(Y, 60, "Begründung: " + AOptions.RejectionText, 10);

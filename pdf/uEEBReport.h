@@ -9,7 +9,8 @@ namespace eeb {
 class TEEBPdfBuilder {
 public:
   // Draws the one-page report of a request and a decision and saves it.
-  static void BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const std::string& AOutputPdfFile);
+  static void BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
+                       const std::string& AOutputPdfFile);
 };
 
 }  // namespace eeb

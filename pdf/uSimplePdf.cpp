@@ -86,12 +86,11 @@ void TSimplePdf::SaveToFile(const std::string& AFileName) {
   // The stream length counts the bytes as they stand in the file, one per character.
   Content = Utf8ToWin1252(Content);
 
-  const int Font1Obj =
-      AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const int Font1Obj = AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const int Font2Obj =
       AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
-  const int ContentObj =
-      AddObject("<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf + Content + "endstream");
+  const int ContentObj = AddObject("<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf +
+                                   Content + "endstream");
   const int PageObj = AddObject("");
   const int PagesObj = AddObject("");
   const int CatalogObj = AddObject("");

@@ -118,7 +118,11 @@ private slots:
         {"DeviatingRecipientCheckBox", {255, 344, 217, 19}, QStringLiteral("Abweichender Zustellempfänger"), 11, false},
         {"CreatePdfCheckBox", {480, 344, 120, 19}, QStringLiteral("Pdf erzeugen"), 11, false},
         {"Label10", {23, 376, 113, 17}, QStringLiteral("Ablehnungsgrund:"), 11, false},
-        {"ReasonComboBox", {144, 371, 313, 22}, QStringLiteral("Zustellungsempfänger nicht am Verfahren beteiligt"), 11, false},
+        {"ReasonComboBox",
+         {144, 371, 313, 22},
+         QStringLiteral("Zustellungsempfänger nicht am Verfahren beteiligt"),
+         11,
+         false},
         {"Label4", {543, 376, 57, 17}, QStringLiteral("Datum:"), 11, false},
         {"DateEdit1", {608, 371, 100, 22}, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), 11, false},
         {"Label7", {24, 415, 545, 26}, QStringLiteral("3. Ausgabedatei erstellen"), 14, true},
@@ -208,10 +212,10 @@ private slots:
     QCOMPARE(FForm->DateEdit1->calendarWidget()->locale().language(), QLocale::German);  // German month names
     QVERIFY(!FForm->DeviatingRecipientCheckBox->isChecked());
     QVERIFY(FForm->CreatePdfCheckBox->isChecked());
-    for (QWidget* W : {static_cast<QWidget*>(FForm->DateEdit1), static_cast<QWidget*>(FForm->CreatePdfCheckBox),
-                       static_cast<QWidget*>(FForm->DeviatingRecipientCheckBox),
-                       static_cast<QWidget*>(FForm->SelectInputFileButton),
-                       static_cast<QWidget*>(FForm->SelectOutputFileButton)})
+    for (QWidget* W :
+         {static_cast<QWidget*>(FForm->DateEdit1), static_cast<QWidget*>(FForm->CreatePdfCheckBox),
+          static_cast<QWidget*>(FForm->DeviatingRecipientCheckBox), static_cast<QWidget*>(FForm->SelectInputFileButton),
+          static_cast<QWidget*>(FForm->SelectOutputFileButton)})
       QVERIFY2(W->isEnabled(), qPrintable(W->objectName()));
 
     // Menus in order, with their mnemonics.
@@ -288,16 +292,16 @@ private slots:
   void outcomes() {
     struct TCase {
       const char* Name;
-      QString Input;              // empty: no input chosen
-      const char* SaveAs;         // relative to the work folder; "" cancels the save dialog
-      bool Exists;                // a file of that name is there beforehand
+      QString Input;       // empty: no input chosen
+      const char* SaveAs;  // relative to the work folder; "" cancels the save dialog
+      bool Exists;         // a file of that name is there beforehand
       bool Reject;
       int Reason;
       const char* Memo;
       bool CreatePdf;
-      QList<bool> Answers;        // to the questions, in order
-      QStringList Questions;      // the questions expected
-      QString Error;              // expected error text; "*" any, empty none
+      QList<bool> Answers;    // to the questions, in order
+      QStringList Questions;  // the questions expected
+      QString Error;          // expected error text; "*" any, empty none
       bool PathShown, XmlWritten, PdfWritten, FolderOpened;
     };
     const QString Any = QStringLiteral("*");
@@ -306,24 +310,141 @@ private slots:
     const TCase Cases[] = {
         {"no input file", {}, "out.xml", false, false, 0, "", true, {}, {}, NoInputError, false, false, false, false},
         {"save dialog cancelled", RequestSample, "", false, false, 0, "", true, {}, {}, {}, false, false, false, false},
-        {"overwrite refused", RequestSample, "out.xml", true, false, 0, "", true, {false}, {OverwriteQuestion}, {},
-         false, false, false, false},
-        {"overwrite confirmed", RequestSample, "out.xml", true, false, 0, "", true, {true, false},
-         {OverwriteQuestion, OpenFolderQuestion}, {}, true, true, true, false},
-        {"missing reason", RequestSample, "out.xml", false, true, -1, "", true, {}, {}, NoReasonError, true, false,
-         false, false},
-        {"missing justification", RequestSample, "out.xml", false, true, 3, " \n\t \n", true, {}, {},
-         NoJustificationError, true, false, false, false},
-        {"service refuses the request", NoEebSample, "out.xml", false, false, 0, "", true, {}, {}, Any, true, false,
-         false, false},
-        {"report would replace the message", RequestSample, "out.pdf", false, false, 0, "", true, {}, {}, PdfRefused,
-         true, false, false, false},
-        {"folder cannot be written", RequestSample, "blocker/out.xml", false, false, 0, "", true, {}, {},
-         CannotCreate, true, false, false, false},
-        {"success with report, folder opened", RequestSample, "neu/tief/out.xml", false, false, 0, "", true, {true},
-         {OpenFolderQuestion}, {}, true, true, true, true},
-        {"success without report", RequestSample, "out.xml", false, true, 3, "Nicht lesbar", false, {false},
-         {OpenFolderQuestion}, {}, true, true, false, false},
+        {"overwrite refused",
+         RequestSample,
+         "out.xml",
+         true,
+         false,
+         0,
+         "",
+         true,
+         {false},
+         {OverwriteQuestion},
+         {},
+         false,
+         false,
+         false,
+         false},
+        {"overwrite confirmed",
+         RequestSample,
+         "out.xml",
+         true,
+         false,
+         0,
+         "",
+         true,
+         {true, false},
+         {OverwriteQuestion, OpenFolderQuestion},
+         {},
+         true,
+         true,
+         true,
+         false},
+        {"missing reason",
+         RequestSample,
+         "out.xml",
+         false,
+         true,
+         -1,
+         "",
+         true,
+         {},
+         {},
+         NoReasonError,
+         true,
+         false,
+         false,
+         false},
+        {"missing justification",
+         RequestSample,
+         "out.xml",
+         false,
+         true,
+         3,
+         " \n\t \n",
+         true,
+         {},
+         {},
+         NoJustificationError,
+         true,
+         false,
+         false,
+         false},
+        {"service refuses the request",
+         NoEebSample,
+         "out.xml",
+         false,
+         false,
+         0,
+         "",
+         true,
+         {},
+         {},
+         Any,
+         true,
+         false,
+         false,
+         false},
+        {"report would replace the message",
+         RequestSample,
+         "out.pdf",
+         false,
+         false,
+         0,
+         "",
+         true,
+         {},
+         {},
+         PdfRefused,
+         true,
+         false,
+         false,
+         false},
+        {"folder cannot be written",
+         RequestSample,
+         "blocker/out.xml",
+         false,
+         false,
+         0,
+         "",
+         true,
+         {},
+         {},
+         CannotCreate,
+         true,
+         false,
+         false,
+         false},
+        {"success with report, folder opened",
+         RequestSample,
+         "neu/tief/out.xml",
+         false,
+         false,
+         0,
+         "",
+         true,
+         {true},
+         {OpenFolderQuestion},
+         {},
+         true,
+         true,
+         true,
+         true},
+        {"success without report",
+         RequestSample,
+         "out.xml",
+         false,
+         true,
+         3,
+         "Nicht lesbar",
+         false,
+         {false},
+         {OpenFolderQuestion},
+         {},
+         true,
+         true,
+         false,
+         false},
     };
 
     for (const TCase& C : Cases) {
@@ -415,7 +536,7 @@ private slots:
     FShell->SaveAnswers = {Work.path()};
     FForm->SelectOutputFileButton->click();
     QVERIFY(FShell->Questions.isEmpty());  // no overwrite question for a folder
-    QCOMPARE(FShell->Errors.size(), 2);      // the service cannot write a file there
+    QCOMPARE(FShell->Errors.size(), 2);    // the service cannot write a file there
     QCOMPARE(FForm->OutputPathLabel->text(), Work.path());
   }
 
@@ -491,14 +612,22 @@ private slots:
   void pdfFileName_data() {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("pdf");
-    QTest::newRow("dot") << "/home/a/xjustiz_nachricht.xml" << "/home/a/xjustiz_nachricht.pdf";
-    QTest::newRow("no dot") << "/home/a/antwort" << "/home/a/antwort.pdf";
-    QTest::newRow("several dots") << "/home/a/eeb.2024.final.xml" << "/home/a/eeb.2024.final.pdf";
-    QTest::newRow("folder with a dot") << "/home/a.b/antwort" << "/home/a.b/antwort.pdf";
-    QTest::newRow("backslash folder with a dot") << "C:\\Akten.2024\\antwort" << "C:\\Akten.2024\\antwort.pdf";
-    QTest::newRow("trailing dot") << "/home/a/antwort." << "/home/a/antwort.pdf";
-    QTest::newRow("only an extension") << "/home/a/.xml" << "/home/a/.pdf";
-    QTest::newRow("bare name") << "antwort.xml" << "antwort.pdf";
+    QTest::newRow("dot") << "/home/a/xjustiz_nachricht.xml"
+                         << "/home/a/xjustiz_nachricht.pdf";
+    QTest::newRow("no dot") << "/home/a/antwort"
+                            << "/home/a/antwort.pdf";
+    QTest::newRow("several dots") << "/home/a/eeb.2024.final.xml"
+                                  << "/home/a/eeb.2024.final.pdf";
+    QTest::newRow("folder with a dot") << "/home/a.b/antwort"
+                                       << "/home/a.b/antwort.pdf";
+    QTest::newRow("backslash folder with a dot") << "C:\\Akten.2024\\antwort"
+                                                 << "C:\\Akten.2024\\antwort.pdf";
+    QTest::newRow("trailing dot") << "/home/a/antwort."
+                                  << "/home/a/antwort.pdf";
+    QTest::newRow("only an extension") << "/home/a/.xml"
+                                       << "/home/a/.pdf";
+    QTest::newRow("bare name") << "antwort.xml"
+                               << "antwort.pdf";
   }
 
   void pdfFileName() {
@@ -510,17 +639,28 @@ private slots:
   void errorDisplayText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("full stop") << "Fehler." << "Fehler.";
-    QTest::newRow("colon") << "Folgende Datei fehlt:" << "Folgende Datei fehlt:";
-    QTest::newRow("letter") << "Stream write error" << "Stream write error.";
-    QTest::newRow("umlaut") << "Datei ist ungültig: Größe" << "Datei ist ungültig: Größe.";
-    QTest::newRow("digit") << "Zeile 12" << "Zeile 12.";
-    QTest::newRow("quote") << "Datei \"a\"" << "Datei \"a\"";
-    QTest::newRow("exclamation") << "Achtung!" << "Achtung!";
-    QTest::newRow("closing parenthesis") << "(intern)" << "(intern)";
-    QTest::newRow("question mark") << "Warum?" << "Warum?.";
-    QTest::newRow("slash") << "/tmp/" << "/tmp/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("full stop") << "Fehler."
+                               << "Fehler.";
+    QTest::newRow("colon") << "Folgende Datei fehlt:"
+                           << "Folgende Datei fehlt:";
+    QTest::newRow("letter") << "Stream write error"
+                            << "Stream write error.";
+    QTest::newRow("umlaut") << "Datei ist ungültig: Größe"
+                            << "Datei ist ungültig: Größe.";
+    QTest::newRow("digit") << "Zeile 12"
+                           << "Zeile 12.";
+    QTest::newRow("quote") << "Datei \"a\""
+                           << "Datei \"a\"";
+    QTest::newRow("exclamation") << "Achtung!"
+                                 << "Achtung!";
+    QTest::newRow("closing parenthesis") << "(intern)"
+                                         << "(intern)";
+    QTest::newRow("question mark") << "Warum?"
+                                   << "Warum?.";
+    QTest::newRow("slash") << "/tmp/"
+                           << "/tmp/.";
+    QTest::newRow("empty") << ""
+                           << "";
   }
 
   void errorDisplayText() {

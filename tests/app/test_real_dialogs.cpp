@@ -79,7 +79,10 @@ private:
     // Not from inside the timer's slot: Qt does not fire a timer again while its slot runs, and
     // the handler may open the next modal widget.
     QMetaObject::invokeMethod(
-        this, [Handler = FHandlers.takeFirst(), Target = QPointer<QWidget>(W)] { if (Target) Handler(Target); },
+        this,
+        [Handler = FHandlers.takeFirst(), Target = QPointer<QWidget>(W)] {
+          if (Target) Handler(Target);
+        },
         Qt::QueuedConnection);
   }
 
@@ -131,8 +134,8 @@ class TRealDialogsTest : public QObject {
         return;
       }
       C.Check(Edit->text() == ADefaultName, QStringLiteral("default name ") + Edit->text());
-      QPushButton* Accept = Buttons->button(AMode == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                            : QDialogButtonBox::Open);
+      QPushButton* Accept =
+          Buttons->button(AMode == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
       QPushButton* Cancel = Buttons->button(QDialogButtonBox::Cancel);
       C.Check(Accept && WithoutMnemonic(Accept->text()) == AAcceptText, QStringLiteral("accept button"));
       C.Check(Cancel && WithoutMnemonic(Cancel->text()) == QStringLiteral("Abbrechen"), QStringLiteral("cancel"));
@@ -297,9 +300,10 @@ private slots:
                      QStringLiteral("Öffnen"), RequestSample);
     Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
-    ExpectBox(QStringLiteral("Error"), QMessageBox::Critical,
-              QStringLiteral("Cannot create file \"%1\". %2.").arg(Output, QString::fromLocal8Bit(std::strerror(ENOTDIR))),
-              {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
+    ExpectBox(
+        QStringLiteral("Error"), QMessageBox::Critical,
+        QStringLiteral("Cannot create file \"%1\". %2.").arg(Output, QString::fromLocal8Bit(std::strerror(ENOTDIR))),
+        {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QCOMPARE(Form.OutputPathLabel->text(), Output);

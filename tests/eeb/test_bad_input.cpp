@@ -19,8 +19,9 @@ namespace eeb::test {
 namespace {
 
 const std::string NoMapping = "No mapping for the Unicode character exists in the target multi-byte code page";
-const std::string Head = "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>id-1</tns:eigeneNachrichtenID>"
-                         "</tns:nachrichtenkopf><tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>";
+const std::string Head =
+    "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>id-1</tns:eigeneNachrichtenID>"
+    "</tns:nachrichtenkopf><tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>";
 
 std::string WithRubrum(const std::string& ABytes) {
   return Head + "<tns:kurzrubrum>" + ABytes + "</tns:kurzrubrum></r>";
@@ -35,10 +36,11 @@ TEST_F(BadInput, OneMillionLevelsDeep) {
   std::string Xml = Head;
   Xml.reserve(Depth * 14 + 1000);
   for (int I = 0; I < Depth; ++I) Xml += "<akte>";
-  Xml += "<ruecksendungEEB.erforderlich>false</ruecksendungEEB.erforderlich>"
-         "<dokument><ruecksendungEEB.erforderlich>true</ruecksendungEEB.erforderlich>"
-         "<nummerImUebergeordnetenContainer>7</nummerImUebergeordnetenContainer></dokument>"
-         "<kurzrubrum>tief</kurzrubrum>";
+  Xml +=
+      "<ruecksendungEEB.erforderlich>false</ruecksendungEEB.erforderlich>"
+      "<dokument><ruecksendungEEB.erforderlich>true</ruecksendungEEB.erforderlich>"
+      "<nummerImUebergeordnetenContainer>7</nummerImUebergeordnetenContainer></dokument>"
+      "<kurzrubrum>tief</kurzrubrum>";
   for (int I = 0; I < Depth; ++I) Xml += "</akte>";
   Xml += "</r>";
   const std::string Path = WriteFile("deep.xml", Xml);
@@ -86,8 +88,9 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
       {"past U+10FFFF", "\xF4\x90\x80\x80"},
       {"lead byte F5", "\xF5\x80\x80\x80"},
       {"stray continuation byte", "a\x80"},
-      {"sequence cut short", "\xE2\x82"
-                             "A"},
+      {"sequence cut short",
+       "\xE2\x82"
+       "A"},
       {"bytes FE and FF", "\xFE\xFF"},
       {"Latin-1 umlaut", "M\xFCller"},
   };
@@ -196,8 +199,9 @@ TEST_F(BadInput, HundredThousandDocumentsInOverHundredMegabytes) {
     ASSERT_EQ(D.ReportItems[I], (TEEBReportItem{N, "001", "2024-03-14", "Schriftsatz " + N + " vom 14.03.2024"}));
   }
   EXPECT_EQ(D.ReportItems.back().Nr, "100000");
-  EXPECT_THAT(BuildResponseXml362(D, TEEBCreateOptions::Default()),
-              ::testing::HasSubstr("<tns:fremdeNachrichtenID>a0512833-9ead-42ff-849b-e26839529acb</tns:fremdeNachrichtenID>"));
+  EXPECT_THAT(
+      BuildResponseXml362(D, TEEBCreateOptions::Default()),
+      ::testing::HasSubstr("<tns:fremdeNachrichtenID>a0512833-9ead-42ff-849b-e26839529acb</tns:fremdeNachrichtenID>"));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ const std::string FlagTrue = "<tns:ruecksendungEEB.erforderlich>true</tns:ruecks
 std::string Request(const std::string& AKopf, const std::string& ABody = FlagTrue) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<tns:nachricht xmlns:tns=\"http://www.xjustiz.de\">\n"
-         "  <tns:nachrichtenkopf>\n    " + AKopf + "\n  </tns:nachrichtenkopf>\n  " + ABody + "\n</tns:nachricht>\n";
+         "  <tns:nachrichtenkopf>\n    " +
+         AKopf + "\n  </tns:nachrichtenkopf>\n  " + ABody + "\n</tns:nachricht>\n";
 }
 
 std::string Flag(const std::string& AText) {
@@ -39,10 +40,14 @@ TEST(RequestNavigation, LocalNameDropsPrefixAndOneRoleStem) {
     const char* Qualified;
     const char* Local;
   } Cases[] = {
-      {"tns:absender.gericht", "gericht"},          {"empfaenger.rvTraeger", "rvTraeger"},
-      {"tns:auswahl_absender", "auswahl_absender"}, {"aktenzeichen.absender", "aktenzeichen.absender"},
-      {"x:ABSENDER.Gericht", "Gericht"},            {"Empfaenger.absender.code", "absender.code"},
-      {"a:b:c", "b:c"},                             {"absender", "absender"},
+      {"tns:absender.gericht", "gericht"},
+      {"empfaenger.rvTraeger", "rvTraeger"},
+      {"tns:auswahl_absender", "auswahl_absender"},
+      {"aktenzeichen.absender", "aktenzeichen.absender"},
+      {"x:ABSENDER.Gericht", "Gericht"},
+      {"Empfaenger.absender.code", "absender.code"},
+      {"a:b:c", "b:c"},
+      {"absender", "absender"},
   };
   for (const auto& C : Cases) {
     pugi::xml_document Doc;
@@ -54,7 +59,8 @@ TEST(RequestNavigation, LocalNameDropsPrefixAndOneRoleStem) {
 
 TEST(RequestNavigation, SearchesArePreorderFromTheStartElementAndNeverCreateNodes) {
   pugi::xml_document Doc;
-  ASSERT_TRUE(Doc.load_string("<r><!--c--><a><X:Ziel n='1'><ziel n='2'/></X:Ziel></a><ziel n='3'/>text</r>", TreeOptions));
+  ASSERT_TRUE(
+      Doc.load_string("<r><!--c--><a><X:Ziel n='1'><ziel n='2'/></X:Ziel></a><ziel n='3'/>text</r>", TreeOptions));
   const pugi::xml_node R = Doc.document_element();
   EXPECT_STREQ(FindNodeByLocalName(R, "ZIEL").attribute("n").value(), "1");
   EXPECT_EQ(FindNodeByLocalName(R, "r"), R);
@@ -115,10 +121,17 @@ TEST_F(RequestReader, OnlyTheFirstFlagDecides) {
     std::string Body;
     bool Asked;
   } Cases[] = {
-      {Flag("true"), true},           {Flag("TRUE"), true},   {Flag(" \tTrue\n "), true},
-      {Flag("1"), true},              {Flag("false"), false}, {Flag("0"), false},
-      {Flag("yes"), false},           {Flag("ja"), false},    {Flag(""), false},
-      {"<tns:x/>", false},            {Flag("false") + Flag("true"), false},
+      {Flag("true"), true},
+      {Flag("TRUE"), true},
+      {Flag(" \tTrue\n "), true},
+      {Flag("1"), true},
+      {Flag("false"), false},
+      {Flag("0"), false},
+      {Flag("yes"), false},
+      {Flag("ja"), false},
+      {Flag(""), false},
+      {"<tns:x/>", false},
+      {Flag("false") + Flag("true"), false},
       {Flag("true") + Flag("false"), true},
       {"<tns:RUECKSENDUNGEEB.ERFORDERLICH>1</tns:RUECKSENDUNGEEB.ERFORDERLICH>", true},
   };
@@ -143,13 +156,17 @@ TEST_F(RequestReader, PartnersOfTheOldHeader) {
   } Cases[] = {
       {"<tns:absender.gericht listVersionID=\"3.2\"><code> K1101 </code></tns:absender.gericht>",
        {TEEBPartnerKind::epGericht, "K1101", "3.2"}},
-      {"<tns:empfaenger.rvTraeger><code>02</code></tns:empfaenger.rvTraeger>", {TEEBPartnerKind::epRvTraeger, "02", ""}},
+      {"<tns:empfaenger.rvTraeger><code>02</code></tns:empfaenger.rvTraeger>",
+       {TEEBPartnerKind::epRvTraeger, "02", ""}},
       {"<absender.finanzbehoerde listVersionID=\" 1.0 \"><code>2301</code></absender.finanzbehoerde>",
        {TEEBPartnerKind::epFinanzbehoerde, "2301", " 1.0 "}},
-      {"<tns:absender.sonstige> Max &amp; Moritz </tns:absender.sonstige>", {TEEBPartnerKind::epSonstige, "Max & Moritz", ""}},
-      {"<tns:GERICHT tns:listVersionID=\"3.2\"><code>K1101</code></tns:GERICHT>", {TEEBPartnerKind::epGericht, "K1101", ""}},
+      {"<tns:absender.sonstige> Max &amp; Moritz </tns:absender.sonstige>",
+       {TEEBPartnerKind::epSonstige, "Max & Moritz", ""}},
+      {"<tns:GERICHT tns:listVersionID=\"3.2\"><code>K1101</code></tns:GERICHT>",
+       {TEEBPartnerKind::epGericht, "K1101", ""}},
       {"<!--kein Partner-->", {}},
-      {"<tns:absender.gericht><code>A</code></tns:absender.gericht><tns:absender.gericht><code>B</code></tns:absender.gericht>",
+      {"<tns:absender.gericht><code>A</code></tns:absender.gericht><tns:absender.gericht><code>B</code></"
+       "tns:absender.gericht>",
        {TEEBPartnerKind::epGericht, "A", ""}},
       {"<tns:polizeibehoerde><code>P1</code></tns:polizeibehoerde>", {TEEBPartnerKind::epSonstige, "P1", ""}},
   };
@@ -173,7 +190,8 @@ TEST_F(RequestReader, HeaderOfVersion36AndOldNamesFirst) {
       "<tns:absender><tns:informationen><tns:auswahl_kommunikationspartner>"
       "<tns:gericht listVersionID=\"3.6\"><code>K1101</code></tns:gericht>"
       "</tns:auswahl_kommunikationspartner></tns:informationen>"
-      "<tns:aktenzeichen> 1 C 23/24 </tns:aktenzeichen>" + IdLine + "</tns:absender>";
+      "<tns:aktenzeichen> 1 C 23/24 </tns:aktenzeichen>" +
+      IdLine + "</tns:absender>";
   const std::string Empfaenger36 =
       "<tns:empfaenger><tns:informationen><tns:auswahl_kommunikationspartner>"
       "<tns:sonstige>Max Mustermann</tns:sonstige><tns:gericht><code>X</code></tns:gericht>"
@@ -190,18 +208,27 @@ TEST_F(RequestReader, HeaderOfVersion36AndOldNamesFirst) {
       {Absender36 + Empfaenger36, Court, Person, "1 C 23/24", "AZ-1"},
       // Old names present, even empty, keep their values.
       {"<tns:aktenzeichen.absender/><tns:aktenzeichen.empfaenger>ALT</tns:aktenzeichen.empfaenger>"
-       "<tns:auswahl_absender/><tns:auswahl_empfaenger><tns:empfaenger.rvTraeger><code>02</code></tns:empfaenger.rvTraeger>"
-       "</tns:auswahl_empfaenger>" + Absender36 + Empfaenger36,
-       {}, {TEEBPartnerKind::epRvTraeger, "02", ""}, "", "ALT"},
+       "<tns:auswahl_absender/><tns:auswahl_empfaenger><tns:empfaenger.rvTraeger><code>02</code></"
+       "tns:empfaenger.rvTraeger>"
+       "</tns:auswahl_empfaenger>" +
+           Absender36 + Empfaenger36,
+       {},
+       {TEEBPartnerKind::epRvTraeger, "02", ""},
+       "",
+       "ALT"},
       // Each name falls back on its own.
       {"<tns:aktenzeichen.empfaenger>ALT</tns:aktenzeichen.empfaenger>" + Absender36 + Empfaenger36, Court, Person,
        "1 C 23/24", "ALT"},
       // Only direct children count on the new path.
       {"<tns:x>" + Absender36 + Empfaenger36 + "</tns:x>", {}, {}, "", ""},
-      {"<tns:absender><tns:x><tns:aktenzeichen>tief</tns:aktenzeichen></tns:x>" + IdLine + "</tns:absender>"
-       "<tns:empfaenger><tns:auswahl_aktenzeichen><tns:aktenzeichen.neu>true</tns:aktenzeichen.neu>"
-       "</tns:auswahl_aktenzeichen></tns:empfaenger>",
-       {}, {}, "", ""},
+      {"<tns:absender><tns:x><tns:aktenzeichen>tief</tns:aktenzeichen></tns:x>" + IdLine +
+           "</tns:absender>"
+           "<tns:empfaenger><tns:auswahl_aktenzeichen><tns:aktenzeichen.neu>true</tns:aktenzeichen.neu>"
+           "</tns:auswahl_aktenzeichen></tns:empfaenger>",
+       {},
+       {},
+       "",
+       ""},
   };
   for (const auto& C : Cases) {
     TEEBRequestData D;
@@ -242,19 +269,21 @@ TEST_F(RequestReader, ReportItems) {
        {{"2", "teilakte", "", ""}}},
       {"class code, else class text, else type; empty display name falls back to the file name",
        Doc("dokument", Fach("<tns:dokumentklasse><code> 001 </code></tns:dokumentklasse>"
-                            "<tns:anzeigename/><tns:dateiname> a.pdf </tns:dateiname>" + Flag("true"))) +
+                            "<tns:anzeigename/><tns:dateiname> a.pdf </tns:dateiname>" +
+                            Flag("true"))) +
            Doc("dokument", Fach("<tns:dokumentklasse>Klasse</tns:dokumentklasse>" + Flag("true"))) +
-           Doc("dokument", Fach("<tns:dokumentklasse/><tns:dokumententyp><code>T9</code></tns:dokumententyp>" + Flag("true"))),
+           Doc("dokument",
+               Fach("<tns:dokumentklasse/><tns:dokumententyp><code>T9</code></tns:dokumententyp>" + Flag("true"))),
        {{"", "001", "", "a.pdf"}, {"", "Klasse", "", ""}, {"", "T9", "", ""}}},
       {"details deeper than a direct child are not used",
-       Doc("dokument", "<tns:x>" + Fach("<tns:anzeigename>A</tns:anzeigename><tns:dokumentklasse>K</tns:dokumentklasse>") +
+       Doc("dokument", "<tns:x>" +
+                           Fach("<tns:anzeigename>A</tns:anzeigename><tns:dokumentklasse>K</tns:dokumentklasse>") +
                            "</tns:x>" + Flag("true")),
        {{"", "dokument", "", ""}}},
       {"only akte, teilakte and dokument are candidates, in any letter case",
        Doc("schriftgutobjekt", Flag("true")) + Doc("dokumente", Flag("true")) + Doc("Dokument", Flag("true")),
        {{"", "Dokument", "", ""}}},
-      {"the element that holds the items is no candidate itself",
-       Flag("true"), {}},
+      {"the element that holds the items is no candidate itself", Flag("true"), {}},
   };
   for (const auto& C : Cases) {
     const TEEBRequestData D = Load(Request(IdLine, Flag("true") + C.Body));
@@ -263,10 +292,10 @@ TEST_F(RequestReader, ReportItems) {
 }
 
 TEST_F(RequestReader, OtherFieldsAndWhereTheyAreSearched) {
-  const TEEBRequestData D =
-      Load(Request("<tns:erstellungszeitpunkt> 2024-03-14T10:12:00 </tns:erstellungszeitpunkt>\n"
-                   "<tns:eigeneNachrichtenID>\n  <![CDATA[ id-aus-cdata ]]>\n</tns:eigeneNachrichtenID>",
-                   Flag("true") + "<tns:a><tns:kurzrubrum>Erst</tns:kurzrubrum></tns:a><tns:kurzrubrum>Zweit</tns:kurzrubrum>"));
+  const TEEBRequestData D = Load(Request(
+      "<tns:erstellungszeitpunkt> 2024-03-14T10:12:00 </tns:erstellungszeitpunkt>\n"
+      "<tns:eigeneNachrichtenID>\n  <![CDATA[ id-aus-cdata ]]>\n</tns:eigeneNachrichtenID>",
+      Flag("true") + "<tns:a><tns:kurzrubrum>Erst</tns:kurzrubrum></tns:a><tns:kurzrubrum>Zweit</tns:kurzrubrum>"));
   EXPECT_EQ(D.ErstellungszeitpunktHin, "2024-03-14T10:12:00");
   EXPECT_EQ(D.OriginalOwnMessageID, "id-aus-cdata");  // white space around the CDATA section is dropped
   EXPECT_EQ(D.Kurzrubrum, "Erst");
@@ -286,7 +315,8 @@ TEST_F(RequestReader, FailureOrder) {
     std::string Bytes;
     std::string Message;
   } Cases[] = {
-      {"not UTF-8", "\xEF\xBB\xBF<r>\xE4</r>", "No mapping for the Unicode character exists in the target multi-byte code page"},
+      {"not UTF-8", "\xEF\xBB\xBF<r>\xE4</r>",
+       "No mapping for the Unicode character exists in the target multi-byte code page"},
       {"blank", "\xEF\xBB\xBF \r\n\t\x01", "Die XJustiz-Datei ist leer."},
       {"malformed", "<r>\r\n  <a>ü</b>\r\n</r>", "Start-end tags mismatch\r\nLine: 2\r\n  <a>ü</b>"},
       {"no element", "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- leer --><?pi x?>\n",
@@ -300,8 +330,9 @@ TEST_F(RequestReader, FailureOrder) {
       {"a text read breaks the rule before the id is missed",
        Request("<tns:aktenzeichen.empfaenger>a<!--b--></tns:aktenzeichen.empfaenger>"),
        "Element \"tns:aktenzeichen.empfaenger\" does not contain a single text node"},
-      {"a report item breaks the rule", Request("", FlagTrue + "<tns:dokument>" + FlagTrue +
-                                                        "<tns:datumDesSchreibens><x/></tns:datumDesSchreibens></tns:dokument>"),
+      {"a report item breaks the rule",
+       Request("", FlagTrue + "<tns:dokument>" + FlagTrue +
+                       "<tns:datumDesSchreibens><x/></tns:datumDesSchreibens></tns:dokument>"),
        "Element \"tns:datumDesSchreibens\" does not contain a single text node"},
       {"id missing", Request(""), "Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB."},
       {"id blank", Request("<tns:eigeneNachrichtenID> \t </tns:eigeneNachrichtenID>"),
@@ -340,9 +371,11 @@ TEST_F(RequestReader, ParseErrorNamesLineAndFirstFortyCharacters) {
       {"CR LF lines, umlauts counted as one character each",
        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<r>\r\n<a>Grüße aus Hamburg, Bremen, Köln und München</b>\r\n</r>",
        "Start-end tags mismatch\r\nLine: 3\r\n<a>Grüße aus Hamburg, Bremen, Köln und M"},
-      {"LF and lone CR end lines too", "<r>\n\r<a x=1/></r>", "Error parsing element attribute\r\nLine: 3\r\n<a x=1/></r>"},
+      {"LF and lone CR end lines too", "<r>\n\r<a x=1/></r>",
+       "Error parsing element attribute\r\nLine: 3\r\n<a x=1/></r>"},
       {"the document ends inside an element", "<r>\n<a>\n", "Start-end tags mismatch\r\nLine: 2\r\n<a>"},
-      {"text outside any element", "<?xml version=\"1.0\"?>\n  \n  nur Text\n", "No document element found\r\nLine: 3\r\n  nur Text"},
+      {"text outside any element", "<?xml version=\"1.0\"?>\n  \n  nur Text\n",
+       "No document element found\r\nLine: 3\r\n  nur Text"},
       {"CDATA outside any element", "<!--x-->\n<![CDATA[y]]>", "No document element found\r\nLine: 2\r\n<![CDATA[y]]>"},
   };
   for (const auto& C : Cases) EXPECT_EQ(LoadError(C.Bytes), C.Message) << C.What;
@@ -399,10 +432,21 @@ void ReferenceCollect(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems)
 }
 
 std::string RandomTree(std::mt19937& ARandom, int ADepth) {
-  static const char* const Names[] = {"akte", "teilakte", "dokument", "Dokument", "x:dokument",
-                                      "xjustiz.fachspezifischeDaten", "ruecksendungEEB.erforderlich",
-                                      "nummerImUebergeordnetenContainer", "datumDesSchreibens", "anzeigename",
-                                      "dateiname", "dokumentklasse", "dokumententyp", "code", "andere"};
+  static const char* const Names[] = {"akte",
+                                      "teilakte",
+                                      "dokument",
+                                      "Dokument",
+                                      "x:dokument",
+                                      "xjustiz.fachspezifischeDaten",
+                                      "ruecksendungEEB.erforderlich",
+                                      "nummerImUebergeordnetenContainer",
+                                      "datumDesSchreibens",
+                                      "anzeigename",
+                                      "dateiname",
+                                      "dokumentklasse",
+                                      "dokumententyp",
+                                      "code",
+                                      "andere"};
   static const char* const Texts[] = {"true", "1", "false", " 7 ", "", "Text", "<!--c-->", "a<!--c-->"};
   std::string R;
   const int Children = ADepth > 5 ? 0 : static_cast<int>(ARandom() % 4);

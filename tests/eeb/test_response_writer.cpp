@@ -270,9 +270,12 @@ TEST(ResponseWriter, PartnerLines) {
     TEEBPartner Partner;
     std::string Lines;
   } Cases[] = {
-      {{TEEBPartnerKind::epGericht, "K1101", ""}, "<tns:gericht listVersionID=\"3.7\">|    <code>K1101</code>|</tns:gericht>|"},
-      {{TEEBPartnerKind::epGericht, "K&1", " 3.6 "}, "<tns:gericht listVersionID=\" 3.6 \">|    <code>K&amp;1</code>|</tns:gericht>|"},
-      {{TEEBPartnerKind::epRvTraeger, "02", "\t"}, "<tns:rvTraeger listVersionID=\"2.0\">|    <code>02</code>|</tns:rvTraeger>|"},
+      {{TEEBPartnerKind::epGericht, "K1101", ""},
+       "<tns:gericht listVersionID=\"3.7\">|    <code>K1101</code>|</tns:gericht>|"},
+      {{TEEBPartnerKind::epGericht, "K&1", " 3.6 "},
+       "<tns:gericht listVersionID=\" 3.6 \">|    <code>K&amp;1</code>|</tns:gericht>|"},
+      {{TEEBPartnerKind::epRvTraeger, "02", "\t"},
+       "<tns:rvTraeger listVersionID=\"2.0\">|    <code>02</code>|</tns:rvTraeger>|"},
       {{TEEBPartnerKind::epFinanzbehoerde, "", "\"x\""},
        "<tns:finanzbehoerde listVersionID=\"&quot;x&quot;\">|    <code></code>|</tns:finanzbehoerde>|"},
       {{TEEBPartnerKind::epSonstige, "Max <M>", "3.7"}, "<tns:sonstige>Max &lt;M&gt;</tns:sonstige>|"},

@@ -16,8 +16,10 @@ using ::testing::HasSubstr;
 const std::string GcNs = "http://docs.oasis-open.org/codelist/ns/genericode/1.0/";
 
 std::string Row(const std::string& ACode, const std::string& AWert) {
-  return "<Row><Value ColumnRef=\"code\"><SimpleValue>" + ACode + "</SimpleValue></Value>"
-         "<Value ColumnRef=\"wert\"><SimpleValue>" + AWert + "</SimpleValue></Value></Row>";
+  return "<Row><Value ColumnRef=\"code\"><SimpleValue>" + ACode +
+         "</SimpleValue></Value>"
+         "<Value ColumnRef=\"wert\"><SimpleValue>" +
+         AWert + "</SimpleValue></Value></Row>";
 }
 
 // A genericode list as published: the root in the genericode namespace, the list in none.
@@ -57,8 +59,8 @@ TEST_F(CodeListTest, FindsTheNameOfTheFirstMatchingRow) {
       {"code with a leading blank is compared as passed", GcList(Two), " K1101", ""},
       {"unknown code", GcList(Two), "K9999", ""},
       {"first of two equal codes wins", GcList(Row("A1", "erster") + Row("a1", "zweiter")), "A1", "erster"},
-      {"cells trimmed up to U+0020, no further",
-       GcList(Row("\n\t K1 \r\n", "\n  Gericht\u00A0 \n")), "K1", "Gericht\u00A0"},
+      {"cells trimmed up to U+0020, no further", GcList(Row("\n\t K1 \r\n", "\n  Gericht\u00A0 \n")), "K1",
+       "Gericht\u00A0"},
       {"CDATA cell", GcList(Row("<![CDATA[K1]]>", "<![CDATA[A & B]]>")), "K1", "A & B"},
       {"entities in a cell", GcList(Row("K1", "M&#252;nchen &amp; Umland")), "K1", "München & Umland"},
       {"wert before code",
@@ -70,8 +72,8 @@ TEST_F(CodeListTest, FindsTheNameOfTheFirstMatchingRow) {
               "<VaLuE ColumnRef=\"Wert\"><SimpleValue>W</SimpleValue></VaLuE></ROW>"),
        "K1", "W"},
       {"matching row without wert ends the search",
-       GcList("<Row><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value></Row>" + Row("K1", "later")),
-       "K1", ""},
+       GcList("<Row><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value></Row>" + Row("K1", "later")), "K1",
+       ""},
       {"row without code cell is passed over",
        GcList("<Row><Value ColumnRef=\"wert\"><SimpleValue>W0</SimpleValue></Value></Row>" + Row("K1", "W1")), "K1",
        "W1"},
@@ -93,9 +95,8 @@ TEST_F(CodeListTest, FindsTheNameOfTheFirstMatchingRow) {
       {"no SimpleCodeList", "<gc:CodeList xmlns:gc=\"" + GcNs + "\"><Row/></gc:CodeList>", "K1", ""},
       {"SimpleCodeList deeper than a child of the root",
        "<CodeList><Wrapper><SimpleCodeList>" + Row("K1", "W") + "</SimpleCodeList></Wrapper></CodeList>", "K1", ""},
-      {"SimpleCodeList in other letter case", "<CodeList><simplecodelist>" + Row("K1", "W") +
-                                                  "</simplecodelist></CodeList>",
-       "K1", ""},
+      {"SimpleCodeList in other letter case",
+       "<CodeList><simplecodelist>" + Row("K1", "W") + "</simplecodelist></CodeList>", "K1", ""},
   };
   for (const auto& C : Cases) EXPECT_EQ(Look(C.Xml, C.Code), C.Expected) << C.Name;
 }
@@ -108,8 +109,8 @@ TEST_F(CodeListTest, AcceptsTheListOnlyInNoNamespaceOrTheParentsNamespace) {
       {"root in no namespace, list in one",
        "<CodeList><o:SimpleCodeList xmlns:o=\"" + Other + "\">" + Rows + "</o:SimpleCodeList></CodeList>", "K1", "W"},
       {"list with the root's prefix",
-       "<gc:CodeList xmlns:gc=\"" + GcNs + "\"><gc:SimpleCodeList>" + Rows + "</gc:SimpleCodeList></gc:CodeList>",
-       "K1", "W"},
+       "<gc:CodeList xmlns:gc=\"" + GcNs + "\"><gc:SimpleCodeList>" + Rows + "</gc:SimpleCodeList></gc:CodeList>", "K1",
+       "W"},
       {"list in the root's namespace by another prefix",
        "<gc:CodeList xmlns:gc=\"" + GcNs + "\"><g2:SimpleCodeList xmlns:g2=\"" + GcNs + "\">" + Rows +
            "</g2:SimpleCodeList></gc:CodeList>",
@@ -132,15 +133,18 @@ TEST_F(CodeListTest, AcceptsTheListOnlyInNoNamespaceOrTheParentsNamespace) {
            "</o:SimpleCodeList><SimpleCodeList>" + Rows + "</SimpleCodeList></gc:CodeList>",
        "K1", "W"},
       {"SimpleValue in a foreign namespace does not count",
-       GcList("<Row xmlns:o=\"" + Other + "\"><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value>"
+       GcList("<Row xmlns:o=\"" + Other +
+              "\"><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value>"
               "<gc:Value ColumnRef=\"wert\"><o:SimpleValue>foreign</o:SimpleValue></gc:Value></Row>"),
        "K1", ""},
       {"SimpleValue of a Value in no namespace may be in any",
-       GcList("<Row xmlns:o=\"" + Other + "\"><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value>"
+       GcList("<Row xmlns:o=\"" + Other +
+              "\"><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value>"
               "<Value ColumnRef=\"wert\"><o:SimpleValue>W</o:SimpleValue></Value></Row>"),
        "K1", "W"},
       {"SimpleValue in the Value's namespace counts",
-       "<gc:CodeList xmlns:gc=\"" + GcNs + "\"><SimpleCodeList><gc:Row><gc:Value ColumnRef=\"code\">"
+       "<gc:CodeList xmlns:gc=\"" + GcNs +
+           "\"><SimpleCodeList><gc:Row><gc:Value ColumnRef=\"code\">"
            "<gc:SimpleValue>K1</gc:SimpleValue></gc:Value><gc:Value ColumnRef=\"wert\"><gc:SimpleValue>W"
            "</gc:SimpleValue></gc:Value></gc:Row></SimpleCodeList></gc:CodeList>",
        "K1", "W"},
@@ -165,15 +169,16 @@ TEST_F(CodeListTest, NoUsableInputGivesEmptyWithoutOpeningAnything) {
   std::filesystem::create_directories(Path("folder.xml"));
   EXPECT_EQ(FindCodeListValue("", "K1"), "");
   EXPECT_EQ(FindCodeListValue(" \t", "K1"), "");
-  EXPECT_EQ(FindCodeListValue(Path("broken.xml"), ""), "");      // blank code: the file is not read
+  EXPECT_EQ(FindCodeListValue(Path("broken.xml"), ""), "");  // blank code: the file is not read
   EXPECT_EQ(FindCodeListValue(Path("broken.xml"), " \r\n"), "");
   EXPECT_EQ(FindCodeListValue(Path("missing.xml"), "K1"), "");
   EXPECT_EQ(FindCodeListValue(Path("folder.xml"), "K1"), "");
 }
 
 TEST_F(CodeListTest, BrokenCellsAndMalformedFilesRaiseTheReadersError) {
-  const std::string Cell = "<Row><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value>"
-                           "<Value ColumnRef=\"wert\">";
+  const std::string Cell =
+      "<Row><Value ColumnRef=\"code\"><SimpleValue>K1</SimpleValue></Value>"
+      "<Value ColumnRef=\"wert\">";
   const std::string Single = "Element \"SimpleValue\" does not contain a single text node";
   EXPECT_EQ(ErrorOf(GcList(Cell + "<SimpleValue><b>W</b></SimpleValue></Value></Row>"), "K1"), Single);
   EXPECT_EQ(ErrorOf(GcList(Cell + "<SimpleValue>W<!-- c --></SimpleValue></Value></Row>"), "K1"), Single);
@@ -181,8 +186,10 @@ TEST_F(CodeListTest, BrokenCellsAndMalformedFilesRaiseTheReadersError) {
   EXPECT_EQ(ErrorOf(GcList(Cell + "<SimpleValue><?pi x?></SimpleValue></Value></Row>"), "K1"), Single);
   EXPECT_EQ(ErrorOf(GcList(Cell + "<SimpleValue>A<![CDATA[B]]></SimpleValue></Value></Row>"), "K1"), Single);
   // The qualified name is reported, and a broken code cell is found before the match is known.
-  EXPECT_EQ(ErrorOf("<gc:L xmlns:gc=\"" + GcNs + "\"><SimpleCodeList><Row><Value ColumnRef=\"code\">"
-                    "<gc:SimpleValue xmlns:gc=\"" + GcNs + "\"><x/></gc:SimpleValue></Value></Row></SimpleCodeList></gc:L>",
+  EXPECT_EQ(ErrorOf("<gc:L xmlns:gc=\"" + GcNs +
+                        "\"><SimpleCodeList><Row><Value ColumnRef=\"code\">"
+                        "<gc:SimpleValue xmlns:gc=\"" +
+                        GcNs + "\"><x/></gc:SimpleValue></Value></Row></SimpleCodeList></gc:L>",
                     "K9"),
             "Element \"gc:SimpleValue\" does not contain a single text node");
 
@@ -247,8 +254,7 @@ protected:
     return R.Output;
   }
   // The probe's first line: its own folder, as the system resolves it.
-  std::string BinLine() const { return std::filesystem::canonical(Path("bin")).string() + "\n";
-  }
+  std::string BinLine() const { return std::filesystem::canonical(Path("bin")).string() + "\n"; }
 };
 
 TEST_F(PartnerBesideExecutableTest, WithoutAListCourtsShowTheirCode) {

@@ -66,9 +66,11 @@ std::vector<std::string> PageOperators(const std::string& APdfBytes) {
   while (!R.AtEnd()) {
     std::string Font, Size, X, Y, W, H;
     if (R.Take("BT /")) {
-      if ((R.Take("F1") ? (Font = "F1", true) : R.Take("F2") ? (Font = "F2", true) : false) && R.Take(" ") &&
-          R.Number(Size, false) && R.Take(" Tf ") && R.Number(X, true) && R.Take(" ") && R.Number(Y, true) &&
-          R.Take(" Td (")) {
+      if ((R.Take("F1")   ? (Font = "F1", true)
+           : R.Take("F2") ? (Font = "F2", true)
+                          : false) &&
+          R.Take(" ") && R.Number(Size, false) && R.Take(" Tf ") && R.Number(X, true) && R.Take(" ") &&
+          R.Number(Y, true) && R.Take(" Td (")) {
         const std::string S = R.Text();
         if (R.Take(") Tj ET\r\n")) {
           Ops.push_back(Font + " " + Size + " " + X + " " + Y + " " + Latin1ToUtf8(S));
@@ -211,7 +213,8 @@ TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
     const auto Ops = Build(D, O);
 
     std::vector<std::string> Declaration;
-    for (std::size_t I = 0; I < C.Declaration.size(); ++I) Declaration.push_back(Line(509 - 15.0 * I, C.Declaration[I]));
+    for (std::size_t I = 0; I < C.Declaration.size(); ++I)
+      Declaration.push_back(Line(509 - 15.0 * I, C.Declaration[I]));
     const auto Section = Slice(Ops, "Erklärung", "box");
     ASSERT_FALSE(Section.empty());
     EXPECT_THAT(std::vector<std::string>(Section.begin() + 1, Section.end()), ElementsAreArray(Declaration));
@@ -220,8 +223,7 @@ TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
                                           "Vom eEB betroffene Schriftgutobjekte"};
     if (Count == 0) Documents.push_back(Line(C.HeadingY - 16, "Keine Detaildaten gefunden."));
     for (std::size_t I = 1; I <= std::min(Count, C.MaxItems); ++I)
-      Documents.push_back(Line(C.HeadingY - 16 - 15.0 * (I - 1), std::to_string(I) + ". Dokument " +
-                                                                     std::to_string(I) +
+      Documents.push_back(Line(C.HeadingY - 16 - 15.0 * (I - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
                                                                      " | Typ: dokument | Datum: 01.02.2024"));
     EXPECT_THAT(Slice(Ops, "Vom eEB", "F1 10 50.00"), ElementsAreArray(Documents));
     const std::string Text = PdfToText(Path("bericht.pdf"));
@@ -239,24 +241,49 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, ReportShapeTest,
     ::testing::Values(
         // Left-over refusal data of an acceptance is not shown.
-        TShapeCase{"Accepted", true, false, "4", "alter Grund",
+        TShapeCase{"Accepted",
+                   true,
+                   false,
+                   "4",
+                   "alter Grund",
                    {"Der Empfang wird bestätigt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein"},
-                   384, 12},
-        TShapeCase{"AcceptedDeviating", true, true, "1", "",
+                   384,
+                   12},
+        TShapeCase{"AcceptedDeviating",
+                   true,
+                   true,
+                   "1",
+                   "",
                    {"Der Empfang wird bestätigt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: ja"},
-                   384, 12},
-        TShapeCase{"RejectedWithoutReason", false, false, "2", "",
+                   384,
+                   12},
+        TShapeCase{"RejectedWithoutReason",
+                   false,
+                   false,
+                   "2",
+                   "",
                    {"Der Empfang wird abgelehnt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein",
                     "Ablehnungscode: 2"},
-                   369, 11},
-        TShapeCase{"RejectedBlankReason", false, true, "4", " \t\r\n ",
+                   369,
+                   11},
+        TShapeCase{"RejectedBlankReason",
+                   false,
+                   true,
+                   "4",
+                   " \t\r\n ",
                    {"Der Empfang wird abgelehnt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: ja",
                     "Ablehnungscode: 4"},
-                   369, 11},
-        TShapeCase{"RejectedWithReason", false, false, "4", " Sendung an falsche Kanzlei",
+                   369,
+                   11},
+        TShapeCase{"RejectedWithReason",
+                   false,
+                   false,
+                   "4",
+                   " Sendung an falsche Kanzlei",
                    {"Der Empfang wird abgelehnt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein",
                     "Ablehnungscode: 4", "Begründung:  Sendung an falsche Kanzlei"},
-                   354, 10}),
+                   354,
+                   10}),
     [](const auto& I) { return std::string(I.param.Name); });
 
 struct TMessageCase {
@@ -267,9 +294,13 @@ struct TMessageCase {
 
 TEST_F(ReportTest, LeavesOutBlankShortTitleAndCreationTime) {
   const TMessageCase Cases[] = {
-      {"both", "  Meier ./. Schulze", "2024-03-15",
+      {"both",
+       "  Meier ./. Schulze",
+       "2024-03-15",
        {Line(644, "Kurzrubrum:   Meier ./. Schulze"), Line(629, "Erstellungszeitpunkt der Nachricht: 15.03.2024")}},
-      {"blank title", " \t ", "15.03.2024 10:30",
+      {"blank title",
+       " \t ",
+       "15.03.2024 10:30",
        {Line(644, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr")}},
       {"blank time", "Meier", "\r\n", {Line(644, "Kurzrubrum: Meier")}},
       {"neither", "", "", {}},

@@ -123,15 +123,15 @@ TEST_P(SimplePdfDrawTest, WritesTheOperatorLineAndMovesY) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SimplePdfDrawTest,
-    ::testing::Values(
-        TDrawCase{"Regular10", TDrawCase::Line, 719, 60, 10, "BT /F1 10 Tf 60.00 719.00 Td (x) Tj ET", 704},
-        TDrawCase{"Bold11", TDrawCase::Bold, 735, 60, 11, "BT /F2 11 Tf 60.00 735.00 Td (x) Tj ET", 719},
-        TDrawCase{"Title16", TDrawCase::Bold, 800, 50, 16, "BT /F2 16 Tf 50.00 800.00 Td (x) Tj ET", 779},
-        TDrawCase{"FractionsRounded", TDrawCase::Line, 100.125, 12.3456, 8, "BT /F1 8 Tf 12.35 100.12 Td (x) Tj ET",
-                  87.125},
-        TDrawCase{"NegativeAndOffPage", TDrawCase::Line, -3.5, 700, 10, "BT /F1 10 Tf 700.00 -3.50 Td (x) Tj ET",
-                  -18.5},
-        TDrawCase{"BoxLeavesYAlone", TDrawCase::Box, 575, 45, 0, "45.00 575.00 505.00 190.50 re S", 575}),
+    ::testing::Values(TDrawCase{"Regular10", TDrawCase::Line, 719, 60, 10, "BT /F1 10 Tf 60.00 719.00 Td (x) Tj ET",
+                                704},
+                      TDrawCase{"Bold11", TDrawCase::Bold, 735, 60, 11, "BT /F2 11 Tf 60.00 735.00 Td (x) Tj ET", 719},
+                      TDrawCase{"Title16", TDrawCase::Bold, 800, 50, 16, "BT /F2 16 Tf 50.00 800.00 Td (x) Tj ET", 779},
+                      TDrawCase{"FractionsRounded", TDrawCase::Line, 100.125, 12.3456, 8,
+                                "BT /F1 8 Tf 12.35 100.12 Td (x) Tj ET", 87.125},
+                      TDrawCase{"NegativeAndOffPage", TDrawCase::Line, -3.5, 700, 10,
+                                "BT /F1 10 Tf 700.00 -3.50 Td (x) Tj ET", -18.5},
+                      TDrawCase{"BoxLeavesYAlone", TDrawCase::Box, 575, 45, 0, "45.00 575.00 505.00 190.50 re S", 575}),
     [](const auto& I) { return std::string(I.param.Name); });
 
 TEST_F(SimplePdfTest, EscapesBackslashAndBracketsOnlyAndKeepsControlCharacters) {
@@ -171,8 +171,8 @@ TEST_F(SimplePdfTest, CoordinatesKeepThePointUnderAGermanLocale) {
     Pdf.AddLine(Y, 60, "Datum", 10);
     Pdf.AddBox(45.5, 430, 505, 130);
   });
-  EXPECT_THAT(ContentLines(Bytes), ::testing::ElementsAre("BT /F1 10 Tf 60.00 719.00 Td (Datum) Tj ET",
-                                                          "45.50 430.00 505.00 130.00 re S"));
+  EXPECT_THAT(ContentLines(Bytes),
+              ::testing::ElementsAre("BT /F1 10 Tf 60.00 719.00 Td (Datum) Tj ET", "45.50 430.00 505.00 130.00 re S"));
 }
 
 struct TWin1252Case {
@@ -184,11 +184,14 @@ TEST(Win1252, ConvertsEachCharacterToOneByte) {
   const TWin1252Case Cases[] = {
       {"Empfänger", "Empf\xE4nger"},
       {"äöüÄÖÜß", "\xE4\xF6\xFC\xC4\xD6\xDC\xDF"},
-      {"€ „Zitat“ – ‚x‘ … ™ Œœ Šš Žž Ÿ ƒ", "\x80 \x84Zitat\x93 \x96 \x82x\x91 \x85 \x99 \x8C\x9C \x8A\x9A \x8E\x9E \x9F \x83"},
+      {"€ „Zitat“ – ‚x‘ … ™ Œœ Šš Žž Ÿ ƒ",
+       "\x80 \x84Zitat\x93 \x96 \x82x\x91 \x85 \x99 \x8C\x9C \x8A\x9A \x8E\x9E \x9F \x83"},
       {"\u00A0©°±µ¿ÿ", "\xA0\xA9\xB0\xB1\xB5\xBF\xFF"},
-      {"Łódź Čapek Ő İ ſ", "L\xF3" "dz Capek O I s"},  // base letters for Latin Extended-A
-      {"中文 😀 Ŋ ĳ ̈", "?? ? ? ? ?"},              // no similar letter: one "?" each
-      {"\u0081\u0085\u009D", "???"},                      // C1 controls are not the code page's 0x80-0x9F
+      {"Łódź Čapek Ő İ ſ",
+       "L\xF3"
+       "dz Capek O I s"},             // base letters for Latin Extended-A
+      {"中文 😀 Ŋ ĳ ̈", "?? ? ? ? ?"},  // no similar letter: one "?" each
+      {"\u0081\u0085\u009D", "???"},  // C1 controls are not the code page's 0x80-0x9F
       {"a\x01\t\r\n\x7F", "a\x01\t\r\n\x7F"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Utf8ToWin1252(C.Utf8), C.Expected) << C.Utf8;
@@ -196,12 +199,12 @@ TEST(Win1252, ConvertsEachCharacterToOneByte) {
 
 TEST(Win1252, BrokenUtf8BecomesOneQuestionMarkPerBrokenSequence) {
   const TWin1252Case Cases[] = {
-      {"a\xC3", "a?"},                 // cut off at the end
-      {"\xE2\x82x", "?x"},             // cut off before an ASCII letter
-      {"\x80\xBF", "??"},              // stray continuation bytes
-      {"\xC0\xAF\xC1\xBF", "????"},    // overlong forms
-      {"\xED\xA0\x80", "???"},         // a surrogate
-      {"\xF4\x90\x80\x80", "????"},    // beyond U+10FFFF
+      {"a\xC3", "a?"},               // cut off at the end
+      {"\xE2\x82x", "?x"},           // cut off before an ASCII letter
+      {"\x80\xBF", "??"},            // stray continuation bytes
+      {"\xC0\xAF\xC1\xBF", "????"},  // overlong forms
+      {"\xED\xA0\x80", "???"},       // a surrogate
+      {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
       {"\xF0\x9F\x98\x80\xC3\xA4", "?\xE4"},
       {"\xFF\xFE", "??"},
   };

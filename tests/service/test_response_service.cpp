@@ -57,8 +57,9 @@ protected:
 TEST_P(ResponseServiceChecks, FailsInOrderAndTouchesNothing) {
   const TCheckCase& C = GetParam();
   if (std::string(C.InputFile) == "@in/kein_eeb.xml")
-    WriteBytes(Path("in/kein_eeb.xml"), "<n><nachrichtenkopf/><ruecksendungEEB.erforderlich>false"
-                                       "</ruecksendungEEB.erforderlich></n>");
+    WriteBytes(Path("in/kein_eeb.xml"),
+               "<n><nachrichtenkopf/><ruecksendungEEB.erforderlich>false"
+               "</ruecksendungEEB.erforderlich></n>");
   TEEBCreateOptions O = C.Code ? Refusal(C.Code, C.Text) : TEEBCreateOptions::Default();
   O.CreatePdf = C.CreatePdf;
   const std::string Before = Listing();
@@ -80,26 +81,26 @@ const char* const SameFile =
 
 INSTANTIATE_TEST_SUITE_P(
     Order, ResponseServiceChecks,
-    ::testing::Values(
-        TCheckCase{"XmlPathFirst", "", "", "", true, nullptr, "", "Keine XML-Ausgabedatei übergeben."},
-        TCheckCase{"XmlPathOfBlanks", "@in/xjustiz_nachricht.xml", " \t ", "@o/a.pdf", true, nullptr, "",
-                   "Keine XML-Ausgabedatei übergeben."},
-        TCheckCase{"PdfPathBeforeInput", "@missing.xml", "@o/a/b/antwort.xml", "   ", true, nullptr, "",
-                   "Keine PDF-Ausgabedatei übergeben."},
-        TCheckCase{"SamePathBeforeInput", "@missing.xml", "@o/antwort.pdf", "@o/antwort.pdf", true, nullptr, "",
-                   SameFile},
-        TCheckCase{"SameFileOtherSpelling", "@missing.xml", "@o/a/b/antwort.pdf", "@o/a/../a/./b/antwort.pdf", true,
-                   nullptr, "", SameFile},
-        TCheckCase{"InputMissing", "@missing.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true, nullptr, "",
-                   "XJustiz-Datei nicht gefunden: @missing.xml"},
-        TCheckCase{"NoEebRequested", "@in/kein_eeb.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true, nullptr,
-                   "", "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert."},
-        TCheckCase{"BadRefusalCode", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true,
-                   "9", "", "Ungültiger Ablehnungscode: 9"},
-        TCheckCase{"OtherReasonWithoutText", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml", "", false, "4",
-                   "  ", "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden."},
-        TCheckCase{"BareFileName", "@in/xjustiz_nachricht.xml", "antwort.xml", "antwort.pdf", true, nullptr, "",
-                   "Unable to create directory"}),
+    ::testing::Values(TCheckCase{"XmlPathFirst", "", "", "", true, nullptr, "", "Keine XML-Ausgabedatei übergeben."},
+                      TCheckCase{"XmlPathOfBlanks", "@in/xjustiz_nachricht.xml", " \t ", "@o/a.pdf", true, nullptr, "",
+                                 "Keine XML-Ausgabedatei übergeben."},
+                      TCheckCase{"PdfPathBeforeInput", "@missing.xml", "@o/a/b/antwort.xml", "   ", true, nullptr, "",
+                                 "Keine PDF-Ausgabedatei übergeben."},
+                      TCheckCase{"SamePathBeforeInput", "@missing.xml", "@o/antwort.pdf", "@o/antwort.pdf", true,
+                                 nullptr, "", SameFile},
+                      TCheckCase{"SameFileOtherSpelling", "@missing.xml", "@o/a/b/antwort.pdf",
+                                 "@o/a/../a/./b/antwort.pdf", true, nullptr, "", SameFile},
+                      TCheckCase{"InputMissing", "@missing.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true,
+                                 nullptr, "", "XJustiz-Datei nicht gefunden: @missing.xml"},
+                      TCheckCase{"NoEebRequested", "@in/kein_eeb.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true,
+                                 nullptr, "",
+                                 "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert."},
+                      TCheckCase{"BadRefusalCode", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml",
+                                 "@o/a/b/antwort.pdf", true, "9", "", "Ungültiger Ablehnungscode: 9"},
+                      TCheckCase{"OtherReasonWithoutText", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml", "", false,
+                                 "4", "  ", "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden."},
+                      TCheckCase{"BareFileName", "@in/xjustiz_nachricht.xml", "antwort.xml", "antwort.pdf", true,
+                                 nullptr, "", "Unable to create directory"}),
     [](const auto& I) { return std::string(I.param.Name); });
 
 TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
@@ -115,7 +116,8 @@ TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
   EXPECT_EQ(Bytes.substr(Bytes.size() - 45), "</tns:nachricht.eeb.zuruecklaufend.2200007>\r\n");
   EXPECT_EQ(Bytes.find(std::string(100, 'x')), std::string::npos);
   EXPECT_THAT(ReadBytes(Pdf), StartsWith("%PDF-1.4\r\n"));
-  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\no\no/a\no/a/b\no/a/b/c\no/a/b/c/antwort.pdf\no/a/b/c/antwort.xml\n");
+  EXPECT_EQ(Listing(),
+            "in\nin/xjustiz_nachricht.xml\no\no/a\no/a/b\no/a/b/c\no/a/b/c/antwort.pdf\no/a/b/c/antwort.xml\n");
 }
 
 TEST_F(ResponseService, WithoutPdfIgnoresPdfPath) {

@@ -50,7 +50,9 @@ inline TCommandResult RunCommand(const std::string& ACommand) {
 
 inline std::string Quoted(const std::string& APath) { return "'" + APath + "'"; }
 
-inline std::string TestDataPath(const std::string& ARelative) { return std::string(EEB_TESTDATA_DIR) + "/" + ARelative; }
+inline std::string TestDataPath(const std::string& ARelative) {
+  return std::string(EEB_TESTDATA_DIR) + "/" + ARelative;
+}
 
 // The court's schema for the return message decides, as xmllint reads it.
 inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& AXmlFile) {
