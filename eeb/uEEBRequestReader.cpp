@@ -325,7 +325,12 @@ bool IsEEBRequiredNode(pugi::xml_node ANode) {
   return IsFlagTrue(TextOfNode(FindNodeByLocalName(ANode, std::string(FlagName))));
 }
 
-bool HasEEBRequired(pugi::xml_node ARoot) { return IsEEBRequiredNode(ARoot); }
+// Courts flag each document: the message asks as soon as any of its flags says so.
+bool HasEEBRequired(pugi::xml_node ARoot) {
+  for (xml_node N = ARoot; N; N = NextInPreorder(N, ARoot))
+    if (HasLocalName(N, FlagName) && IsFlagTrue(TextOfNode(N))) return true;
+  return false;
+}
 
 TEEBPartner ReadPartnerFromChoice(pugi::xml_node AKopf, const std::string& AChoiceLocalName) {
   return ReadPartnerElement(FirstElementChild(FindNodeByLocalName(AKopf, AChoiceLocalName)));

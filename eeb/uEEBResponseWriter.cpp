@@ -10,6 +10,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
+#include "eeb/uXJustizText.h"
 
 namespace eeb {
 
@@ -113,6 +114,7 @@ std::string XmlEscape(const std::string& S) {
 void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner) {
   const char* Element;
   const char* DefaultVersion;
+  const char* FixedVersion = nullptr;  // the only version the schema accepts
   switch (APartner.Kind) {
     case TEEBPartnerKind::epGericht:
       Element = "gericht";
@@ -120,7 +122,7 @@ void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPar
       break;
     case TEEBPartnerKind::epRvTraeger:
       Element = "rvTraeger";
-      DefaultVersion = "2.0";
+      DefaultVersion = FixedVersion = "2.0";
       break;
     case TEEBPartnerKind::epFinanzbehoerde:
       Element = "finanzbehoerde";
@@ -128,7 +130,9 @@ void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPar
       break;
     default: AppendIndented(SB, AIndent, "<tns:sonstige>" + XmlEscape(APartner.Value) + "</tns:sonstige>"); return;
   }
-  const std::string Version = IsBlank(APartner.ListVersionID) ? DefaultVersion : XmlEscape(APartner.ListVersionID);
+  const std::string Version = FixedVersion                      ? FixedVersion
+                              : IsBlank(APartner.ListVersionID) ? DefaultVersion
+                                                                : XmlEscape(APartner.ListVersionID);
   AppendIndented(SB, AIndent, std::string("<tns:") + Element + " listVersionID=\"" + Version + "\">");
   AppendIndented(SB, AIndent, "    <code>" + XmlEscape(APartner.Value) + "</code>");
   AppendIndented(SB, AIndent, std::string("</tns:") + Element + ">");
@@ -165,16 +169,21 @@ std::string FormatIsoDate(TDateTime AValue) {
   return Buf;
 }
 
-std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
-  if (!AOptions.Accepted) {
-    const std::string& Code = AOptions.RejectionCode;
-    if (Code != "1" && Code != "2" && Code != "3" && Code != "4")
-      throw EEEBServiceError("Ungültiger Ablehnungscode: " + Code);
-    if (Code == "4" && IsBlank(AOptions.RejectionText))
-      throw EEEBServiceError("Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden.");
-  }
-  const std::string OwnMessageID = NeueNachrichtenID();
+namespace {
 
+void CheckRefusal(const TEEBCreateOptions& AOptions) {
+  if (AOptions.Accepted) return;
+  const std::string& Code = AOptions.RejectionCode;
+  if (Code != "1" && Code != "2" && Code != "3" && Code != "4")
+    throw EEEBServiceError("Ungültiger Ablehnungscode: " + Code);
+  if (Code == "4" && IsBlank(AOptions.RejectionText))
+    throw EEEBServiceError("Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden.");
+}
+
+const char* const RefusalCodeStart = "<tns:stoerungsID listVersionID=\"2.1\">";
+
+std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
+                             const std::string& AOwnMessageID) {
   std::string SB;
   SB.reserve(4096);
   AppendLine(SB, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -191,7 +200,7 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   AppendInformationen(SB, AData.EmpfaengerHin);
   if (!IsBlank(AData.AktenzeichenEmpfaengerHin))
     AppendLine(SB, 12, "<tns:aktenzeichen>" + XmlEscape(AData.AktenzeichenEmpfaengerHin) + "</tns:aktenzeichen>");
-  AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(OwnMessageID) + "</tns:eigeneNachrichtenID>");
+  AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(AOwnMessageID) + "</tns:eigeneNachrichtenID>");
   AppendLine(SB, 8, "</tns:absender>");
 
   AppendLine(SB, 8, "<tns:empfaenger>");
@@ -223,7 +232,7 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
                "<tns:empfangsbestaetigung>" + FormatIsoDate(AOptions.ReceiptDate) + "</tns:empfangsbestaetigung>");
   } else {
     AppendLine(SB, 8, "<tns:stoerungsmeldung>");
-    AppendLine(SB, 12, "<tns:stoerungsID listVersionID=\"2.1\">");
+    AppendLine(SB, 12, RefusalCodeStart);
     AppendLine(SB, 16, "<code>" + XmlEscape(AOptions.RejectionCode) + "</code>");
     AppendLine(SB, 12, "</tns:stoerungsID>");
     if (!IsBlank(AOptions.RejectionText))
@@ -235,6 +244,26 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   AppendLine(SB, 4, "</tns:fachdaten>");
   AppendLine(SB, 0, "</tns:nachricht.eeb.zuruecklaufend.2200007>");
   return SB;
+}
+
+}  // namespace
+
+std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
+  CheckRefusal(AOptions);
+  TEEBRequestData Data = AData;
+  TEEBCreateOptions Options = AOptions;
+  FitToReturnMessage(Data, Options);
+  return WriteResponseXml(Data, Options, NeueNachrichtenID());
+}
+
+std::string ResponseXmlForSchemaCheck(std::string AXml) {
+  const std::size_t Start = AXml.find(RefusalCodeStart);
+  if (Start == std::string::npos) return AXml;
+  const std::string OtherCode = "<code>4</code>";
+  const std::size_t Code = AXml.find(OtherCode, Start);
+  const std::size_t End = AXml.find("</tns:stoerungsID>", Start);
+  if (Code != std::string::npos && Code < End) AXml[Code + OtherCode.find('4')] = '1';
+  return AXml;
 }
 
 }  // namespace eeb

@@ -115,10 +115,26 @@ std::string ExecutableDir() {
   return Slash == 0 ? std::string("/") : Buf.substr(0, Slash);
 }
 
+std::string FindCodeListVersion(const std::string& AFileName) {
+  if (IsBlank(AFileName) || !IsRegularFile(AFileName)) return {};
+  try {
+    const TFileBytes Bytes = ReadAllBytes(AFileName);
+    pugi::xml_document Doc;
+    if (!Doc.load_buffer(Bytes.Data.get(), Bytes.Size, pugi::parse_default, pugi::encoding_auto)) return {};
+    const pugi::xml_node Identification = FindChildInParentNamespace(Doc.document_element(), "Identification");
+    const pugi::xml_node Version = FindChildInParentNamespace(Identification, "Version");
+    return TrimControl(SingleText(Version));
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+std::string CourtCodeListPath() { return ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml"; }
+
 std::string PartnerToText(const TEEBPartner& P) {
   switch (P.Kind) {
     case TEEBPartnerKind::epGericht: {
-      const std::string Name = FindCodeListValue(ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml", P.Value);
+      const std::string Name = FindCodeListValue(CourtCodeListPath(), P.Value);
       return Name.empty() ? "Gerichtscode: " + P.Value : Name + " (" + P.Value + ")";
     }
     case TEEBPartnerKind::epRvTraeger: return "RV-Träger: " + P.Value;

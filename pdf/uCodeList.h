@@ -8,6 +8,10 @@ namespace eeb {
 
 // The "wert" cell of the first row whose "code" cell equals ACode (ASCII case ignored), or "".
 std::string FindCodeListValue(const std::string& AFileName, const std::string& ACode);
+// The list's version as its Identification states it, or "" when the file is missing or unreadable.
+std::string FindCodeListVersion(const std::string& AFileName);
+// The court list GDS.Gerichte the program ships, in codelisten_typ3 beside the executable.
+std::string CourtCodeListPath();
 // A partner as a person reads it; courts by name from the code list beside the executable.
 std::string PartnerToText(const TEEBPartner& P);
 std::string IsoDateToGermanDate(const std::string& S);

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [core|app|test|all]
 set -euo pipefail
 
-core=(build-essential cmake pkg-config libpugixml-dev)
+core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev)
 app=(qt6-base-dev qt6-translations-l10n)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales)
 

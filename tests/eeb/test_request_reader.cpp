@@ -116,7 +116,7 @@ protected:
   TEEBRequestData Load(const std::string& ABytes) { return LoadRequestDataFromFile(WriteFile("request.xml", ABytes)); }
 };
 
-TEST_F(RequestReader, OnlyTheFirstFlagDecides) {
+TEST_F(RequestReader, AnyFlagThatSaysTrueAsks) {
   const struct {
     std::string Body;
     bool Asked;
@@ -131,8 +131,9 @@ TEST_F(RequestReader, OnlyTheFirstFlagDecides) {
       {Flag("ja"), false},
       {Flag(""), false},
       {"<tns:x/>", false},
-      {Flag("false") + Flag("true"), false},
+      {Flag("false") + Flag("true"), true},
       {Flag("true") + Flag("false"), true},
+      {Flag("false") + Flag("0") + Flag("nein"), false},
       {"<tns:RUECKSENDUNGEEB.ERFORDERLICH>1</tns:RUECKSENDUNGEEB.ERFORDERLICH>", true},
   };
   for (const auto& C : Cases) {
@@ -140,6 +141,19 @@ TEST_F(RequestReader, OnlyTheFirstFlagDecides) {
               C.Asked ? "" : "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.")
         << C.Body;
   }
+}
+
+// Courts flag each document; earlier documents often say false while a later one asks.
+TEST_F(RequestReader, AFlagOnALaterDocumentAsksForTheWholeMessage) {
+  const auto Dokument = [](const std::string& ANr, const std::string& AFlag) {
+    return "<tns:dokument><tns:nummerImUebergeordnetenContainer>" + ANr +
+           "</tns:nummerImUebergeordnetenContainer>" + Flag(AFlag) + "</tns:dokument>";
+  };
+  const TEEBRequestData D =
+      Load(Request(IdLine, "<tns:akte>" + Dokument("1", "false") + Dokument("2", "false") +
+                               "<tns:teilakte>" + Dokument("3", "true") + "</tns:teilakte></tns:akte>"));
+  // The file and part file answer by their first inner flag; only the asked document is listed.
+  EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"3", "teilakte", "", ""}, {"3", "dokument", "", ""}}));
 }
 
 TEST_F(RequestReader, HeaderFoundByLocalNameWhateverPrefixAndCase) {

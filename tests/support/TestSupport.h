@@ -54,11 +54,15 @@ inline std::string TestDataPath(const std::string& ARelative) {
   return std::string(EEB_TESTDATA_DIR) + "/" + ARelative;
 }
 
+// The XJustiz 3.6.2 schema of the return message, as the standard publishes it.
+inline std::string ReturnMessageSchemaPath() {
+  return std::string(EEB_SOURCE_DIR) + "/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd";
+}
+
 // The court's schema for the return message decides, as xmllint reads it.
 inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& AXmlFile) {
   const TCommandResult R =
-      RunCommand("xmllint --noout --schema " + Quoted(TestDataPath("xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd")) +
-                 " " + Quoted(AXmlFile));
+      RunCommand("xmllint --noout --schema " + Quoted(ReturnMessageSchemaPath()) + " " + Quoted(AXmlFile));
   if (R.ExitCode == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "xmllint exit " << R.ExitCode << ":\n" << R.Output;
 }

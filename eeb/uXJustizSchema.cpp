@@ -1,0 +1,255 @@
+#include "eeb/uXJustizSchema.h"
+
+#include <memory>
+#include <string>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlregexp.h>
+#include <libxml/xmlschemas.h>
+
+#include "eeb/uEEBErrors.h"
+#include "eeb/uEmbeddedFiles.h"
+#include "eeb/uText.h"
+
+namespace eeb {
+
+namespace {
+
+// The schema's files are named by this made-up scheme, so its includes resolve among themselves and
+// never reach the file system or the network.
+constexpr std::string_view SchemaUrlPrefix = "tandor-eeb-schema:/";
+constexpr const char* MainSchemaFile = "xjustiz_2200_eeb_3_1.xsd";
+constexpr const char* DinTypesFile = "din-norm-91379-datatypes.xsd";
+constexpr const char* DinTypeNames[] = {"datatypeC", "datatypeD"};
+constexpr int DinTypeCount = 2;
+
+const TEmbeddedFile* FindSchemaFile(std::string_view AName) {
+  for (std::size_t I = 0; I < XJustizSchemaFilesCount; ++I)
+    if (AName == XJustizSchemaFiles[I].Name) return &XJustizSchemaFiles[I];
+  return nullptr;
+}
+
+// While we parse, only the built-in files may be loaded; everybody else in the process keeps the
+// loader they had.
+thread_local bool OurParse = false;
+xmlExternalEntityLoader OtherLoader = nullptr;
+
+class TOurParse {
+public:
+  TOurParse() { OurParse = true; }
+  ~TOurParse() { OurParse = false; }
+  TOurParse(const TOurParse&) = delete;
+  TOurParse& operator=(const TOurParse&) = delete;
+};
+
+xmlParserInputPtr LoadEmbedded(const char* AUrl, const char* AId, xmlParserCtxtPtr ACtxt) {
+  const std::string_view Url = AUrl ? AUrl : "";
+  if (!Url.starts_with(SchemaUrlPrefix)) return OurParse || !OtherLoader ? nullptr : OtherLoader(AUrl, AId, ACtxt);
+  const TEmbeddedFile* File = FindSchemaFile(Url.substr(SchemaUrlPrefix.size()));
+  if (!File) return nullptr;
+  xmlParserInputBufferPtr Buffer = xmlParserInputBufferCreateMem(reinterpret_cast<const char*>(File->Data),
+                                                                 static_cast<int>(File->Size), XML_CHAR_ENCODING_NONE);
+  if (!Buffer) return nullptr;
+  xmlParserInputPtr Input = xmlNewIOInputStream(ACtxt, Buffer, XML_CHAR_ENCODING_NONE);
+  if (!Input) {
+    xmlFreeParserInputBuffer(Buffer);
+    return nullptr;
+  }
+  Input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST AUrl));  // the base of further includes
+  return Input;
+}
+
+// The first error libxml2 reports, in words a reader can follow.
+struct TFirstError {
+  bool Set = false;
+  int Code = 0;
+  int Line = 0;
+  std::string Message, Element, Attribute;
+};
+
+void KeepFirstError(void* AUser, xmlErrorPtr AError) {
+  auto& E = *static_cast<TFirstError*>(AUser);
+  if (E.Set || !AError || AError->level < XML_ERR_ERROR) return;
+  E.Set = true;
+  E.Code = AError->code;
+  E.Line = AError->line;
+  E.Message = TrimControl(AError->message ? AError->message : "");
+  auto* Node = static_cast<xmlNodePtr>(AError->node);
+  if (Node && Node->type == XML_ATTRIBUTE_NODE) {
+    E.Attribute = reinterpret_cast<const char*>(Node->name);
+    Node = Node->parent;
+  }
+  if (Node && Node->name) E.Element = reinterpret_cast<const char*>(Node->name);
+}
+
+std::string TechnicalDetail(const TFirstError& E) {
+  return E.Line > 0 ? "Zeile " + std::to_string(E.Line) + ": " + E.Message : E.Message;
+}
+
+const char* ReasonOf(int ACode) {
+  switch (ACode) {
+    case XML_SCHEMAV_CVC_ENUMERATION_VALID: return "der Wert ist in der Codeliste nicht vorgesehen";
+    case XML_SCHEMAV_CVC_PATTERN_VALID: return "der Wert hat nicht die vorgeschriebene Form";
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4:
+    case XML_SCHEMAV_CVC_ELT_1: return "ein Element fehlt oder steht an falscher Stelle";
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_4: return "ein vorgeschriebenes Attribut fehlt";
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2: return "ein Attribut ist nicht erlaubt";
+    case XML_SCHEMAV_CVC_ATTRIBUTE_4:
+    case XML_SCHEMAV_CVC_AU:
+    case XML_SCHEMAV_CVC_ELT_5_2_2_1:
+    case XML_SCHEMAV_CVC_ELT_5_2_2_2_1:
+    case XML_SCHEMAV_CVC_ELT_5_2_2_2_2: return "der Wert weicht vom vorgeschriebenen festen Wert ab";
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_2:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_3: return "der Wert hat nicht den vorgeschriebenen Datentyp";
+    default: return "der Inhalt entspricht nicht dem Schema";
+  }
+}
+
+std::string WhereOf(const TFirstError& E) {
+  if (E.Element.empty()) return "Die Nachricht";
+  if (E.Attribute.empty()) return "Element „" + E.Element + "“";
+  return "Attribut „" + E.Attribute + "“ des Elements „" + E.Element + "“";
+}
+
+template <typename T, void (*Free)(T*)>
+struct TFreer {
+  void operator()(T* P) const { Free(P); }
+};
+using TDoc = std::unique_ptr<xmlDoc, TFreer<xmlDoc, xmlFreeDoc>>;
+using TParserCtxt = std::unique_ptr<xmlParserCtxt, TFreer<xmlParserCtxt, xmlFreeParserCtxt>>;
+using TValidCtxt = std::unique_ptr<xmlSchemaValidCtxt, TFreer<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>>;
+using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>>;
+
+[[noreturn]] void SchemaLoadFailed(const std::string& ADetail) {
+  throw EEEBServiceError("Das XJustiz-Schema 3.6.2 konnte nicht geladen werden; die Rückmeldung wurde nicht erstellt." +
+                         std::string(ADetail.empty() ? "" : "\r\n\r\nTechnische Angabe: " + ADetail));
+}
+
+// A document of ours, parsed without network and without loading anything it names.
+TDoc ParseOwnDocument(std::string_view AText, const char* AName, TFirstError& AError) {
+  TParserCtxt Ctxt(xmlNewParserCtxt());
+  if (!Ctxt) throw Exception("Out of memory");
+  TDoc Doc(xmlCtxtReadMemory(Ctxt.get(), AText.data(), static_cast<int>(AText.size()), AName, "UTF-8",
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt.get()));
+  return Doc;
+}
+
+// The pattern the schema gives a simple type, read from the schema's own text.
+std::string PatternOfType(xmlNodePtr ASchema, const char* ATypeName) {
+  for (xmlNodePtr T = ASchema ? ASchema->children : nullptr; T; T = T->next) {
+    if (T->type != XML_ELEMENT_NODE || !xmlStrEqual(T->name, BAD_CAST "simpleType")) continue;
+    xmlChar* Name = xmlGetProp(T, BAD_CAST "name");
+    const bool Wanted = Name && xmlStrEqual(Name, BAD_CAST ATypeName);
+    xmlFree(Name);
+    if (!Wanted) continue;
+    for (xmlNodePtr R = T->children; R; R = R->next)
+      for (xmlNodePtr P = R->type == XML_ELEMENT_NODE ? R->children : nullptr; P; P = P->next)
+        if (P->type == XML_ELEMENT_NODE && xmlStrEqual(P->name, BAD_CAST "pattern")) {
+          xmlChar* Value = xmlGetProp(P, BAD_CAST "value");
+          std::string Pattern = Value ? reinterpret_cast<const char*>(Value) : "";
+          xmlFree(Value);
+          return Pattern;
+        }
+  }
+  return {};
+}
+
+// The schema and the DIN 91379 patterns, read once per process from the built-in files.
+class TSchemaStore {
+public:
+  static TSchemaStore& Get() {
+    static TSchemaStore Store;  // a failed load throws, and the next call tries again
+    return Store;
+  }
+  ~TSchemaStore() { Release(); }
+  TSchemaStore(const TSchemaStore&) = delete;
+  TSchemaStore& operator=(const TSchemaStore&) = delete;
+
+  xmlSchemaPtr Schema() const { return FSchema; }
+  xmlRegexpPtr DinPattern(TDinType AType) const { return FDinPatterns[static_cast<int>(AType)]; }
+
+private:
+  xmlSchemaPtr FSchema = nullptr;
+  xmlRegexpPtr FDinPatterns[DinTypeCount] = {};
+
+  TSchemaStore() {
+    xmlInitParser();
+    OtherLoader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(LoadEmbedded);
+    try {
+      LoadSchema();
+      LoadDinPatterns();
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  void Release() {
+    for (xmlRegexpPtr& R : FDinPatterns) {
+      if (R) xmlRegFreeRegexp(R);
+      R = nullptr;
+    }
+    if (FSchema) xmlSchemaFree(FSchema);
+    FSchema = nullptr;
+  }
+
+  void LoadSchema() {
+    const TOurParse Guard;
+    TFirstError Error;
+    const std::string Url = std::string(SchemaUrlPrefix) + MainSchemaFile;
+    TSchemaParserCtxt Ctxt(xmlSchemaNewParserCtxt(Url.c_str()));
+    if (!Ctxt) SchemaLoadFailed("");
+    xmlSchemaSetParserStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
+    FSchema = xmlSchemaParse(Ctxt.get());
+    if (!FSchema) SchemaLoadFailed(TechnicalDetail(Error));
+  }
+
+  void LoadDinPatterns() {
+    const TOurParse Guard;
+    const TEmbeddedFile* File = FindSchemaFile(DinTypesFile);
+    if (!File) SchemaLoadFailed(std::string(DinTypesFile) + " fehlt");
+    TFirstError Error;
+    const TDoc Doc = ParseOwnDocument(File->Text(), DinTypesFile, Error);
+    if (!Doc) SchemaLoadFailed(TechnicalDetail(Error));
+    for (int I = 0; I < DinTypeCount; ++I) {
+      const std::string Pattern = PatternOfType(xmlDocGetRootElement(Doc.get()), DinTypeNames[I]);
+      FDinPatterns[I] = Pattern.empty() ? nullptr : xmlRegexpCompile(BAD_CAST Pattern.c_str());
+      if (!FDinPatterns[I]) SchemaLoadFailed(std::string("Muster von ") + DinTypeNames[I]);
+    }
+  }
+};
+
+}  // namespace
+
+bool IsDinTypeValue(std::string_view AText, TDinType AType) {
+  const std::string Text(AText);  // libxml2 wants the end marked
+  return xmlRegexpExec(TSchemaStore::Get().DinPattern(AType), BAD_CAST Text.c_str()) == 1;
+}
+
+void ValidateReturnMessage(std::string_view AXml) {
+  TSchemaStore& Store = TSchemaStore::Get();
+  const TOurParse Guard;
+  TFirstError Error;
+  const TDoc Doc = ParseOwnDocument(AXml, "rueckmeldung.xml", Error);
+  if (!Doc)
+    throw EEEBServiceError(
+        "Die Rückmeldung ist kein wohlgeformtes XML und wurde nicht gespeichert.\r\n\r\nTechnische Angabe: " +
+        TechnicalDetail(Error));
+
+  const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Store.Schema()));
+  if (!Ctxt) throw Exception("Out of memory");
+  xmlSchemaSetValidStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
+  if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;
+  throw EEEBServiceError(
+      "Die Rückmeldung entspricht nicht dem XJustiz-Schema 3.6.2 und wurde nicht gespeichert: " + WhereOf(Error) +
+      ": " + ReasonOf(Error.Code) + ".\r\n\r\nTechnische Angabe: " + TechnicalDetail(Error));
+}
+
+}  // namespace eeb
