@@ -93,6 +93,7 @@ const char* ReasonOf(int ACode) {
   switch (ACode) {
     case XML_SCHEMAV_CVC_ENUMERATION_VALID: return "der Wert ist in der Codeliste nicht vorgesehen";
     case XML_SCHEMAV_CVC_PATTERN_VALID: return "der Wert hat nicht die vorgeschriebene Form";
+    case XML_SCHEMAV_ELEMENT_CONTENT:
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4:
     case XML_SCHEMAV_CVC_ELT_1: return "ein Element fehlt oder steht an falscher Stelle";
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_4: return "ein vorgeschriebenes Attribut fehlt";

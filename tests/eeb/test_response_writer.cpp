@@ -230,6 +230,10 @@ TEST(ResponseWriter, RefusalChecks) {
       {false, "4", "Grund", nullptr},
       {false, "2", "   ", nullptr},
       {false, "3", "", nullptr},
+      {false, "5", "Ж", "Ungültiger Ablehnungscode: 5"},  // the decision is checked before its text
+      {false, "2", "Ж",
+       "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+      {true, "1", "Ж", nullptr},  // a confirmation does not carry the text
   };
   for (const auto& C : Cases) {
     TEEBCreateOptions O = Refusal(C.Code, C.Text);
@@ -245,6 +249,20 @@ TEST(ResponseWriter, RefusalChecks) {
       EXPECT_STREQ(E.what(), C.Error);
     }
   }
+}
+
+// Pasted and multi-line texts are written as their XJustiz datatypes allow.
+TEST(ResponseWriter, TextsAreWrittenInTheirDatatypes) {
+  TEEBRequestData D;
+  D.EmpfaengerHin = {TEEBPartnerKind::epSonstige, "Kanzlei Müller\r\nHauptstraße 1\r\n12345 Berlin", ""};
+  D.AktenzeichenAbsenderHin = "1 C 23/24 – Müller";
+  const std::string Text = BuildResponseXml362(D, Refusal("2", "„Anlage 2“ fehlt…\r\nBitte erneut senden."));
+  EXPECT_NE(Text.find("<tns:sonstige>Kanzlei Müller, Hauptstraße 1, 12345 Berlin</tns:sonstige>\r\n"),
+            std::string::npos)
+      << Text;
+  EXPECT_NE(Text.find("<tns:aktenzeichen.freitext>1 C 23/24 - Müller</tns:aktenzeichen.freitext>"), std::string::npos);
+  EXPECT_NE(Text.find("<tns:stoerungsGrund>&quot;Anlage 2&quot; fehlt...\r\nBitte erneut senden.</tns:stoerungsGrund>"),
+            std::string::npos);
 }
 
 TEST(ResponseWriter, XmlEscape) {
@@ -275,6 +293,9 @@ TEST(ResponseWriter, PartnerLines) {
       {{TEEBPartnerKind::epGericht, "K&1", " 3.6 "},
        "<tns:gericht listVersionID=\" 3.6 \">|    <code>K&amp;1</code>|</tns:gericht>|"},
       {{TEEBPartnerKind::epRvTraeger, "02", "\t"},
+       "<tns:rvTraeger listVersionID=\"2.0\">|    <code>02</code>|</tns:rvTraeger>|"},
+      // The schema fixes the pension insurers' list at 2.0; older messages name 1.0.
+      {{TEEBPartnerKind::epRvTraeger, "02", "1.0"},
        "<tns:rvTraeger listVersionID=\"2.0\">|    <code>02</code>|</tns:rvTraeger>|"},
       {{TEEBPartnerKind::epFinanzbehoerde, "", "\"x\""},
        "<tns:finanzbehoerde listVersionID=\"&quot;x&quot;\">|    <code></code>|</tns:finanzbehoerde>|"},

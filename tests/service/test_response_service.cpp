@@ -79,6 +79,9 @@ const char* const SameFile =
     "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
     "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".";
 
+const char* const NotTheInput =
+    "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder Namen.";
+
 INSTANTIATE_TEST_SUITE_P(
     Order, ResponseServiceChecks,
     ::testing::Values(TCheckCase{"XmlPathFirst", "", "", "", true, nullptr, "", "Keine XML-Ausgabedatei übergeben."},
@@ -90,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  nullptr, "", SameFile},
                       TCheckCase{"SameFileOtherSpelling", "@missing.xml", "@o/a/b/antwort.pdf",
                                  "@o/a/../a/./b/antwort.pdf", true, nullptr, "", SameFile},
+                      TCheckCase{"OutputIsTheInput", "@in/xjustiz_nachricht.xml", "@in/xjustiz_nachricht.xml",
+                                 "@o/antwort.pdf", true, nullptr, "", NotTheInput},
+                      TCheckCase{"OutputIsTheInputOtherSpelling", "@in/xjustiz_nachricht.xml",
+                                 "@in/../in/./xjustiz_nachricht.xml", "", false, nullptr, "", NotTheInput},
+                      TCheckCase{"ReportIsTheInput", "@in/xjustiz_nachricht.xml", "@o/antwort.xml",
+                                 "@in/xjustiz_nachricht.xml", true, nullptr, "", NotTheInput},
                       TCheckCase{"InputMissing", "@missing.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true,
                                  nullptr, "", "XJustiz-Datei nicht gefunden: @missing.xml"},
                       TCheckCase{"NoEebRequested", "@in/kein_eeb.xml", "@o/a/b/antwort.xml", "@o/a/b/antwort.pdf", true,
@@ -113,6 +122,8 @@ TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
   EXPECT_THAT(Bytes, StartsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
   EXPECT_THAT(Bytes, HasSubstr("<tns:aktenzeichen.freitext>M\xC3\xBCller 1/24</tns:aktenzeichen.freitext>\r\n"));
   EXPECT_THAT(Bytes, HasSubstr("<tns:fremdeNachrichtenID>4f1c7a52-1111-4d1e-9c3a-000000000001<"));
+  // The request names the court without the list's version: the version of the list we ship.
+  EXPECT_THAT(Bytes, HasSubstr("<tns:gericht listVersionID=\"3.6\">\r\n"));
   EXPECT_EQ(Bytes.substr(Bytes.size() - 45), "</tns:nachricht.eeb.zuruecklaufend.2200007>\r\n");
   EXPECT_EQ(Bytes.find(std::string(100, 'x')), std::string::npos);
   EXPECT_THAT(ReadBytes(Pdf), StartsWith("%PDF-1.4\r\n"));
@@ -155,6 +166,48 @@ TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
   }
   EXPECT_EQ(ReadBytes(Path("small/antwort.xml")), "earlier answer");
   EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\nsmall\nsmall/antwort.xml\nsmall/filler\n");
+}
+
+// A link to the request is the request.
+TEST_F(ResponseService, NeverWritesOverTheRequestThroughALink) {
+  fs::create_directories(Path("o"));
+  fs::create_symlink(Input, Path("o/antwort.xml"));
+  const std::string Before = ReadBytes(Input);
+  try {
+    TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), Path("o/antwort.pdf"), TEEBCreateOptions::Default());
+    FAIL() << "no error";
+  } catch (const EEEBServiceError& E) {
+    EXPECT_STREQ(E.what(), NotTheInput);
+  }
+  EXPECT_EQ(ReadBytes(Input), Before);
+  EXPECT_TRUE(fs::is_symlink(Path("o/antwort.xml")));
+  EXPECT_FALSE(fs::exists(Path("o/antwort.pdf")));
+}
+
+// What the schema rejects never leaves the program as if it were fine.
+TEST_F(ResponseService, AMessageTheSchemaRejectsIsNotWritten) {
+  std::string Request = RequestText;
+  const std::string Id = "4f1c7a52-1111-4d1e-9c3a-000000000001";
+  Request.replace(Request.find(Id), Id.size(), "Nachricht-4711");  // no UUID, as the header demands
+  WriteBytes(Input, Request);
+  try {
+    TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), Path("o/antwort.pdf"), TEEBCreateOptions::Default());
+    FAIL() << "no error";
+  } catch (const EEEBServiceError& E) {
+    EXPECT_THAT(E.what(), StartsWith("Die Rückmeldung entspricht nicht dem XJustiz-Schema 3.6.2 und wurde nicht "
+                                     "gespeichert: Element „fremdeNachrichtenID“: der Wert hat nicht die "
+                                     "vorgeschriebene Form.\r\n\r\nTechnische Angabe: Zeile "));
+  }
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\n");
+}
+
+// "Sonstige" is no code of the XJustiz list, but its message is written once the user chose it.
+TEST_F(ResponseService, OtherReasonIsWrittenAndTheReportShowsTheTextsAsWritten) {
+  const std::string Xml = Path("o/antwort.xml"), Pdf = Path("o/antwort.pdf");
+  TEEBService::CreateResponseFile(Input, Xml, Pdf, Refusal("4", "„Anlage 2“ – fehlt…"));
+  EXPECT_THAT(ReadBytes(Xml), HasSubstr("<code>4</code>"));
+  EXPECT_THAT(ReadBytes(Xml), HasSubstr("<tns:stoerungsGrund>&quot;Anlage 2&quot; - fehlt...</tns:stoerungsGrund>"));
+  EXPECT_THAT(PdfToText(Pdf), HasSubstr("Begründung: \"Anlage 2\" - fehlt..."));
 }
 
 // The court's schema and real PDF readers judge a whole run on the 3.6.2 sample.
