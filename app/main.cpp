@@ -55,6 +55,11 @@ const char* const Reasons[] = {
 };
 const char* const ReasonCodes[] = {"1", "2", "3", "4"};
 constexpr int OtherReasonIndex = 3;
+// Code 4 is in no version of the XJustiz list of refusal reasons: the user decides knowingly.
+const char* const OtherReasonQuestion =
+    "Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code 4). Das Gericht kann eine "
+    "solche Ablehnung möglicherweise nicht automatisch verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen "
+    "Gründe und erläutern Sie ihn im Textfeld.\r\n\r\nTrotzdem mit „Sonstige“ erstellen?";
 
 // Font sizes in pixels: the controls have fixed pixel sizes, so the texts must not grow with the
 // desktop's font resolution. Explanatory texts, path labels and radio buttons use 12 and every
@@ -283,10 +288,17 @@ void TMainForm::SelectOutputFileButtonClick() {
       !FShell.AskYesNo(this, QStringLiteral("Die Datei existiert bereits.\r\n\r\nSoll sie überschrieben werden?")))
     return;
 
+  const QString PreviousOutput = FOutputXmlFile, PreviousLabel = OutputPathLabel->text();
   FOutputXmlFile = File;
   OutputPathLabel->setText(FOutputXmlFile);
 
   const TEEBCreateOptions Options = BuildOptionsFromUi();
+  if (!Options.Accepted && Options.RejectionCode == ReasonCodes[OtherReasonIndex] &&
+      !FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), false)) {
+    FOutputXmlFile = PreviousOutput;
+    OutputPathLabel->setText(PreviousLabel);
+    return;
+  }
   const QString PdfFile = DerivePdfFileName(FOutputXmlFile);
   TEEBService::CreateResponseFile(ToStd(FInputFile), ToStd(FOutputXmlFile), ToStd(PdfFile), Options);
 

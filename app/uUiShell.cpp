@@ -55,11 +55,11 @@ QString TQtUiShell::ChooseSaveFile(QWidget* AParent, const QString& ATitle, cons
   return RunFileDialog(Dialog, FUseNativeDialogs, AFilters);
 }
 
-bool TQtUiShell::AskYesNo(QWidget* AParent, const QString& AText) {
+bool TQtUiShell::AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes) {
   QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirm"), QtLineBreaks(AText),
                   QMessageBox::Yes | QMessageBox::No, AParent);
   Box.setTextFormat(Qt::PlainText);
-  Box.setDefaultButton(QMessageBox::Yes);
+  Box.setDefaultButton(ADefaultYes ? QMessageBox::Yes : QMessageBox::No);
   return Box.exec() == QMessageBox::Yes;
 }
 

@@ -25,8 +25,8 @@ public:
   // Never warns about an existing file: the window asks that itself.
   virtual QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
                                  const QString& ADefaultName) = 0;
-  // Question box captioned "Confirm", Yes the default; true only for Yes.
-  virtual bool AskYesNo(QWidget* AParent, const QString& AText) = 0;
+  // Question box captioned "Confirm", Yes the default unless ADefaultYes is false; true only for Yes.
+  virtual bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) = 0;
   // Error box captioned "Error" with one OK button; the text is shown as given.
   virtual void ShowError(QWidget* AParent, const QString& AText) = 0;
   // Plain box without icon and with one OK button.
@@ -45,7 +45,7 @@ public:
   QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) override;
   QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
                          const QString& ADefaultName) override;
-  bool AskYesNo(QWidget* AParent, const QString& AText) override;
+  bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override;
   void ShowError(QWidget* AParent, const QString& AText) override;
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override;
   void OpenUrl(const QUrl& AUrl) override;

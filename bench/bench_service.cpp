@@ -2,6 +2,8 @@
 // writing it, the court-name look-ups in the real code list, and drawing and writing the report.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "eeb/uEEBService.h"
 #include "eeb/uFileOutput.h"
+#include "eeb/uXJustizSchema.h"
 #include "pdf/uEEBPdfBuilder.h"
 
 namespace {
@@ -97,6 +100,15 @@ void BM_WriteMessage(benchmark::State& State) {
 }
 BENCHMARK(BM_WriteMessage)->Unit(benchmark::kMicrosecond);
 
+// The check against the built-in XJustiz schema, after its one-time load (BM_LoadSchemaOnce).
+void BM_SchemaCheck(benchmark::State& State) {
+  const std::string Xml =
+      eeb::BuildResponseXml362(eeb::LoadRequestDataFromFile(Files().Input), eeb::TEEBCreateOptions::Default());
+  eeb::ValidateReturnMessage(Xml);
+  for (auto _ : State) eeb::ValidateReturnMessage(Xml);
+}
+BENCHMARK(BM_SchemaCheck)->Unit(benchmark::kMicrosecond);
+
 // The two court partners of the report: one early and one late in the list of 2,751 courts.
 void BM_CourtLookups(benchmark::State& State) {
   const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
@@ -114,6 +126,23 @@ void BM_BuildReport(benchmark::State& State) {
 }
 BENCHMARK(BM_BuildReport)->Unit(benchmark::kMicrosecond);
 
+// What the first creation of a process pays once: loading the schema and the DIN 91379 patterns.
+void PrintSchemaLoadTime() {
+  const std::string Xml =
+      eeb::BuildResponseXml362(eeb::LoadRequestDataFromFile(Files().Input), eeb::TEEBCreateOptions::Default());
+  const auto Start = std::chrono::steady_clock::now();
+  eeb::ValidateReturnMessage(Xml);
+  const std::chrono::duration<double, std::milli> Elapsed = std::chrono::steady_clock::now() - Start;
+  std::printf("First schema check of the process, with loading the schema: %.1f ms\n", Elapsed.count());
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  PrintSchemaLoadTime();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

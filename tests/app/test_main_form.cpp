@@ -34,6 +34,10 @@ const QString OpenFolderQuestion =
     QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt.\r\n\r\nSoll der Zielordner geöffnet werden?");
 const QString NoInputError = QStringLiteral("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
 const QString NoReasonError = QStringLiteral("Bitte wählen Sie einen Ablehnungsgrund aus.");
+const QString OtherReasonQuestion = QStringLiteral(
+    "Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code 4). Das Gericht kann eine "
+    "solche Ablehnung möglicherweise nicht automatisch verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen "
+    "Gründe und erläutern Sie ihn im Textfeld.\r\n\r\nTrotzdem mit „Sonstige“ erstellen?");
 const QString NoJustificationError =
     QStringLiteral("Bitte geben Sie bei Ablehnungsgrund \"Sonstige\" eine Begründung ein.");
 
@@ -430,7 +434,7 @@ private slots:
          true,
          true,
          true},
-        {"success without report",
+        {"success without report, other reason confirmed",
          RequestSample,
          "out.xml",
          false,
@@ -438,11 +442,26 @@ private slots:
          3,
          "Nicht lesbar",
          false,
-         {false},
-         {OpenFolderQuestion},
+         {true, false},
+         {OtherReasonQuestion, OpenFolderQuestion},
          {},
          true,
          true,
+         false,
+         false},
+        {"other reason declined",
+         RequestSample,
+         "out.xml",
+         false,
+         true,
+         3,
+         "Nicht lesbar",
+         true,
+         {false},
+         {OtherReasonQuestion},
+         {},
+         false,
+         false,
          false,
          false},
     };
@@ -473,6 +492,9 @@ private slots:
       QVERIFY2(FShell->SaveDialogs.size() == (C.Input.isEmpty() ? 0 : 1), N);
       QVERIFY2(FShell->SaveAnswers.isEmpty() == !C.Input.isEmpty(), N);
       QVERIFY2(FShell->Questions == C.Questions, N);
+      // Only the question about "Sonstige" has No as its default button.
+      for (qsizetype I = 0; I < FShell->Questions.size(); ++I)
+        QVERIFY2(FShell->QuestionDefaultsYes[I] == (FShell->Questions[I] != OtherReasonQuestion), N);
       if (C.Error.isEmpty()) {
         QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
       } else {

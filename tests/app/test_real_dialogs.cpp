@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -182,10 +185,10 @@ class TRealDialogsTest : public QObject {
     });
   }
 
-  void ExpectQuestion(const QString& AText, QMessageBox::StandardButton APress) {
+  void ExpectQuestion(const QString& AText, QMessageBox::StandardButton APress,
+                      QMessageBox::StandardButton ADefault = QMessageBox::Yes) {
     ExpectBox(QStringLiteral("Confirm"), QMessageBox::Question, AText,
-              {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, QMessageBox::Yes,
-              APress);
+              {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, ADefault, APress);
   }
 
   void ExpectError(const QString& AText) {
@@ -264,6 +267,24 @@ private slots:
     QCOMPARE(Form.OutputPathLabel->text(), Output);
     QVERIFY(ReadAll(Output).startsWith("\xEF\xBB\xBF<?xml"));
     QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))).startsWith("%PDF-"));
+
+    // A refusal with "Sonstige": Enter answers the warning with its default, No, and nothing is written.
+    const QByteArray Confirmation = ReadAll(Output);
+    Form.RejectRadioButton->click();
+    Form.ReasonComboBox->setCurrentIndex(3);
+    Form.ReasonMemo->setPlainText(QStringLiteral("Anhang fehlt"));
+    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
+                     QStringLiteral("Speichern"), Output);
+    ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
+                   QMessageBox::NoButton);
+    ExpectQuestion(QStringLiteral("Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code "
+                                  "4). Das Gericht kann eine solche Ablehnung möglicherweise nicht automatisch "
+                                  "verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen Gründe und "
+                                  "erläutern Sie ihn im Textfeld.\n\nTrotzdem mit „Sonstige“ erstellen?"),
+                   QMessageBox::NoButton, QMessageBox::No);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(ReadAll(Output), Confirmation);
 
     // The About box: the program's name as caption, two lines, no icon.
     ExpectBox(QStringLiteral("tandor_eeb"), QMessageBox::NoIcon, QStringLiteral("Tandor eEB Edition\nVersion 1.0.2"),

@@ -25,6 +25,7 @@ public:
 
   QList<TFileDialogCall> OpenDialogs, SaveDialogs;
   QStringList Questions, Errors, Unexpected;
+  QList<bool> QuestionDefaultsYes;          // per question: whether Yes was the default button
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
   int DialogsWithoutParent = 0;
@@ -40,9 +41,10 @@ public:
     SaveDialogs.append({ATitle, AFilters, ADefaultName});
     return Take(SaveAnswers, "save dialog");
   }
-  bool AskYesNo(QWidget* AParent, const QString& AText) override {
+  bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override {
     Note(AParent);
     Questions.append(AText);
+    QuestionDefaultsYes.append(ADefaultYes);
     if (YesNoAnswers.isEmpty()) {
       Unexpected.append(QStringLiteral("question: ") + AText);
       return false;
