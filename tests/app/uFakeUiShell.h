@@ -23,8 +23,15 @@ public:
   QStringList OpenAnswers, SaveAnswers;
   QList<bool> YesNoAnswers;
 
+  struct TDetailsCall {
+    QString Title;
+    TRequestDetails Details;
+  };
+
   QList<TFileDialogCall> OpenDialogs, SaveDialogs;
   QStringList Questions, Errors, Unexpected;
+  QList<bool> QuestionDefaultsYes;  // per question: whether Yes was the default
+  QList<TDetailsCall> DetailDialogs;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
   int DialogsWithoutParent = 0;
@@ -40,9 +47,10 @@ public:
     SaveDialogs.append({ATitle, AFilters, ADefaultName});
     return Take(SaveAnswers, "save dialog");
   }
-  bool AskYesNo(QWidget* AParent, const QString& AText) override {
+  bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override {
     Note(AParent);
     Questions.append(AText);
+    QuestionDefaultsYes.append(ADefaultYes);
     if (YesNoAnswers.isEmpty()) {
       Unexpected.append(QStringLiteral("question: ") + AText);
       return false;
@@ -56,6 +64,10 @@ public:
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override {
     Note(AParent);
     Messages.append({ACaption, AText});
+  }
+  void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override {
+    Note(AParent);
+    DetailDialogs.append({ATitle, ADetails});
   }
   void OpenUrl(const QUrl& AUrl) override { OpenedUrls.append(AUrl); }
 
