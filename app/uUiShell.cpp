@@ -45,6 +45,8 @@ const char* const SaveFolderKey = "Dialoge/LetzterOrdnerAusgabe";
 constexpr int DetailsWidth = 760;
 constexpr int DetailsHeight = 520;
 constexpr double DetailsScreenShare = 0.9;
+// Space above and below a table row's text; Qt's default rows are about twice the text's height.
+constexpr int DetailsRowPadding = 6;
 
 void OpenInRememberedFolder(QFileDialog& ADialog, const char* AKey) {
   const QString Folder = QSettings().value(QString::fromLatin1(AKey)).toString();
@@ -83,6 +85,7 @@ QTableWidget* NewDetailsTable(const TRequestDetails& ADetails, QWidget* AParent)
       new QTableWidget(static_cast<int>(ADetails.Rows.size()), static_cast<int>(ADetails.Columns.size()), AParent);
   Table->setHorizontalHeaderLabels(ADetails.Columns);
   Table->verticalHeader()->setVisible(false);
+  Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + DetailsRowPadding);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setWordWrap(false);
