@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -129,9 +130,10 @@ QString JoinFilled(const QStringList& AParts) {
   return Filled.join(QString::fromUtf8(SummarySeparator));
 }
 
-// "Label: value", or nothing when the value is blank.
+// "Label: value" on one line (line breaks and runs of white space become one space), or nothing when
+// the value is blank.
 QString Labelled(const char* ALabel, const std::string& AValue) {
-  return IsBlank(AValue) ? QString() : QString::fromUtf8(ALabel) + QStringLiteral(": ") + FromStd(AValue);
+  return IsBlank(AValue) ? QString() : QString::fromUtf8(ALabel) + QStringLiteral(": ") + FromStd(AValue).simplified();
 }
 
 QString CreatedText(const std::string& AIso) {
@@ -151,7 +153,7 @@ QString RequestSummaryText(const TEEBRequestData& R) {
 TRequestDetails RequestDetailsOf(const TEEBRequestData& R) {
   TRequestDetails D;
   D.Facts = {
-      {QStringLiteral("Absender (Gericht)"), FromStd(PartnerToText(R.AbsenderHin))},
+      {QStringLiteral("Absender"), FromStd(PartnerToText(R.AbsenderHin))},
       {QStringLiteral("Aktenzeichen des Gerichts"), FromStd(R.AktenzeichenAbsenderHin)},
       {QStringLiteral("Empfänger"), FromStd(PartnerToText(R.EmpfaengerHin))},
       {QStringLiteral("Unser Aktenzeichen"), FromStd(R.AktenzeichenEmpfaengerHin)},

@@ -349,7 +349,7 @@ private slots:
     QCOMPARE(FShell->DetailDialogs[0].Title, QStringLiteral("Details der Nachricht des Gerichts"));
     const TRequestDetails& D = FShell->DetailDialogs[0].Details;
     const QList<std::pair<QString, QString>> Facts = {
-        {QStringLiteral("Absender (Gericht)"), QStringLiteral("Amtsgericht Hamburg (K1101)")},
+        {QStringLiteral("Absender"), QStringLiteral("Amtsgericht Hamburg (K1101)")},
         {QStringLiteral("Aktenzeichen des Gerichts"), QStringLiteral("1 C 23/24")},
         {QStringLiteral("Empfänger"), QStringLiteral("Max Mustermann")},
         {QStringLiteral("Unser Aktenzeichen"), QStringLiteral("AZ-1")},
@@ -370,7 +370,7 @@ private slots:
   void summaryOfALongRequest() {
     QTemporaryDir Work;
     const QString Input = Work.filePath(QStringLiteral("lang.xml"));
-    const QByteArray Rubrum = "Mustermann ./. " + QByteArray("Beispielversicherung Aktiengesellschaft ").repeated(8);
+    const QByteArray Rubrum = "Mustermann\n./. " + QByteArray("Beispielversicherung Aktiengesellschaft ").repeated(8);
     QVERIFY(WriteAll(Input, RequestWith(250, Rubrum)));
     FForm->ChooseInputFile(Input);
     QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
@@ -378,7 +378,7 @@ private slots:
     auto* Summary = qobject_cast<TElidingLabel*>(FForm->RequestSummaryLabel);
     QVERIFY(Summary != nullptr);
     QVERIFY(Summary->text().contains(QStringLiteral("250 Dokumente mit eEB-Anforderung")));
-    QVERIFY(Summary->toolTip().contains(QString::fromUtf8(Rubrum.trimmed())));
+    QVERIFY(Summary->toolTip().contains(QString::fromUtf8(Rubrum).simplified()));  // on one line
     const QStringList Lines = Summary->ShownLines();
     QCOMPARE(Lines.size(), 2);
     QVERIFY(Lines[1].startsWith(QStringLiteral("Nachricht vom 14.03.2024, 10:12 Uhr · 250 Dokumente")));
