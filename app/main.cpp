@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <QCheckBox>
@@ -9,24 +12,32 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QTranslator>
 #include <QUrl>
 
+#include "app/uElidingLabel.h"
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
+#include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseService.h"
 #include "eeb/uText.h"
+#include "pdf/uCodeList.h"
 
 namespace eeb {
 
@@ -69,7 +80,121 @@ constexpr int HeadingPixelSize = 14;
 constexpr int TextPixelSize = 12;
 constexpr int DefaultPixelSize = 11;
 
+// The client area's size; the window opens at this size plus the menu bar.
+constexpr int ClientWidth = 932;
+constexpr int ClientHeight = 604;
+// What a window frame takes besides the client area, left free when the screen is too small.
+constexpr int FrameAllowanceWidth = 16;
+constexpr int FrameAllowanceHeight = 48;
+
+// The summary of the chosen request: two lines between the input path (ends at y 194) and the
+// heading of step 2 (y 223), with the details button at the right, below the input button.
+constexpr int SummaryX = 24, SummaryY = 195, SummaryWidth = 744, SummaryHeight = 27;
+constexpr int DetailsX = 776, DetailsY = 196, DetailsWidth = 129, DetailsHeight = 25;
+
+const char* const DetailsTitle = "Details der Nachricht des Gerichts";
+const char* const SummarySeparator = " · ";
+
 std::string ToStd(const QString& S) { return S.toStdString(); }
+QString FromStd(const std::string& S) { return QString::fromStdString(S); }
+
+// First lines for reading errors, chosen by the start of the reader's message; anything else
+// means the file is no XJustiz message we can read.
+struct TReadingAdvice {
+  const char* MessageStart;
+  const char* Advice;
+};
+const TReadingAdvice ReadingAdvice[] = {
+    {"XJustiz-Datei nicht gefunden", "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
+    {"Cannot open file",
+     "Die gewählte Datei kann nicht geöffnet werden. Bitte prüfen Sie, ob Sie die Datei lesen dürfen."},
+    {"Cannot read file",
+     "Die gewählte Datei kann nicht gelesen werden. Bitte laden Sie die Nachricht des Gerichts erneut herunter."},
+    {"Die XJustiz-Datei ist leer",
+     "Die gewählte Datei ist leer. Bitte laden Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts "
+     "erneut herunter."},
+};
+const char* const NotAMessageAdvice =
+    "Die gewählte Datei ist keine lesbare XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
+    "Nachricht des Gerichts.";
+// Messages already German and clear for the user: shown as they stand.
+const char* const PlainReadingMessages[] = {
+    "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.",
+    "Keine Eingabedatei übergeben.",
+};
+
+QString DocumentCountText(std::size_t ACount) {
+  return ACount == 1 ? QStringLiteral("1 Dokument mit eEB-Anforderung")
+                     : QString::number(ACount) + QStringLiteral(" Dokumente mit eEB-Anforderung");
+}
+
+QString JoinFilled(const QStringList& AParts) {
+  QStringList Filled;
+  for (const QString& Part : AParts)
+    if (!Part.isEmpty()) Filled << Part;
+  return Filled.join(QString::fromUtf8(SummarySeparator));
+}
+
+// "Label: value" on one line (line breaks and runs of white space become one space), or nothing when
+// the value is blank.
+QString Labelled(const char* ALabel, const std::string& AValue) {
+  return IsBlank(AValue) ? QString() : QString::fromUtf8(ALabel) + QStringLiteral(": ") + FromStd(AValue).simplified();
+}
+
+QString CreatedText(const std::string& AIso) {
+  return IsBlank(AIso) ? QString() : QStringLiteral("Nachricht vom ") + FromStd(IsoDateTimeToGermanDateTime(AIso));
+}
+
+QString RequestSummaryText(const TEEBRequestData& R) {
+  const char* SenderLabel = R.AbsenderHin.Kind == TEEBPartnerKind::epGericht ? "Gericht" : "Absender";
+  const QString First = JoinFilled({Labelled(SenderLabel, PartnerToText(R.AbsenderHin)),
+                                    Labelled("Aktenzeichen des Gerichts", R.AktenzeichenAbsenderHin),
+                                    Labelled("Unser Aktenzeichen", R.AktenzeichenEmpfaengerHin)});
+  const QString Second = JoinFilled({CreatedText(R.ErstellungszeitpunktHin), DocumentCountText(R.ReportItems.size()),
+                                     Labelled("Kurzrubrum", R.Kurzrubrum)});
+  return First + u'\n' + Second;
+}
+
+TRequestDetails RequestDetailsOf(const TEEBRequestData& R) {
+  TRequestDetails D;
+  D.Facts = {
+      {QStringLiteral("Absender"), FromStd(PartnerToText(R.AbsenderHin))},
+      {QStringLiteral("Aktenzeichen des Gerichts"), FromStd(R.AktenzeichenAbsenderHin)},
+      {QStringLiteral("Empfänger"), FromStd(PartnerToText(R.EmpfaengerHin))},
+      {QStringLiteral("Unser Aktenzeichen"), FromStd(R.AktenzeichenEmpfaengerHin)},
+      {QStringLiteral("Kurzrubrum"), FromStd(R.Kurzrubrum)},
+      {QStringLiteral("Erstellt am"), FromStd(IsoDateTimeToGermanDateTime(R.ErstellungszeitpunktHin))},
+      {QStringLiteral("Nachrichten-ID des Gerichts"), FromStd(R.OriginalOwnMessageID)},
+      {QStringLiteral("Dokumente mit eEB-Anforderung"), QString::number(R.ReportItems.size())},
+  };
+  D.Columns = {QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Typ"), QStringLiteral("Datum")};
+  int Nr = 0;  // counted as in the report
+  for (const TEEBReportItem& Item : R.ReportItems)
+    D.Rows.append({QString::number(++Nr), FromStd(Item.Anzeigename), FromStd(Item.Typ),
+                   FromStd(IsoDateToGermanDate(Item.DatumDesSchreibens))});
+  return D;
+}
+
+// The day of an ISO date or date-time ("2024-03-15", "2024-03-15T10:30:00+01:00"); nothing when
+// it does not start with a valid date.
+std::optional<TDateTime> IsoDay(const std::string& AIso) {
+  const QDate Day = QDate::fromString(FromStd(AIso).left(10), Qt::ISODate);
+  if (!Day.isValid()) return std::nullopt;
+  return EncodeDateTime({.Year = Day.year(), .Month = Day.month(), .Day = Day.day()});
+}
+
+// The one local file of a drop, or empty.
+QString DroppedFile(const QMimeData* AData) {
+  if (AData == nullptr || !AData->hasUrls()) return {};
+  const QList<QUrl> Urls = AData->urls();
+  if (Urls.size() != 1 || !Urls.first().isLocalFile()) return {};
+  return Urls.first().toLocalFile();
+}
+
+void ShowPath(QLabel* ALabel, const QString& APath) {
+  ALabel->setText(APath);
+  ALabel->setToolTip(APath);
+}
 
 }  // namespace
 
@@ -90,6 +215,22 @@ QString ErrorDisplayText(const QString& AMessage) {
   // although its code lies above the full stop's.
   if (AMessage.isEmpty() || AMessage.back().unicode() <= u'.' || AMessage.back() == u':') return AMessage;
   return AMessage + u'.';
+}
+
+QString ReadingErrorText(const QString& AMessage) {
+  for (const char* Plain : PlainReadingMessages)
+    if (AMessage == QString::fromUtf8(Plain)) return AMessage;
+  const char* Advice = NotAMessageAdvice;
+  for (const TReadingAdvice& A : ReadingAdvice)
+    if (AMessage.startsWith(QString::fromUtf8(A.MessageStart))) Advice = A.Advice;
+  return QString::fromUtf8(Advice) + QStringLiteral("\r\n\r\nTechnische Ursache: ") + AMessage;
+}
+
+void FitWindowToScreen(QWidget& AWindow) {
+  const QScreen* Screen = AWindow.screen();
+  if (Screen == nullptr) return;
+  const QSize Free = Screen->availableSize() - QSize(FrameAllowanceWidth, FrameAllowanceHeight);
+  AWindow.resize(AWindow.size().boundedTo(Free));
 }
 
 bool InstallGermanTranslation(QCoreApplication& AApp) {
@@ -127,8 +268,14 @@ void TMainForm::BuildLayout() {
   MenuItem5 = MenuItem3->addAction(QStringLiteral("&Webseite"));
   MenuItem6 = MenuItem3->addAction(QStringLiteral("&Über"));
 
-  auto* Client = new QWidget(this);
-  setCentralWidget(Client);
+  ClientScrollArea = new QScrollArea(this);
+  ClientScrollArea->setFrameShape(QFrame::NoFrame);
+  ClientScrollArea->setWidgetResizable(false);
+  setCentralWidget(ClientScrollArea);
+  ClientPanel = new QWidget;
+  ClientPanel->setFixedSize(ClientWidth, ClientHeight);
+  ClientScrollArea->setWidget(ClientPanel);
+  QWidget* const Client = ClientPanel;
 
   auto Place = [](QWidget* W, int X, int Y, int Width, int Height) { W->setGeometry(X, Y, Width, Height); };
   auto NewLabel = [&](const QString& AText, const QFont& AFont, int X, int Y, int Width, int Height) {
@@ -140,26 +287,40 @@ void TMainForm::BuildLayout() {
     Place(L, X, Y, Width, Height);
     return L;
   };
+  // Paths stay on one line, shortened in the middle; the tooltip holds the whole path.
+  auto NewPathLabel = [&](const QString& AText, int Y) {
+    auto* L = new TElidingLabel(Qt::ElideMiddle, Client);
+    L->setText(AText);
+    L->setFont(TextFont);
+    Place(L, 24, Y, 881, 17);
+    return L;
+  };
   // The placeholders of the design; FormCreate replaces them before the window is shown.
   const QString PathPlaceholder = QStringLiteral("C:\\irgendwo");
 
   Label2 = NewLabel(QStringLiteral("1. Eingehende xJustiz Datei auswählen:"), HeadingFont, 24, 31, 593, 26);
   Label1 = NewLabel(QString::fromUtf8(TextA), TextFont, 24, 65, 881, 49);
-  SelectInputFileButton = new QPushButton(QStringLiteral("Datei auswählen"), Client);
+  SelectInputFileButton = new QPushButton(QStringLiteral("Datei &auswählen"), Client);
   Place(SelectInputFileButton, 776, 136, 129, 33);
   Label3 = NewLabel(QStringLiteral("Ausgewählte Datei:"), DefaultFont, 24, 152, 120, 17);
-  InputPathLabel = NewLabel(PathPlaceholder, TextFont, 24, 177, 881, 17);
+  InputPathLabel = NewPathLabel(PathPlaceholder, 177);
+  RequestSummaryLabel = new TElidingLabel(Qt::ElideRight, Client);
+  Place(RequestSummaryLabel, SummaryX, SummaryY, SummaryWidth, SummaryHeight);
+  RequestDetailsButton = new QPushButton(QStringLiteral("Details …"), Client);
+  Place(RequestDetailsButton, DetailsX, DetailsY, DetailsWidth, DetailsHeight);
 
   Label5 = NewLabel(QStringLiteral("2. Vorgehensweise auswählen:"), HeadingFont, 24, 223, 545, 26);
   ReasonMemo =
       new QPlainTextEdit(QStringLiteral("Raum für Mitteilungen\v\n(bei Ablehnungsgrund \"Sonstige\")"), Client);
+  ReasonMemo->setTabChangesFocus(true);
+  ReasonMemo->setAccessibleName(QStringLiteral("Begründung der Ablehnung"));
   Place(ReasonMemo, 608, 232, 297, 131);
   Label6 = NewLabel(QString::fromUtf8(TextB), TextFont, 24, 257, 497, 49);
-  ConfirmRadioButton = new QRadioButton(QStringLiteral("Bestätigen"), Client);
+  ConfirmRadioButton = new QRadioButton(QStringLiteral("&Bestätigen"), Client);
   ConfirmRadioButton->setFont(TextFont);
   ConfirmRadioButton->setChecked(true);
   Place(ConfirmRadioButton, 24, 344, 97, 19);
-  RejectRadioButton = new QRadioButton(QStringLiteral("Ablehnen"), Client);
+  RejectRadioButton = new QRadioButton(QStringLiteral("Ab&lehnen"), Client);
   RejectRadioButton->setFont(TextFont);
   Place(RejectRadioButton, 144, 344, 97, 19);
   DeviatingRecipientCheckBox = new QCheckBox(QStringLiteral("Abweichender Zustellempfänger"), Client);
@@ -180,12 +341,23 @@ void TMainForm::BuildLayout() {
 
   Label7 = NewLabel(QStringLiteral("3. Ausgabedatei erstellen"), HeadingFont, 24, 415, 545, 26);
   Label8 = NewLabel(QString::fromUtf8(TextC), TextFont, 24, 465, 881, 49);
-  SelectOutputFileButton = new QPushButton(QStringLiteral("Datei auswählen"), Client);
+  SelectOutputFileButton = new QPushButton(QStringLiteral("Datei aus&wählen"), Client);
   Place(SelectOutputFileButton, 776, 513, 129, 33);
   Label9 = NewLabel(QStringLiteral("Ausgewählte Datei:"), DefaultFont, 24, 536, 120, 17);
-  OutputPathLabel = NewLabel(PathPlaceholder, TextFont, 24, 561, 881, 17);
+  OutputPathLabel = NewPathLabel(PathPlaceholder, 561);
 
+  NameControls();
+  SetTabOrder();
+  setAcceptDrops(true);
+
+  // The client area is 932 x 604 below the menu bar; the frame stays resizable.
+  resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+}
+
+void TMainForm::NameControls() {
   const std::pair<QObject*, const char*> Names[] = {
+      {ClientScrollArea, "ClientScrollArea"},
+      {ClientPanel, "ClientPanel"},
       {MainMenu1, "MainMenu1"},
       {MenuItem1, "MenuItem1"},
       {MenuItem4, "MenuItem4"},
@@ -197,6 +369,8 @@ void TMainForm::BuildLayout() {
       {SelectInputFileButton, "SelectInputFileButton"},
       {Label3, "Label3"},
       {InputPathLabel, "InputPathLabel"},
+      {RequestSummaryLabel, "RequestSummaryLabel"},
+      {RequestDetailsButton, "RequestDetailsButton"},
       {Label5, "Label5"},
       {ReasonMemo, "ReasonMemo"},
       {Label6, "Label6"},
@@ -215,14 +389,21 @@ void TMainForm::BuildLayout() {
       {OutputPathLabel, "OutputPathLabel"},
   };
   for (const auto& [Object, Name] : Names) Object->setObjectName(QString::fromLatin1(Name));
+}
 
-  // The client area is 932 x 604 below the menu bar; the frame stays resizable.
-  resize(932, 604 + MainMenu1->sizeHint().height());
+// Tab follows the steps, not the order in which the controls were made.
+void TMainForm::SetTabOrder() {
+  QWidget* const Order[] = {
+      SelectInputFileButton, RequestDetailsButton, ConfirmRadioButton, RejectRadioButton, DeviatingRecipientCheckBox,
+      CreatePdfCheckBox,     ReasonComboBox,       ReasonMemo,         DateEdit1,         SelectOutputFileButton};
+  for (std::size_t I = 1; I < std::size(Order); ++I) setTabOrder(Order[I - 1], Order[I]);
 }
 
 void TMainForm::WireEvents() {
   connect(SelectInputFileButton, &QPushButton::clicked, this,
           [this] { RunHandler(&TMainForm::SelectInputFileButtonClick); });
+  connect(RequestDetailsButton, &QPushButton::clicked, this,
+          [this] { RunHandler(&TMainForm::RequestDetailsButtonClick); });
   connect(ConfirmRadioButton, &QRadioButton::toggled, this,
           [this] { RunHandler(&TMainForm::ConfirmRadioButtonChange); });
   connect(RejectRadioButton, &QRadioButton::toggled, this, [this] { RunHandler(&TMainForm::RejectRadioButtonChange); });
@@ -247,8 +428,9 @@ void TMainForm::ShowErrorMessage(const QString& AMessage) { FShell.ShowError(thi
 
 void TMainForm::FormCreate() {
   DateEdit1->setDate(QDate::currentDate());
-  InputPathLabel->setText(QString());
-  OutputPathLabel->setText(QString());
+  ShowPath(InputPathLabel, QString());
+  ShowPath(OutputPathLabel, QString());
+  ShowRequestSummary();
   ReasonComboBox->setCurrentIndex(0);
   ReasonMemo->setPlainText(QString());
   UpdateDecisionControls();
@@ -268,9 +450,49 @@ void TMainForm::SelectInputFileButtonClick() {
   const QString File = FShell.ChooseOpenFile(this, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
                                              {{QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")},
                                               {QStringLiteral("Alle Dateien"), QStringLiteral("*")}});
+  if (!File.isEmpty()) ChooseInputFile(File);
+}
+
+void TMainForm::ChooseInputFile(const QString& APath) {
+  // Read now, so a wrong file shows up before the user has decided anything.
+  TEEBRequestData Request;
+  try {
+    Request = LoadRequestDataFromFile(ToStd(APath));
+  } catch (const std::exception& E) {
+    ShowErrorMessage(ReadingErrorText(QString::fromUtf8(E.what())));
+    return;
+  } catch (...) {
+    ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
+    return;
+  }
+  FInputFile = APath;
+  FRequest = std::move(Request);
+  ShowPath(InputPathLabel, FInputFile);
+  ShowRequestSummary();
+}
+
+void TMainForm::ShowRequestSummary() {
+  const bool Chosen = !FInputFile.isEmpty();
+  const QString Summary = Chosen ? RequestSummaryText(FRequest) : QString();
+  RequestSummaryLabel->setText(Summary);
+  RequestSummaryLabel->setToolTip(Summary);
+  RequestDetailsButton->setVisible(Chosen);
+}
+
+void TMainForm::RequestDetailsButtonClick() {
+  if (FInputFile.isEmpty()) return;
+  FShell.ShowRequestDetails(this, QString::fromUtf8(DetailsTitle), RequestDetailsOf(FRequest));
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
+  if (!DroppedFile(AEvent->mimeData()).isEmpty()) AEvent->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* AEvent) {
+  const QString File = DroppedFile(AEvent->mimeData());
   if (File.isEmpty()) return;
-  FInputFile = File;
-  InputPathLabel->setText(FInputFile);
+  AEvent->acceptProposedAction();
+  ChooseInputFile(File);
 }
 
 void TMainForm::SelectOutputFileButtonClick() {
@@ -288,23 +510,43 @@ void TMainForm::SelectOutputFileButtonClick() {
       !FShell.AskYesNo(this, QStringLiteral("Die Datei existiert bereits.\r\n\r\nSoll sie überschrieben werden?")))
     return;
 
-  const QString PreviousOutput = FOutputXmlFile, PreviousLabel = OutputPathLabel->text();
-  FOutputXmlFile = File;
-  OutputPathLabel->setText(FOutputXmlFile);
-
   const TEEBCreateOptions Options = BuildOptionsFromUi();
-  if (!Options.Accepted && Options.RejectionCode == ReasonCodes[OtherReasonIndex] &&
-      !FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), false)) {
-    FOutputXmlFile = PreviousOutput;
-    OutputPathLabel->setText(PreviousLabel);
-    return;
-  }
-  const QString PdfFile = DerivePdfFileName(FOutputXmlFile);
-  TEEBService::CreateResponseFile(ToStd(FInputFile), ToStd(FOutputXmlFile), ToStd(PdfFile), Options);
+  const bool OtherReason = !Options.Accepted && Options.RejectionCode == ReasonCodes[OtherReasonIndex];
+  constexpr bool DefaultNo = false;
+  if (OtherReason && !FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), DefaultNo)) return;
+  if (!ConfirmReceiptDate(Options)) return;
+  const QString PdfFile = DerivePdfFileName(File);
+  TEEBService::CreateResponseFile(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options);
 
-  if (FShell.AskYesNo(this, QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt.\r\n\r\n"
-                                           "Soll der Zielordner geöffnet werden?")))
-    OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+  // Shown only once written: after a failure the label still names what was really created.
+  FOutputXmlFile = File;
+  ShowPath(OutputPathLabel, FOutputXmlFile);
+  QString Question = QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\r\n") + File;
+  if (Options.CreatePdf) Question += QStringLiteral("\r\n") + PdfFile;
+  Question += QStringLiteral("\r\n\r\nSoll der Zielordner geöffnet werden?");
+  if (FShell.AskYesNo(this, Question)) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+}
+
+bool TMainForm::ConfirmReceiptDate(const TEEBCreateOptions& AOptions) {
+  if (!AOptions.Accepted) return true;
+  const QString Date = FromStd(FormatGermanDate(AOptions.ReceiptDate));
+  constexpr bool DefaultNo = false;
+  if (AOptions.ReceiptDate > TodayLocal() &&
+      !FShell.AskYesNo(
+          this,
+          QStringLiteral("Das Empfangsdatum ") + Date + QStringLiteral(" liegt in der Zukunft. Trotzdem erstellen?"),
+          DefaultNo))
+    return false;
+  const std::optional<TDateTime> Created = IsoDay(FRequest.ErstellungszeitpunktHin);
+  if (Created && AOptions.ReceiptDate < *Created &&
+      !FShell.AskYesNo(this,
+                       QStringLiteral("Das Empfangsdatum ") + Date +
+                           QStringLiteral(" liegt vor dem Erstellungsdatum der Nachricht des Gerichts (") +
+                           FromStd(IsoDateToGermanDate(FRequest.ErstellungszeitpunktHin)) +
+                           QStringLiteral("). Trotzdem erstellen?"),
+                       DefaultNo))
+    return false;
+  return true;
 }
 
 TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {

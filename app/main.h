@@ -10,12 +10,15 @@ class QCheckBox;
 class QComboBox;
 class QCoreApplication;
 class QDateEdit;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace eeb {
 
@@ -31,6 +34,11 @@ public:
   explicit TMainForm(TUiShell& AShell, QWidget* AParent = nullptr);
 
   // Controls, public like a form designer's fields: positions and texts are the layout.
+  // The controls sit at fixed places on ClientPanel; the scroll area around it keeps every one of
+  // them reachable when the window is smaller than the panel.
+  QScrollArea* ClientScrollArea;
+  QWidget* ClientPanel;
+
   QMenuBar* MainMenu1;
   QMenu* MenuItem1;
   QAction* MenuItem4;
@@ -43,6 +51,8 @@ public:
   QPushButton* SelectInputFileButton;
   QLabel* Label3;
   QLabel* InputPathLabel;
+  QLabel* RequestSummaryLabel;
+  QPushButton* RequestDetailsButton;
   QLabel* Label5;
   QPlainTextEdit* ReasonMemo;
   QLabel* Label6;
@@ -63,10 +73,15 @@ public:
   QString InputFile() const { return FInputFile; }
   QString OutputXmlFile() const { return FOutputXmlFile; }
 
+  // Reads APath as the court's request at once. On success it becomes the input and its summary is
+  // shown; on failure the error box explains it and the previous input stays. Never throws.
+  void ChooseInputFile(const QString& APath);
+
   // Event handlers. They may throw; the signal connections run them through RunHandler,
   // which shows any error in the error box.
   void FormCreate();
   void SelectInputFileButtonClick();
+  void RequestDetailsButtonClick();
   void ConfirmRadioButtonChange();
   void RejectRadioButtonChange();
   void SelectOutputFileButtonClick();
@@ -77,15 +92,27 @@ public:
   void OpenWebsite(const QString& AUrl);
   void OpenFolderInFileManager(const QString& AFolder);
 
+protected:
+  // A single local file dropped onto the window is chosen as the input.
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
 private:
   TUiShell& FShell;
   QString FInputFile;
   QString FOutputXmlFile;
+  TEEBRequestData FRequest;  // as read when FInputFile was chosen
 
   void BuildLayout();
+  void NameControls();
+  void SetTabOrder();
   void WireEvents();
   void UpdateDecisionControls();
+  void ShowRequestSummary();
   TEEBCreateOptions BuildOptionsFromUi() const;
+  // Asks about a receipt date after today or before the court wrote its message; false when the
+  // user answers No to either.
+  bool ConfirmReceiptDate(const TEEBCreateOptions& AOptions);
   // Runs one handler; no error leaves it into Qt's event loop.
   void RunHandler(void (TMainForm::*AHandler)());
   void ShowErrorMessage(const QString& AMessage);
@@ -100,6 +127,11 @@ QString DerivePdfFileName(const QString& AXmlFile);
 QString FolderPartOf(const QString& AFileName);
 // The error box adds a full stop unless the message ends in a character up to "." (code 46).
 QString ErrorDisplayText(const QString& AMessage);
+// A reading error of the court's file as the user sees it: what to do first, the original message
+// below as the technical cause.
+QString ReadingErrorText(const QString& AMessage);
+// Shrinks the window to the free area of its screen; the scroll area keeps every control reachable.
+void FitWindowToScreen(QWidget& AWindow);
 // Qt's own German texts ("Ja", "Nein", "Abbrechen", the file dialogs); false when not installed.
 bool InstallGermanTranslation(QCoreApplication& AApp);
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <utility>
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QWidget;
@@ -12,6 +15,13 @@ namespace eeb {
 struct TFileFilter {
   QString Name;
   QString Pattern;
+};
+
+// What the details dialog lists: labelled facts, then a table with one row per document.
+struct TRequestDetails {
+  QList<std::pair<QString, QString>> Facts;  // label, value
+  QStringList Columns;
+  QList<QStringList> Rows;
 };
 
 // Everything the window asks of the user or of the desktop besides its own controls.
@@ -25,18 +35,21 @@ public:
   // Never warns about an existing file: the window asks that itself.
   virtual QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
                                  const QString& ADefaultName) = 0;
-  // Question box captioned "Confirm", Yes the default unless ADefaultYes is false; true only for Yes.
+  // Question box captioned "Confirm", Yes or No the default; true only for Yes.
   virtual bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) = 0;
   // Error box captioned "Error" with one OK button; the text is shown as given.
   virtual void ShowError(QWidget* AParent, const QString& AText) = 0;
   // Plain box without icon and with one OK button.
   virtual void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) = 0;
+  // Read-only dialog that scrolls through any number of rows; returns when closed.
+  virtual void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) = 0;
   // The desktop's "open": a web address goes to the browser, a local folder to the file manager.
   // Whether that worked is not reported.
   virtual void OpenUrl(const QUrl& AUrl) = 0;
 };
 
-// The real dialogs and message boxes of Qt and QDesktopServices.
+// The real dialogs and message boxes of Qt and QDesktopServices. The file dialogs open in the folder
+// last chosen in them, remembered in the application's QSettings.
 class TQtUiShell : public TUiShell {
 public:
   // Tests switch native dialogs off so they can find and drive Qt's own widgets.
@@ -48,6 +61,7 @@ public:
   bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override;
   void ShowError(QWidget* AParent, const QString& AText) override;
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override;
+  void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override;
   void OpenUrl(const QUrl& AUrl) override;
 
 private:

@@ -7,19 +7,25 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/main.h"
+#include "app/uElidingLabel.h"
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
@@ -30,8 +36,9 @@ namespace eeb {
 namespace {
 
 const QString OverwriteQuestion = QStringLiteral("Die Datei existiert bereits.\r\n\r\nSoll sie überschrieben werden?");
-const QString OpenFolderQuestion =
-    QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt.\r\n\r\nSoll der Zielordner geöffnet werden?");
+const QString NotAMessage = QStringLiteral(
+    "Die gewählte Datei ist keine lesbare XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
+    "Nachricht des Gerichts.\r\n\r\nTechnische Ursache: ");
 const QString NoInputError = QStringLiteral("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
 const QString NoReasonError = QStringLiteral("Bitte wählen Sie einen Ablehnungsgrund aus.");
 const QString OtherReasonQuestion = QStringLiteral(
@@ -44,6 +51,13 @@ const QString NoJustificationError =
 const QString RequestSample =
     QStringLiteral(EEB_TESTDATA_DIR "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
 const QString NoEebSample = QStringLiteral(EEB_TESTDATA_DIR "/samples/xjustiz_nachricht_kein_eeb_v3_2.xml");
+
+// The question after a successful creation; APdf empty when no report was written.
+QString CreatedQuestion(const QString& AXml, const QString& APdf) {
+  return QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\r\n") + AXml +
+         (APdf.isEmpty() ? QString() : QStringLiteral("\r\n") + APdf) +
+         QStringLiteral("\r\n\r\nSoll der Zielordner geöffnet werden?");
+}
 
 QByteArray ReadAll(const QString& AFile) {
   QFile F(AFile);
@@ -71,6 +85,26 @@ class TMainFormTest : public QObject {
   std::unique_ptr<TMainForm> FForm;
 
   TEEBCreateOptions BuildOptions() const { return FForm->BuildOptionsFromUi(); }
+
+  // The sample request with ACount documents and a short title.
+  static QByteArray RequestWith(int ACount, const QByteArray& AKurzrubrum) {
+    QByteArray Xml = ReadAll(RequestSample);
+    const qsizetype Start = Xml.indexOf("<tns:dokument>");
+    const qsizetype End = Xml.indexOf("</tns:dokument>") + qsizetype(sizeof("</tns:dokument>") - 1);
+    const QByteArray Document = Xml.mid(Start, End - Start);
+    QByteArray Documents;
+    for (int I = 1; I <= ACount; ++I)
+      Documents += QByteArray(Document).replace("Verfügung vom", "Schriftstück " + QByteArray::number(I) + " vom");
+    Xml.replace(Start, End - Start, Documents);
+    Xml.replace("<tns:verfahrensdaten>", "<tns:verfahrensdaten><tns:kurzrubrum>" + AKurzrubrum + "</tns:kurzrubrum>");
+    return Xml;
+  }
+
+  static QString CopyOf(const QString& ASample, const QTemporaryDir& AWork, const QString& AName) {
+    const QString Copy = AWork.filePath(AName);
+    QFile::remove(Copy);
+    return QFile::copy(ASample, Copy) ? Copy : QString();
+  }
 
 private slots:
   void init() {
@@ -114,6 +148,8 @@ private slots:
         {"SelectInputFileButton", {776, 136, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
         {"Label3", {24, 152, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
         {"InputPathLabel", {24, 177, 881, 17}, QString(), 12, false},
+        {"RequestSummaryLabel", {24, 195, 744, 27}, QString(), 11, false},
+        {"RequestDetailsButton", {776, 196, 129, 25}, QStringLiteral("Details …"), 11, false},
         {"Label5", {24, 223, 545, 26}, QStringLiteral("2. Vorgehensweise auswählen:"), 14, true},
         {"ReasonMemo", {608, 232, 297, 131}, QString(), 11, false},
         {"Label6", {24, 257, 497, 49}, TextB, 12, false},
@@ -138,7 +174,8 @@ private slots:
     for (const TRow& R : Rows) QTest::newRow(R.Name) << R.Rect << R.Text << R.PixelSize << R.Bold;
   }
 
-  // Every control under its name, at its place even after the window grew, with its text and font.
+  // Every control under its name, at its place even after the window grew, with its text and font
+  // (mnemonic marks aside).
   void layout() {
     QFETCH(QRect, rect);
     QFETCH(QString, text);
@@ -148,24 +185,27 @@ private slots:
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     QCOMPARE(FForm->windowTitle(), QStringLiteral("Tandor eEB 1.0"));
-    QCOMPARE(FForm->centralWidget()->size(), QSize(932, 604));
-    QVERIFY(FForm->centralWidget()->layout() == nullptr);
+    QCOMPARE(FForm->centralWidget(), FForm->ClientScrollArea);
+    QCOMPARE(FForm->ClientScrollArea->viewport()->size(), QSize(932, 604));  // no scroll bars
+    QCOMPARE(FForm->ClientPanel->size(), QSize(932, 604));
+    QVERIFY(FForm->ClientPanel->layout() == nullptr);
     FForm->resize(1400, 1000);
     QCoreApplication::processEvents();
+    QCOMPARE(FForm->ClientPanel->geometry(), QRect(0, 0, 932, 604));
 
-    auto* W = FForm->centralWidget()->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    auto* W = FForm->ClientPanel->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(W != nullptr);
-    QCOMPARE(W->parentWidget(), FForm->centralWidget());
+    QCOMPARE(W->parentWidget(), FForm->ClientPanel);
     QCOMPARE(W->geometry(), rect);
     QCOMPARE(W->font().pixelSize(), pixelSize);
     QCOMPARE(W->font().bold(), bold);
 
     QString Shown;
     if (auto* L = qobject_cast<QLabel*>(W)) {
-      QVERIFY(L->wordWrap());
+      QCOMPARE(L->wordWrap(), qobject_cast<TElidingLabel*>(L) == nullptr);  // paths and summary never wrap
       Shown = L->text();
     } else if (auto* B = qobject_cast<QAbstractButton*>(W)) {
-      Shown = B->text();
+      Shown = B->text().remove(u'&');
     } else if (auto* C = qobject_cast<QComboBox*>(W)) {
       Shown = C->currentText();
     } else if (auto* D = qobject_cast<QDateEdit*>(W)) {
@@ -181,7 +221,7 @@ private slots:
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     FForm->InputPathLabel->setText(QStringLiteral("/home/nutzer/Downloads/xjustiz_nachricht_eingang.xml"));
-    for (QWidget* W : FForm->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* W : FForm->ClientPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const QString Name = W->objectName();
       if (auto* L = qobject_cast<QLabel*>(W)) {
         QVERIFY2(L->heightForWidth(L->width()) <= L->height(), qPrintable(Name));
@@ -258,30 +298,32 @@ private slots:
   }
 
   void choosingInputFile() {
-    FShell->OpenAnswers = {QString(), QStringLiteral("/daten/eingang.xml"), QString(),
-                           QStringLiteral("/daten/zweite Datei.xml")};
+    QTemporaryDir Work;
+    const QString First = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Second = CopyOf(RequestSample, Work, QStringLiteral("zweite Datei.xml"));
+    FShell->OpenAnswers = {QString(), First, QString(), Second};
     FForm->SelectInputFileButton->click();  // cancelled at start
     QVERIFY(FForm->InputFile().isEmpty());
     QVERIFY(FForm->InputPathLabel->text().isEmpty());
 
     FForm->SelectInputFileButton->click();
-    QCOMPARE(FForm->InputFile(), QStringLiteral("/daten/eingang.xml"));
-    QCOMPARE(FForm->InputPathLabel->text(), QStringLiteral("/daten/eingang.xml"));
+    QCOMPARE(FForm->InputFile(), First);
+    QCOMPARE(FForm->InputPathLabel->text(), First);
+    QCOMPARE(FForm->InputPathLabel->toolTip(), First);
 
     FForm->SelectInputFileButton->click();  // cancelled later: the earlier choice stays
-    QCOMPARE(FForm->InputPathLabel->text(), QStringLiteral("/daten/eingang.xml"));
+    QCOMPARE(FForm->InputPathLabel->text(), First);
 
     // A later choice replaces the input but leaves the output path shown.
-    FForm->RejectRadioButton->click();
-    FForm->ReasonComboBox->setCurrentIndex(-1);
-    FShell->SaveAnswers = {QStringLiteral("/ausgabe/xjustiz_nachricht.xml")};
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))};
+    FShell->YesNoAnswers = {false};
     FForm->SelectOutputFileButton->click();
-    QCOMPARE(FShell->Errors, QStringList{NoReasonError});
     FForm->SelectInputFileButton->click();
-    QCOMPARE(FForm->InputFile(), QStringLiteral("/daten/zweite Datei.xml"));
-    QCOMPARE(FForm->InputPathLabel->text(), QStringLiteral("/daten/zweite Datei.xml"));
-    QCOMPARE(FForm->OutputPathLabel->text(), QStringLiteral("/ausgabe/xjustiz_nachricht.xml"));
-    QCOMPARE(FForm->OutputXmlFile(), QStringLiteral("/ausgabe/xjustiz_nachricht.xml"));
+    QCOMPARE(FForm->InputFile(), Second);
+    QCOMPARE(FForm->InputPathLabel->text(), Second);
+    QCOMPARE(FForm->OutputPathLabel->text(), Work.filePath(QStringLiteral("xjustiz_nachricht.xml")));
+    QCOMPARE(FForm->OutputXmlFile(), Work.filePath(QStringLiteral("xjustiz_nachricht.xml")));
+    QVERIFY(FShell->Errors.isEmpty());
 
     QCOMPARE(FShell->OpenDialogs.size(), 4);
     for (const auto& D : FShell->OpenDialogs) {
@@ -290,6 +332,374 @@ private slots:
                                       {QStringLiteral("Alle Dateien"), QStringLiteral("*")}}));
       QVERIFY(D.DefaultName.isEmpty());
     }
+  }
+
+  // What the user acknowledges is shown as soon as the file is chosen; Details lists all of it.
+  void summaryAndDetails() {
+    QTemporaryDir Work;
+    QVERIFY(FForm->RequestSummaryLabel->text().isEmpty());
+    QVERIFY(FForm->RequestDetailsButton->isHidden());
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+
+    const QString Summary = QStringLiteral(
+        "Gericht: Amtsgericht Hamburg (K1101) · Aktenzeichen des Gerichts: 1 C 23/24 · Unser Aktenzeichen: AZ-1\n"
+        "Nachricht vom 14.03.2024, 10:12 Uhr · 1 Dokument mit eEB-Anforderung");
+    QCOMPARE(FForm->RequestSummaryLabel->text(), Summary);
+    QCOMPARE(FForm->RequestSummaryLabel->toolTip(), Summary);
+    QVERIFY(!FForm->RequestDetailsButton->isHidden());
+
+    FForm->RequestDetailsButton->click();
+    QCOMPARE(FShell->DetailDialogs.size(), 1);
+    QCOMPARE(FShell->DetailDialogs[0].Title, QStringLiteral("Details der Nachricht des Gerichts"));
+    const TRequestDetails& D = FShell->DetailDialogs[0].Details;
+    const QList<std::pair<QString, QString>> Facts = {
+        {QStringLiteral("Absender"), QStringLiteral("Amtsgericht Hamburg (K1101)")},
+        {QStringLiteral("Aktenzeichen des Gerichts"), QStringLiteral("1 C 23/24")},
+        {QStringLiteral("Empfänger"), QStringLiteral("Max Mustermann")},
+        {QStringLiteral("Unser Aktenzeichen"), QStringLiteral("AZ-1")},
+        {QStringLiteral("Kurzrubrum"), QString()},
+        {QStringLiteral("Erstellt am"), QStringLiteral("14.03.2024, 10:12 Uhr")},
+        {QStringLiteral("Nachrichten-ID des Gerichts"), QStringLiteral("a0512833-9ead-42ff-849b-e26839529acb")},
+        {QStringLiteral("Dokumente mit eEB-Anforderung"), QStringLiteral("1")},
+    };
+    QCOMPARE(D.Facts, Facts);
+    QCOMPARE(D.Columns, (QStringList{QStringLiteral("Nr."), QStringLiteral("Name"), QStringLiteral("Typ"),
+                                     QStringLiteral("Datum")}));
+    QCOMPARE(D.Rows, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Verfügung vom 14.03.2024"),
+                                          QStringLiteral("001"), QStringLiteral("14.03.2024")}}));
+  }
+
+  // A request with hundreds of documents and a long short title: two lines that fit the band,
+  // shortened at their end, every document in the details.
+  void summaryOfALongRequest() {
+    QTemporaryDir Work;
+    const QString Input = Work.filePath(QStringLiteral("lang.xml"));
+    const QByteArray Rubrum = "Mustermann\n./. " + QByteArray("Beispielversicherung Aktiengesellschaft ").repeated(8);
+    QVERIFY(WriteAll(Input, RequestWith(250, Rubrum)));
+    FForm->ChooseInputFile(Input);
+    QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
+
+    auto* Summary = qobject_cast<TElidingLabel*>(FForm->RequestSummaryLabel);
+    QVERIFY(Summary != nullptr);
+    QVERIFY(Summary->text().contains(QStringLiteral("250 Dokumente mit eEB-Anforderung")));
+    QVERIFY(Summary->toolTip().contains(QString::fromUtf8(Rubrum).simplified()));  // on one line
+    const QStringList Lines = Summary->ShownLines();
+    QCOMPARE(Lines.size(), 2);
+    QVERIFY(Lines[1].startsWith(QStringLiteral("Nachricht vom 14.03.2024, 10:12 Uhr · 250 Dokumente")));
+    QVERIFY(Lines[1].endsWith(QChar(0x2026)));
+    for (const QString& Line : Lines) QVERIFY(Summary->fontMetrics().horizontalAdvance(Line) <= Summary->width());
+    QVERIFY(Lines.size() * Summary->fontMetrics().lineSpacing() <= Summary->height());
+
+    FForm->RequestDetailsButton->click();
+    QCOMPARE(FShell->DetailDialogs.size(), 1);
+    const TRequestDetails& D = FShell->DetailDialogs[0].Details;
+    QCOMPARE(D.Rows.size(), 250);
+    QCOMPARE(D.Rows.last().first(), QStringLiteral("250"));
+  }
+
+  // A long path stays on one line, shortened in the middle; the tooltip has all of it.
+  void pathLabelElidesInTheMiddle() {
+    QTemporaryDir Work;
+    const QString Folder =
+        Work.filePath(QStringLiteral("Mandanten/") + QStringLiteral("Sehr langer Ordnername ").repeated(6));
+    QVERIFY(QDir().mkpath(Folder));
+    const QString Input =
+        CopyOf(RequestSample, Work, Folder.mid(Work.path().size() + 1) + QStringLiteral("/eingang.xml"));
+    FForm->ChooseInputFile(Input);
+    QCOMPARE(FForm->InputPathLabel->text(), Input);
+    QCOMPARE(FForm->InputPathLabel->toolTip(), Input);
+    auto* Label = qobject_cast<TElidingLabel*>(FForm->InputPathLabel);
+    QVERIFY(Label != nullptr);
+    const QStringList Lines = Label->ShownLines();
+    QCOMPARE(Lines.size(), 1);
+    QVERIFY(Lines[0].contains(QChar(0x2026)));
+    QVERIFY(Lines[0].startsWith(Work.path().left(5)));
+    QVERIFY(Lines[0].endsWith(QStringLiteral("/eingang.xml")));
+    QVERIFY(Label->fontMetrics().horizontalAdvance(Lines[0]) <= Label->width());
+  }
+
+  void badFileKeepsPreviousInput_data() {
+    QTest::addColumn<QByteArray>("content");  // null: the file does not exist
+    QTest::addColumn<QString>("shown");       // the error box's text up to the core's message
+
+    const QString Cause = QStringLiteral("\r\n\r\nTechnische Ursache: ");
+    QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n")
+                         << NotAMessage + QStringLiteral("No mapping");
+    QTest::newRow("letter") << QByteArray("Sehr geehrte Damen und Herren,\nanbei die Unterlagen.\n") << NotAMessage;
+    QTest::newRow("empty") << QByteArray("")
+                           << QStringLiteral(
+                                  "Die gewählte Datei ist leer. Bitte laden Sie die Datei "
+                                  "xjustiz_nachricht.xml der Nachricht des Gerichts erneut herunter.") +
+                                  Cause + QStringLiteral("Die XJustiz-Datei ist leer.");
+    QTest::newRow("not found") << QByteArray()
+                               << QStringLiteral(
+                                      "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei "
+                                      "erneut aus.") +
+                                      Cause + QStringLiteral("XJustiz-Datei nicht gefunden: ");
+    QTest::newRow("no eEB requested") << ReadAll(NoEebSample)
+                                      << QStringLiteral(
+                                             "Für diese Nachricht ist kein elektronisches "
+                                             "Empfangsbekenntnis angefordert.");
+  }
+
+  // A file that is no readable request is refused at once, in German, and the window keeps the
+  // request chosen before.
+  void badFileKeepsPreviousInput() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QTemporaryDir Work;
+    const QString Good = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Bad = Work.filePath(QStringLiteral("falsch.xml"));
+    if (!content.isNull()) QVERIFY(WriteAll(Bad, content));
+    FShell->OpenAnswers = {Good, Bad};
+    FForm->SelectInputFileButton->click();
+    const QString Summary = FForm->RequestSummaryLabel->text();
+    QVERIFY(!Summary.isEmpty());
+
+    FForm->SelectInputFileButton->click();
+    QCOMPARE(FShell->Errors.size(), 1);
+    QVERIFY2(FShell->Errors[0].startsWith(shown), qPrintable(FShell->Errors[0]));
+    QCOMPARE(FForm->InputFile(), Good);
+    QCOMPARE(FForm->InputPathLabel->text(), Good);
+    QCOMPARE(FForm->RequestSummaryLabel->text(), Summary);
+
+    // The output still answers the request chosen before.
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))};
+    FShell->YesNoAnswers = {false};
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FShell->Errors.size(), 1);
+    QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))).contains("a0512833-9ead"));
+  }
+
+  // Dropping one local file chooses it as the button would; other drops are not taken.
+  void dragAndDrop() {
+    QTemporaryDir Work;
+    const QString Good = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Bad = Work.filePath(QStringLiteral("brief.txt"));
+    QVERIFY(WriteAll(Bad, "Sehr geehrte Damen und Herren"));
+    auto Drop = [this](const QList<QUrl>& AUrls) {
+      QMimeData Data;
+      Data.setUrls(AUrls);
+      QDragEnterEvent Enter(QPoint(300, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(FForm.get(), &Enter);
+      if (!Enter.isAccepted()) return false;
+      QDropEvent Dropped(QPointF(300, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(FForm.get(), &Dropped);
+      return Dropped.isAccepted();
+    };
+    QVERIFY(FForm->acceptDrops());
+    QVERIFY(!Drop({QUrl::fromLocalFile(Good), QUrl::fromLocalFile(Bad)}));
+    QVERIFY(!Drop({QUrl(QStringLiteral("https://www.example.org/xjustiz_nachricht.xml"))}));
+    QVERIFY(FForm->InputFile().isEmpty());
+
+    QVERIFY(Drop({QUrl::fromLocalFile(Good)}));
+    QCOMPARE(FForm->InputFile(), Good);
+    QCOMPARE(FForm->InputPathLabel->text(), Good);
+    QVERIFY(FForm->RequestSummaryLabel->text().startsWith(QStringLiteral("Gericht: Amtsgericht Hamburg")));
+
+    QVERIFY(Drop({QUrl::fromLocalFile(Bad)}));
+    QCOMPARE(FShell->Errors.size(), 1);
+    QVERIFY(FShell->Errors[0].startsWith(NotAMessage));
+    QCOMPARE(FForm->InputFile(), Good);
+    QVERIFY(FShell->OpenDialogs.isEmpty());
+  }
+
+  void dateQuestions_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("created");  // the request's erstellungszeitpunkt
+    QTest::addColumn<bool>("reject");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("questions");  // before the success question
+    QTest::addColumn<bool>("written");
+
+    const QString Sample = QStringLiteral("2024-03-14T10:12:00+01:00");
+    const QDate Tomorrow = QDate::currentDate().addDays(1);
+    const QDate NextYear = QDate::currentDate().addYears(1);
+    auto Future = [](const QDate& D) {
+      return QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?")
+          .arg(D.toString(QStringLiteral("dd.MM.yyyy")));
+    };
+    auto Before = [](const char* ADate, const char* ACreated) {
+      return QStringLiteral(
+                 "Das Empfangsdatum %1 liegt vor dem Erstellungsdatum der Nachricht des Gerichts (%2). "
+                 "Trotzdem erstellen?")
+          .arg(QString::fromLatin1(ADate), QString::fromLatin1(ACreated));
+    };
+    using B = QList<bool>;
+    // clang-format off
+    QTest::newRow("today") << QDate::currentDate() << Sample << false << B{false} << QStringList{} << true;
+    QTest::newRow("tomorrow, No") << Tomorrow << Sample << false << B{false} << QStringList{Future(Tomorrow)} << false;
+    QTest::newRow("next year, Yes") << NextYear << Sample << false << B{true, false} << QStringList{Future(NextYear)} << true;
+    QTest::newRow("day before creation, No") << QDate(2024, 3, 13) << Sample << false << B{false}
+                                             << QStringList{Before("13.03.2024", "14.03.2024")} << false;
+    QTest::newRow("day before creation, Yes") << QDate(2024, 3, 13) << Sample << false << B{true, false}
+                                              << QStringList{Before("13.03.2024", "14.03.2024")} << true;
+    QTest::newRow("day of creation") << QDate(2024, 3, 14) << Sample << false << B{false} << QStringList{} << true;
+    QTest::newRow("date without time") << QDate(2024, 3, 14) << "2024-03-15" << false << B{false}
+                                       << QStringList{Before("14.03.2024", "15.03.2024")} << false;
+    QTest::newRow("late evening UTC") << QDate(2024, 3, 14) << "2024-03-15T00:30:00Z" << false << B{false}
+                                      << QStringList{Before("14.03.2024", "15.03.2024")} << false;
+    QTest::newRow("creation date unreadable") << QDate(2000, 1, 1) << "gestern" << false << B{false} << QStringList{} << true;
+    QTest::newRow("refusing asks nothing") << NextYear << Sample << true << B{false} << QStringList{} << true;
+    // clang-format on
+  }
+
+  // A receipt date after today or before the court wrote its message is asked about, No the default.
+  void dateQuestions() {
+    QFETCH(QDate, date);
+    QFETCH(QString, created);
+    QFETCH(bool, reject);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, written);
+
+    QTemporaryDir Work;
+    const QString Input = Work.filePath(QStringLiteral("eingang.xml"));
+    QVERIFY(WriteAll(Input, ReadAll(RequestSample).replace("2024-03-14T10:12:00+01:00", created.toUtf8())));
+    FForm->ChooseInputFile(Input);
+    QCOMPARE(FForm->InputFile(), Input);
+    (reject ? FForm->RejectRadioButton : FForm->ConfirmRadioButton)->click();
+    FForm->DateEdit1->setDate(date);
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Output};
+    FShell->YesNoAnswers = answers;
+    FForm->SelectOutputFileButton->click();
+
+    QVERIFY(FShell->Errors.isEmpty());
+    QCOMPARE(FShell->Questions.mid(0, questions.size()), questions);
+    QCOMPARE(FShell->Questions.size(), questions.size() + (written ? 1 : 0));
+    for (qsizetype I = 0; I < questions.size(); ++I) QVERIFY(!FShell->QuestionDefaultsYes[I]);
+    QCOMPARE(QFile::exists(Output), written);
+    QCOMPARE(FForm->OutputPathLabel->text(), written ? Output : QString());
+  }
+
+  // After a failed or abandoned creation the label still names the file created before.
+  void labelAfterFailedCreation() {
+    QTemporaryDir Work;
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    const QString First = Work.filePath(QStringLiteral("erste.xml"));
+    FShell->SaveAnswers = {First, Work.filePath(QStringLiteral("zweite.xml")),
+                           Work.filePath(QStringLiteral("dritte.xml"))};
+    FShell->YesNoAnswers = {false, false};
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FForm->OutputPathLabel->text(), First);
+
+    FForm->RejectRadioButton->click();  // refusal without a reason: nothing written
+    FForm->ReasonComboBox->setCurrentIndex(-1);
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FShell->Errors, QStringList{NoReasonError});
+
+    FForm->ConfirmRadioButton->click();  // a future date, No answered
+    FForm->DateEdit1->setDate(QDate::currentDate().addDays(3));
+    FForm->SelectOutputFileButton->click();
+
+    QCOMPARE(FForm->OutputPathLabel->text(), First);
+    QCOMPARE(FForm->OutputPathLabel->toolTip(), First);
+    QCOMPARE(FForm->OutputXmlFile(), First);
+    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("zweite.xml"))));
+    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("dritte.xml"))));
+  }
+
+  // Mnemonics on the buttons and radio buttons, distinct from each other and from the menu's.
+  void mnemonicsAndAccessibility() {
+    const std::pair<QAbstractButton*, QString> Expected[] = {
+        {FForm->SelectInputFileButton, QStringLiteral("Datei &auswählen")},
+        {FForm->SelectOutputFileButton, QStringLiteral("Datei aus&wählen")},
+        {FForm->ConfirmRadioButton, QStringLiteral("&Bestätigen")},
+        {FForm->RejectRadioButton, QStringLiteral("Ab&lehnen")},
+    };
+    QStringList Letters = {QStringLiteral("d"), QStringLiteral("h")};  // the menu bar's
+    for (const auto& [Button, Text] : Expected) {
+      QCOMPARE(Button->text(), Text);
+      const QString Letter = Text.mid(Text.indexOf(u'&') + 1, 1).toLower();
+      QVERIFY2(!Letters.contains(Letter), qPrintable(Text));
+      Letters << Letter;
+    }
+    QVERIFY(FForm->ReasonMemo->tabChangesFocus());
+    QVERIFY(!FForm->ReasonMemo->accessibleName().isEmpty());
+  }
+
+  // Tab walks the steps in order and leaves the text box without typing a tab; Alt+letter works.
+  void tabOrderAndMnemonics() {
+    QTemporaryDir Work;
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    FForm->RejectRadioButton->click();
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+
+    // The radio buttons are one stop (arrow keys move between them); Tab also walks the date's
+    // day, month and year before it leaves.
+    FForm->SelectInputFileButton->setFocus(Qt::TabFocusReason);
+    QStringList Walked = {QApplication::focusWidget()->objectName()};
+    for (int I = 0; I < 20 && QApplication::focusWidget() != FForm->SelectOutputFileButton; ++I) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QString Name = QApplication::focusWidget()->objectName();
+      if (Name.endsWith(QStringLiteral("RadioButton"))) Name = QStringLiteral("a radio button");
+      if (Walked.last() != Name) Walked << Name;
+    }
+    const QStringList Steps = {
+        QStringLiteral("SelectInputFileButton"),
+        QStringLiteral("RequestDetailsButton"),
+        QStringLiteral("a radio button"),
+        QStringLiteral("DeviatingRecipientCheckBox"),
+        QStringLiteral("CreatePdfCheckBox"),
+        QStringLiteral("ReasonComboBox"),
+        QStringLiteral("ReasonMemo"),
+        QStringLiteral("DateEdit1"),
+        QStringLiteral("SelectOutputFileButton"),
+    };
+    QCOMPARE(Walked, Steps);
+    QVERIFY(FForm->ReasonMemo->toPlainText().isEmpty());
+
+    // A mnemonic clicks after a short animation.
+    QTest::keyClick(FForm.get(), Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(FForm->ConfirmRadioButton->isChecked());
+    QTest::keyClick(FForm.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(FForm->RejectRadioButton->isChecked());
+    FShell->OpenAnswers = {QString()};
+    QTest::keyClick(FForm.get(), Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(FShell->OpenDialogs.size(), 1);
+  }
+
+  // A window smaller than its controls scrolls; every control can be brought into view, and Tab
+  // scrolls to the control it reaches.
+  void scrollAreaAtSmallSize() {
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    FForm->resize(420, 300);
+    QCoreApplication::processEvents();
+    QWidget* const View = FForm->ClientScrollArea->viewport();
+    QVERIFY(View->width() < 932 && View->height() < 604);
+    QCOMPARE(FForm->ClientScrollArea->horizontalScrollBar()->maximum(), 932 - View->width());
+    QCOMPARE(FForm->ClientScrollArea->verticalScrollBar()->maximum(), 604 - View->height());
+
+    for (QWidget* W : FForm->ClientPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const QRect G = W->geometry();
+      // One more pixel each side: the scroll area keeps the margin's last pixel out of view.
+      FForm->ClientScrollArea->ensureVisible(G.center().x(), G.center().y(), G.width() / 2 + 1, G.height() / 2 + 1);
+      const QRect Shown(W->mapTo(View, QPoint(0, 0)), W->size());
+      if (W->width() <= View->width() && W->height() <= View->height())
+        QVERIFY2(View->rect().contains(Shown), qPrintable(W->objectName()));
+      else
+        QVERIFY2(View->rect().intersects(Shown), qPrintable(W->objectName()));
+    }
+
+    FForm->ClientScrollArea->ensureWidgetVisible(FForm->SelectInputFileButton, 0, 0);
+    FForm->DateEdit1->setFocus(Qt::TabFocusReason);
+    for (int I = 0; I < 4 && QApplication::focusWidget() != FForm->SelectOutputFileButton; ++I)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), FForm->SelectOutputFileButton);
+    const QRect Output(FForm->SelectOutputFileButton->mapTo(View, QPoint(0, 0)), FForm->SelectOutputFileButton->size());
+    QVERIFY(View->rect().contains(Output));
+  }
+
+  // On a screen smaller than the window (the offscreen screen is 800 x 600) it opens smaller.
+  void fitsTheScreen() {
+    const QSize Free = FForm->screen()->availableSize();
+    QVERIFY2(FForm->width() > Free.width() || FForm->height() > Free.height(), "the screen here is large");
+    FitWindowToScreen(*FForm);
+    QVERIFY(FForm->width() < Free.width() && FForm->height() < Free.height());
+    QVERIFY(FForm->width() > Free.width() / 2 && FForm->height() > Free.height() / 2);
   }
 
   // Each way one click on the output button can end.
@@ -307,10 +717,12 @@ private slots:
       QStringList Questions;  // the questions expected
       QString Error;          // expected error text; "*" any, empty none
       bool PathShown, XmlWritten, PdfWritten, FolderOpened;
+      QString InputLater = {};  // written over the chosen input before the click
     };
     const QString Any = QStringLiteral("*");
     const QString PdfRefused = QStringLiteral("?PDF-Ausgabedatei");  // "?" marks a part of the text
     const QString CannotCreate = QStringLiteral("?Cannot create file");
+    const QString Created = QStringLiteral("created");  // the success question naming the files
     const TCase Cases[] = {
         {"no input file", {}, "out.xml", false, false, 0, "", true, {}, {}, NoInputError, false, false, false, false},
         {"save dialog cancelled", RequestSample, "", false, false, 0, "", true, {}, {}, {}, false, false, false, false},
@@ -338,7 +750,7 @@ private slots:
          "",
          true,
          {true, false},
-         {OverwriteQuestion, OpenFolderQuestion},
+         {OverwriteQuestion, Created},
          {},
          true,
          true,
@@ -355,7 +767,7 @@ private slots:
          {},
          {},
          NoReasonError,
-         true,
+         false,
          false,
          false,
          false},
@@ -370,12 +782,12 @@ private slots:
          {},
          {},
          NoJustificationError,
-         true,
+         false,
          false,
          false,
          false},
-        {"service refuses the request",
-         NoEebSample,
+        {"input no longer a request when creating",
+         RequestSample,
          "out.xml",
          false,
          false,
@@ -385,10 +797,11 @@ private slots:
          {},
          {},
          Any,
-         true,
          false,
          false,
-         false},
+         false,
+         false,
+         NoEebSample},
         {"report would replace the message",
          RequestSample,
          "out.pdf",
@@ -400,7 +813,7 @@ private slots:
          {},
          {},
          PdfRefused,
-         true,
+         false,
          false,
          false,
          false},
@@ -415,7 +828,7 @@ private slots:
          {},
          {},
          CannotCreate,
-         true,
+         false,
          false,
          false,
          false},
@@ -428,7 +841,7 @@ private slots:
          "",
          true,
          {true},
-         {OpenFolderQuestion},
+         {Created},
          {},
          true,
          true,
@@ -443,7 +856,7 @@ private slots:
          "Nicht lesbar",
          false,
          {true, false},
-         {OtherReasonQuestion, OpenFolderQuestion},
+         {OtherReasonQuestion, Created},
          {},
          true,
          true,
@@ -476,8 +889,11 @@ private slots:
       if (C.Exists) QVERIFY(WriteAll(XmlFile, "old"));
 
       if (!C.Input.isEmpty()) {
-        FShell->OpenAnswers = {C.Input};
+        const QString Input = CopyOf(C.Input, Work, QStringLiteral("eingang.xml"));
+        FShell->OpenAnswers = {Input};
         FForm->SelectInputFileButton->click();
+        QVERIFY2(FForm->InputFile() == Input, C.Name);
+        if (!C.InputLater.isEmpty()) QVERIFY(WriteAll(Input, ReadAll(C.InputLater)));
       }
       (C.Reject ? FForm->RejectRadioButton : FForm->ConfirmRadioButton)->click();
       FForm->ReasonComboBox->setCurrentIndex(C.Reason);
@@ -491,10 +907,13 @@ private slots:
       const char* N = C.Name;
       QVERIFY2(FShell->SaveDialogs.size() == (C.Input.isEmpty() ? 0 : 1), N);
       QVERIFY2(FShell->SaveAnswers.isEmpty() == !C.Input.isEmpty(), N);
-      QVERIFY2(FShell->Questions == C.Questions, N);
-      // Only the question about "Sonstige" has No as its default button.
+      QStringList Questions = C.Questions;
+      for (QString& Q : Questions)
+        if (Q == Created) Q = CreatedQuestion(XmlFile, C.CreatePdf ? PdfFile : QString());
+      QVERIFY2(FShell->Questions == Questions, qPrintable(FShell->Questions.join(u'|')));
+      // The question about "Sonstige" has No as its default button, like the date questions.
       for (qsizetype I = 0; I < FShell->Questions.size(); ++I)
-        QVERIFY2(FShell->QuestionDefaultsYes[I] == (FShell->Questions[I] != OtherReasonQuestion), N);
+        if (FShell->Questions[I] == OtherReasonQuestion) QVERIFY2(!FShell->QuestionDefaultsYes[I], N);
       if (C.Error.isEmpty()) {
         QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
       } else {
@@ -544,12 +963,12 @@ private slots:
     }
   }
 
-  // An input path of blanks counts as none; a folder of the chosen name is no existing file.
+  // An input path of blanks is refused when chosen; a folder of the chosen name is no existing file.
   void blankInputAndFolderAsOutput() {
     FShell->OpenAnswers = {QStringLiteral(" \t")};
     FForm->SelectInputFileButton->click();
     FForm->SelectOutputFileButton->click();
-    QCOMPARE(FShell->Errors, QStringList{NoInputError});
+    QCOMPARE(FShell->Errors, (QStringList{QStringLiteral("Keine Eingabedatei übergeben."), NoInputError}));
     QVERIFY(FShell->SaveDialogs.isEmpty());
 
     QTemporaryDir Work;
@@ -558,8 +977,8 @@ private slots:
     FShell->SaveAnswers = {Work.path()};
     FForm->SelectOutputFileButton->click();
     QVERIFY(FShell->Questions.isEmpty());  // no overwrite question for a folder
-    QCOMPARE(FShell->Errors.size(), 2);    // the service cannot write a file there
-    QCOMPARE(FForm->OutputPathLabel->text(), Work.path());
+    QCOMPARE(FShell->Errors.size(), 3);    // the service cannot write a file there
+    QVERIFY(FForm->OutputPathLabel->text().isEmpty());
   }
 
   void buildOptions_data() {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -191,6 +194,19 @@ class TRealDialogsTest : public QObject {
               {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, ADefault, APress);
   }
 
+  // Checks the folder a file dialog opens in, then cancels it.
+  void ExpectFileDialogIn(const QString& AFolder) {
+    FDriver->Expect([=, this](QWidget* W) {
+      auto* D = qobject_cast<QFileDialog*>(W);
+      FDriver->Check(D != nullptr && D->directory().absolutePath() == AFolder,
+                     QStringLiteral("folder ") + (D ? D->directory().absolutePath() : W->windowTitle()));
+      if (D)
+        D->reject();
+      else
+        W->close();
+    });
+  }
+
   void ExpectError(const QString& AText) {
     ExpectBox(QStringLiteral("Error"), QMessageBox::Critical, AText, {{QMessageBox::Ok, QStringLiteral("OK")}},
               QMessageBox::NoButton, QMessageBox::Ok);
@@ -201,8 +217,15 @@ class TRealDialogsTest : public QObject {
     QVERIFY2(FDriver->AllHandled(), "a dialog the test waited for did not appear");
   }
 
+  QTemporaryDir FSettings;  // the remembered folders go here, not into the user's settings
+
 private slots:
-  void initTestCase() { QVERIFY2(InstallGermanTranslation(*qApp), "qt6-translations-l10n is missing"); }
+  void initTestCase() {
+    QVERIFY2(InstallGermanTranslation(*qApp), "qt6-translations-l10n is missing");
+    QVERIFY(FSettings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Tandor"));
+  }
   void init() { FDriver = new TModalDriver; }
   void cleanup() {
     delete FDriver;
@@ -259,14 +282,44 @@ private slots:
                      QStringLiteral("Speichern"), Output);
     ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
                    QMessageBox::NoButton);
-    ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt.\n\n"
-                                  "Soll der Zielordner geöffnet werden?"),
+    ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\n%1\n%2\n\n"
+                                  "Soll der Zielordner geöffnet werden?")
+                       .arg(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))),
                    QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QCOMPARE(Form.OutputPathLabel->text(), Output);
     QVERIFY(ReadAll(Output).startsWith("\xEF\xBB\xBF<?xml"));
     QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))).startsWith("%PDF-"));
+
+    // A receipt date in the future: Enter answers the question No, nothing is written.
+    const QByteArray Written = ReadAll(Output);
+    Form.DateEdit1->setDate(QDate::currentDate().addDays(1));
+    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
+                     QStringLiteral("Speichern"), Work.filePath(QStringLiteral("zukunft.xml")));
+    ExpectQuestion(QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?")
+                       .arg(Form.DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy"))),
+                   QMessageBox::NoButton, QMessageBox::No);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("zukunft.xml"))));
+    QCOMPARE(Form.OutputPathLabel->text(), Output);
+    QCOMPARE(ReadAll(Output), Written);
+
+    // The details: every document in a table, closed with Escape.
+    FDriver->Expect([this](QWidget* W) {
+      auto* Table = W->findChild<QTableWidget*>();
+      FDriver->Check(W->windowTitle() == QStringLiteral("Details der Nachricht des Gerichts"),
+                     QStringLiteral("details title ") + W->windowTitle());
+      FDriver->Check(Table && Table->rowCount() == 1 && Table->item(0, 1) &&
+                         Table->item(0, 1)->text() == QStringLiteral("Verfügung vom 14.03.2024"),
+                     QStringLiteral("details table"));
+      FDriver->Check(Table && Table->editTriggers() == QAbstractItemView::NoEditTriggers,
+                     QStringLiteral("details editable"));
+      QTest::keyClick(W, Qt::Key_Escape);
+    });
+    Form.RequestDetailsButton->click();
+    DIALOGS_AS_EXPECTED();
 
     // A refusal with "Sonstige": Enter answers the warning with its default, No, and nothing is written.
     const QByteArray Confirmation = ReadAll(Output);
@@ -291,6 +344,43 @@ private slots:
               {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.MenuItem6->trigger();
     DIALOGS_AS_EXPECTED();
+
+    Finish();
+  }
+
+  // The file dialogs open where the user last chose a file, also after a restart.
+  void dialogsRememberTheirFolders() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    {
+      TQtUiShell Shell(false);
+      TMainForm Form(Shell);
+      ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
+                       {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")}, QString(),
+                       QStringLiteral("Öffnen"), RequestSample);
+      Form.SelectInputFileButton->click();
+      ExpectFileDialog(
+          QFileDialog::AcceptSave, QStringLiteral("Rücklaufendes eEB speichern"),
+          {QStringLiteral("XJustiz-Nachricht (xjustiz_nachricht.xml)"), QStringLiteral("XML-Dateien (*.xml)")},
+          QStringLiteral("xjustiz_nachricht.xml"), QStringLiteral("Speichern"), Output);
+      ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\n%1\n%2\n\n"
+                                    "Soll der Zielordner geöffnet werden?")
+                         .arg(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))),
+                     QMessageBox::No);
+      Form.SelectOutputFileButton->click();
+      DIALOGS_AS_EXPECTED();
+    }
+    TQtUiShell Shell(false);
+    TMainForm Form(Shell);
+    ExpectFileDialogIn(QFileInfo(RequestSample).absolutePath());
+    Form.SelectInputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    ExpectFileDialogIn(Work.path());
+    Form.ChooseInputFile(RequestSample);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(QFile::exists(FSettings.filePath(QStringLiteral("Tandor"))));  // kept in the test's folder
 
     Finish();
   }
@@ -327,7 +417,7 @@ private slots:
         {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
-    QCOMPARE(Form.OutputPathLabel->text(), Output);
+    QVERIFY(Form.OutputPathLabel->text().isEmpty());  // nothing was created
 
     Finish();
   }

@@ -23,9 +23,15 @@ public:
   QStringList OpenAnswers, SaveAnswers;
   QList<bool> YesNoAnswers;
 
+  struct TDetailsCall {
+    QString Title;
+    TRequestDetails Details;
+  };
+
   QList<TFileDialogCall> OpenDialogs, SaveDialogs;
   QStringList Questions, Errors, Unexpected;
-  QList<bool> QuestionDefaultsYes;          // per question: whether Yes was the default button
+  QList<bool> QuestionDefaultsYes;  // per question: whether Yes was the default
+  QList<TDetailsCall> DetailDialogs;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
   int DialogsWithoutParent = 0;
@@ -58,6 +64,10 @@ public:
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override {
     Note(AParent);
     Messages.append({ACaption, AText});
+  }
+  void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override {
+    Note(AParent);
+    DetailDialogs.append({ATitle, ADetails});
   }
   void OpenUrl(const QUrl& AUrl) override { OpenedUrls.append(AUrl); }
 
