@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -22,11 +23,13 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "app/uProgram.h"
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBResponseService.h"
 #include "eeb/uText.h"
+#include "eeb/uVersion.h"
 
 namespace eeb {
 
@@ -104,6 +107,7 @@ TMainForm::TMainForm(TUiShell& AShell, QWidget* AParent) : QMainWindow(AParent),
 
 void TMainForm::BuildLayout() {
   setWindowTitle(QStringLiteral("Tandor eEB 1.0"));
+  setWindowIcon(ProgramIcon());
   setLocale(QLocale(QLocale::German, QLocale::Germany));
 
   QFont DefaultFont = font();
@@ -263,8 +267,11 @@ void TMainForm::SelectInputFileButtonClick() {
   const QString File = FShell.ChooseOpenFile(this, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
                                              {{QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")},
                                               {QStringLiteral("Alle Dateien"), QStringLiteral("*")}});
-  if (File.isEmpty()) return;
-  FInputFile = File;
+  if (!File.isEmpty()) ChooseInputFile(File);
+}
+
+void TMainForm::ChooseInputFile(const QString& APath) {
+  FInputFile = APath;
   InputPathLabel->setText(FInputFile);
 }
 
@@ -321,7 +328,11 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
 }
 
 void TMainForm::OpenFolderInFileManager(const QString& AFolder) {
-  if (QFileInfo(AFolder).isDir()) FShell.OpenUrl(QUrl::fromLocalFile(AFolder));
+  if (!QFileInfo(AFolder).isDir() || FShell.OpenUrl(QUrl::fromLocalFile(AFolder))) return;
+  // Without a file manager (or xdg-open) the user still has to find the files.
+  FShell.ShowMessage(this, QString::fromUtf8(AppTitle),
+                     QStringLiteral("Der Zielordner konnte nicht geöffnet werden. Die Dateien liegen im Ordner:\r\n") +
+                         QDir::toNativeSeparators(QDir::cleanPath(AFolder)));
 }
 
 void TMainForm::OpenWebsite(const QString& AUrl) { FShell.OpenUrl(QUrl(AUrl)); }
@@ -331,7 +342,8 @@ void TMainForm::MenuItem4Click() { close(); }
 void TMainForm::MenuItem5Click() { OpenWebsite(QString::fromUtf8(WebsiteUrl)); }
 
 void TMainForm::MenuItem6Click() {
-  FShell.ShowMessage(this, QString::fromUtf8(AppTitle), QStringLiteral("Tandor eEB Edition\rVersion 1.0.2"));
+  FShell.ShowMessage(this, QString::fromUtf8(AppTitle),
+                     QStringLiteral("Tandor eEB Edition\rVersion ") + QString::fromUtf8(ProgramVersion));
 }
 
 }  // namespace eeb

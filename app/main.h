@@ -61,6 +61,8 @@ public:
   QLabel* OutputPathLabel;
 
   QString InputFile() const { return FInputFile; }
+  // Takes APath as the court's file, as the input button does with the file chosen in its dialog.
+  void ChooseInputFile(const QString& APath);
   QString OutputXmlFile() const { return FOutputXmlFile; }
 
   // Event handlers. They may throw; the signal connections run them through RunHandler,

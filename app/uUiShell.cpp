@@ -75,6 +75,6 @@ void TQtUiShell::ShowMessage(QWidget* AParent, const QString& ACaption, const QS
   Box.exec();
 }
 
-void TQtUiShell::OpenUrl(const QUrl& AUrl) { QDesktopServices::openUrl(AUrl); }
+bool TQtUiShell::OpenUrl(const QUrl& AUrl) { return QDesktopServices::openUrl(AUrl); }
 
 }  // namespace eeb

@@ -32,8 +32,8 @@ public:
   // Plain box without icon and with one OK button.
   virtual void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) = 0;
   // The desktop's "open": a web address goes to the browser, a local folder to the file manager.
-  // Whether that worked is not reported.
-  virtual void OpenUrl(const QUrl& AUrl) = 0;
+  // False when no program could be started for it (e.g. xdg-open is missing).
+  virtual bool OpenUrl(const QUrl& AUrl) = 0;
 };
 
 // The real dialogs and message boxes of Qt and QDesktopServices.
@@ -48,7 +48,7 @@ public:
   bool AskYesNo(QWidget* AParent, const QString& AText) override;
   void ShowError(QWidget* AParent, const QString& AText) override;
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override;
-  void OpenUrl(const QUrl& AUrl) override;
+  bool OpenUrl(const QUrl& AUrl) override;
 
 private:
   bool FUseNativeDialogs;

@@ -27,6 +27,7 @@ public:
   QStringList Questions, Errors, Unexpected;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
+  bool OpenUrlResult = true;  // what every OpenUrl reports
   int DialogsWithoutParent = 0;
 
   QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) override {
@@ -57,7 +58,10 @@ public:
     Note(AParent);
     Messages.append({ACaption, AText});
   }
-  void OpenUrl(const QUrl& AUrl) override { OpenedUrls.append(AUrl); }
+  bool OpenUrl(const QUrl& AUrl) override {
+    OpenedUrls.append(AUrl);
+    return OpenUrlResult;
+  }
 
 private:
   void Note(QWidget* AParent) { DialogsWithoutParent += AParent == nullptr; }
