@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -31,6 +32,7 @@
 #include <QUrl>
 
 #include "app/uElidingLabel.h"
+#include "app/uProgram.h"
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
@@ -38,6 +40,7 @@
 #include "eeb/uEEBResponseService.h"
 #include "eeb/uText.h"
 #include "pdf/uCodeList.h"
+#include "eeb/uVersion.h"
 
 namespace eeb {
 
@@ -250,6 +253,7 @@ TMainForm::TMainForm(TUiShell& AShell, QWidget* AParent) : QMainWindow(AParent),
 
 void TMainForm::BuildLayout() {
   setWindowTitle(QStringLiteral("Tandor eEB 1.0"));
+  setWindowIcon(ProgramIcon());
   setLocale(QLocale(QLocale::German, QLocale::Germany));
 
   QFont DefaultFont = font();
@@ -575,7 +579,11 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
 }
 
 void TMainForm::OpenFolderInFileManager(const QString& AFolder) {
-  if (QFileInfo(AFolder).isDir()) FShell.OpenUrl(QUrl::fromLocalFile(AFolder));
+  if (!QFileInfo(AFolder).isDir() || FShell.OpenUrl(QUrl::fromLocalFile(AFolder))) return;
+  // Without a file manager (or xdg-open) the user still has to find the files.
+  FShell.ShowMessage(this, QString::fromUtf8(AppTitle),
+                     QStringLiteral("Der Zielordner konnte nicht geöffnet werden. Die Dateien liegen im Ordner:\r\n") +
+                         QDir::toNativeSeparators(QDir::cleanPath(AFolder)));
 }
 
 void TMainForm::OpenWebsite(const QString& AUrl) { FShell.OpenUrl(QUrl(AUrl)); }
@@ -585,7 +593,8 @@ void TMainForm::MenuItem4Click() { close(); }
 void TMainForm::MenuItem5Click() { OpenWebsite(QString::fromUtf8(WebsiteUrl)); }
 
 void TMainForm::MenuItem6Click() {
-  FShell.ShowMessage(this, QString::fromUtf8(AppTitle), QStringLiteral("Tandor eEB Edition\rVersion 1.0.2"));
+  FShell.ShowMessage(this, QString::fromUtf8(AppTitle),
+                     QStringLiteral("Tandor eEB Edition\rVersion ") + QString::fromUtf8(ProgramVersion));
 }
 
 }  // namespace eeb

@@ -158,6 +158,6 @@ void TQtUiShell::ShowRequestDetails(QWidget* AParent, const QString& ATitle, con
   Dialog.exec();
 }
 
-void TQtUiShell::OpenUrl(const QUrl& AUrl) { QDesktopServices::openUrl(AUrl); }
+bool TQtUiShell::OpenUrl(const QUrl& AUrl) { return QDesktopServices::openUrl(AUrl); }
 
 }  // namespace eeb

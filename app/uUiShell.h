@@ -44,8 +44,8 @@ public:
   // Read-only dialog that scrolls through any number of rows; returns when closed.
   virtual void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) = 0;
   // The desktop's "open": a web address goes to the browser, a local folder to the file manager.
-  // Whether that worked is not reported.
-  virtual void OpenUrl(const QUrl& AUrl) = 0;
+  // False when no program could be started for it (e.g. xdg-open is missing).
+  virtual bool OpenUrl(const QUrl& AUrl) = 0;
 };
 
 // The real dialogs and message boxes of Qt and QDesktopServices. The file dialogs open in the folder
@@ -62,7 +62,7 @@ public:
   void ShowError(QWidget* AParent, const QString& AText) override;
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override;
   void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override;
-  void OpenUrl(const QUrl& AUrl) override;
+  bool OpenUrl(const QUrl& AUrl) override;
 
 private:
   bool FUseNativeDialogs;

@@ -4,10 +4,11 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBRecords.h"
+#include "eeb/uVersion.h"
 
 namespace eeb {
 
-inline constexpr const char* APP_VERSION = "1.0.2";
+inline constexpr const char* APP_VERSION = ProgramVersion;
 
 // The whole return message nachricht.eeb.zuruecklaufend.2200007, CR LF line ends.
 // Every text is first fitted to its XJustiz datatype (FitToReturnMessage); throws on invalid refusal data.

@@ -4,8 +4,9 @@
 set -euo pipefail
 
 core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev)
-app=(qt6-base-dev qt6-translations-l10n)
-test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales)
+app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
+# appstream and desktop-file-utils judge the AppStream metadata and the desktop entry.
+test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils)
 
 case "${1:-all}" in
   core) want=("${core[@]}") ;;

@@ -34,6 +34,7 @@ public:
   QList<TDetailsCall> DetailDialogs;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
+  bool OpenUrlResult = true;  // what every OpenUrl reports
   int DialogsWithoutParent = 0;
 
   QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) override {
@@ -69,7 +70,10 @@ public:
     Note(AParent);
     DetailDialogs.append({ATitle, ADetails});
   }
-  void OpenUrl(const QUrl& AUrl) override { OpenedUrls.append(AUrl); }
+  bool OpenUrl(const QUrl& AUrl) override {
+    OpenedUrls.append(AUrl);
+    return OpenUrlResult;
+  }
 
 private:
   void Note(QWidget* AParent) { DialogsWithoutParent += AParent == nullptr; }
