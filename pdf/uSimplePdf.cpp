@@ -62,9 +62,18 @@ int TSimplePdf::AddObject(const std::string& S) {
 }
 
 void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
+  // Appended piece by piece: a chain that starts with a literal makes GCC warn of overlapping copies.
   std::string Op = "BT /";
   Op += AFont;
-  Op += " " + std::to_string(ASize) + " Tf " + Fixed2(AX) + " " + Fixed2(AY) + " Td (" + PdfText(AText) + ") Tj ET";
+  Op += ' ';
+  Op += std::to_string(ASize);
+  Op += " Tf ";
+  Op += Fixed2(AX);
+  Op += ' ';
+  Op += Fixed2(AY);
+  Op += " Td (";
+  Op += PdfText(AText);
+  Op += ") Tj ET";
   FPagesContent.back().push_back(std::move(Op));
   AY -= ASize + 5;
 }

@@ -329,6 +329,59 @@ INSTANTIATE_TEST_SUITE_P(
                    10}),
     [](const auto& I) { return std::string(I.param.Name); });
 
+struct TGrowCase {
+  const char* Name;
+  std::string Kurzrubrum, Reason;
+  std::vector<std::string> Expected;  // the page up to the footer's second line
+};
+
+// A line break in a value starts a line; a box that its lines overfill grows downwards and moves
+// what follows, on the one page.
+TEST_F(ReportTest, LineBreaksStartLinesAndBoxesGrowDownwards) {
+  const std::string Head[] = {"F2 16 50.00 800.00 Elektronisches Empfangsbekenntnis",
+                              "F2 11 60.00 735.00 Nachricht",
+                              Line(719, "Absender: Amtsgericht Hamburg (K1101)"),
+                              Line(704, "Empfänger: Kanzlei Müller & Söhne"),
+                              Line(689, "Aktenzeichen Absender: 12 C 345/24"),
+                              Line(674, "Aktenzeichen Empfänger: M-2024/17 (Müller)"),
+                              Line(659, "Fremde Nachrichten-ID: 6f1d2a7e-5c3b-4a9e-8f00-1234567890ab")};
+  const auto Page = [&](std::vector<std::string> ABody) {
+    std::vector<std::string> R = {Head[0], ABody[0]};
+    R.insert(R.end(), std::begin(Head) + 1, std::end(Head));
+    R.insert(R.end(), ABody.begin() + 1, ABody.end());
+    R.push_back("F1 10 50.00 120.00 Erstellt mit Tandor eEB");
+    return R;
+  };
+  const TGrowCase Cases[] = {
+      {"reason of four lines", "Meier ./. Schulze", "Erste Zeile\r\nZweite Zeile\nDritte Zeile\rVierte Zeile",
+       Page({"box 45.00 575.00 505.00 190.00", Line(644, "Kurzrubrum: Meier ./. Schulze"),
+             Line(629, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"), "box 45.00 385.00 505.00 175.00",
+             "F2 11 60.00 525.00 Erklärung", Line(509, "Der Empfang wird abgelehnt."), Line(494, "Datum: 18.03.2024"),
+             Line(479, "Abweichender Zustellungsempfänger: nein"), Line(464, "Ablehnungscode: 4"),
+             Line(449, "Begründung: Erste Zeile"), Line(434, "Zweite Zeile"), Line(419, "Dritte Zeile"),
+             Line(404, "Vierte Zeile"), "box 45.00 165.00 505.00 205.00",
+             "F2 11 60.00 309.00 Vom eEB betroffene Schriftgutobjekte",
+             Line(293, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(278, "2.  | Typ:  | Datum: ")})},
+      {"short title of four lines", "Meier\nSchulze\n\nSohn", "",
+       Page({"box 45.00 565.00 505.00 200.00", Line(644, "Kurzrubrum: Meier"), Line(629, "Schulze"), Line(614, ""),
+             Line(599, "Sohn"), Line(584, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
+             "box 45.00 420.00 505.00 130.00", "F2 11 60.00 515.00 Erklärung", Line(499, "Der Empfang wird bestätigt."),
+             Line(484, "Datum: 18.03.2024"), Line(469, "Abweichender Zustellungsempfänger: nein"),
+             "box 45.00 165.00 505.00 240.00", "F2 11 60.00 374.00 Vom eEB betroffene Schriftgutobjekte",
+             Line(358, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(343, "2.  | Typ:  | Datum: ")})},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEEBRequestData D = TypicalRequest();
+    D.Kurzrubrum = C.Kurzrubrum;
+    TEEBCreateOptions O = C.Reason.empty() ? Accepted() : Refusal("4", C.Reason);
+    O.ReceiptDate = Accepted().ReceiptDate;
+    const auto Ops = Build(D, O);
+    ASSERT_FALSE(Ops.empty());
+    EXPECT_THAT(std::vector<std::string>(Ops.begin(), Ops.end() - 1), ElementsAreArray(C.Expected));
+  }
+}
+
 struct TMessageCase {
   const char* Name;
   std::string Kurzrubrum, Erstellt;
