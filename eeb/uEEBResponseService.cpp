@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseWriter.h"
@@ -48,7 +49,7 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
   Bytes += Xml;
   WriteFileReplacing(AOutputXmlFile, Bytes);
 
-  if (AOptions.CreatePdf) TEEBPdfBuilder::BuildPdf(Data, AOptions, AOutputPdfFile);
+  if (AOptions.CreatePdf) TEEBPdfBuilder::BuildPdf(Data, AOptions, AOutputPdfFile, NowLocal());
 }
 
 }  // namespace eeb

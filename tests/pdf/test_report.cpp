@@ -523,6 +523,12 @@ TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
   for (std::size_t P = 1; P <= Pages.size(); ++P)
     EXPECT_THAT(Text, HasSubstr("Seite " + std::to_string(P) + " von " + std::to_string(Pages.size())));
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\f'), static_cast<long>(Pages.size()));
+  // The footer on every page, with the caller's moment.
+  std::size_t Footers = 0;
+  for (std::size_t At = Text.find("Erstellt am: 18.03.2024 09:05"); At != std::string::npos;
+       At = Text.find("Erstellt am: 18.03.2024 09:05", At + 1))
+    ++Footers;
+  EXPECT_EQ(Footers, Pages.size());
   EXPECT_TRUE(WordsWithinMargins(Pdf));
 
   // On every page the boxes stand one below the other and every line inside one of them, on a height
