@@ -37,7 +37,8 @@ constexpr double LowestBoxBottom = 165;  // the footer lies below
 constexpr double FooterX = 50, FooterY = 120;
 
 constexpr double HeadingStep = HeadingSize + 5, LineStep = TextSize + 5;  // as TSimplePdf lowers the position
-constexpr double FreshPageLines = (FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep + 1;
+constexpr auto FreshPageLines =
+    static_cast<std::size_t>((FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep) + 1;
 
 const char* const ContinuedSuffix = " (Fortsetzung)";
 
@@ -105,6 +106,8 @@ public:
     FPages.back().push_back({TOp::okBoldText, TitleSize, TitleX, TitleY, 0, AText});
   }
 
+  // Draws a section in a box from ABoxTop down, its heading at AHeadingY; on a new page instead when the
+  // heading and the first value do not fit below that.
   void Place(const TSection& ASection, double ABoxTop, double AHeadingY) {
     const std::size_t FirstLines = ASection.Blocks.empty() ? 0 : KeptLines(ASection.Blocks.front().size());
     if (AHeadingY - HeadingStep - LineStep * (FirstLines - 1.0) < LowestBaseline) {
