@@ -40,26 +40,26 @@ TEST_P(WrapTextTest, SplitsIntoTheLinesThePageShows) {
   EXPECT_THAT(WrapText(C.Text, TPdfFont::pfHelvetica, 10, C.First, C.Rest), ElementsAreArray(C.Lines));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WrapTextTest,
-                         ::testing::Values(TWrapCase{"ExactFit", "iiii", 8.88, 8.88, {"iiii"}},
-                                           TWrapCase{"OneBeyond", "iiii", 8.87, 8.87, {"iii", "i"}},
-                                           TWrapCase{"AtTheLastSpace", "aa bb cc", 30, 30, {"aa bb", "cc"}},
-                                           TWrapCase{"SpaceAtTheEdge", "aa bb", 11.12, 11.12, {"aa", "bb"}},
-                                           TWrapCase{"SpacesAtAWrapDropped", "aa   bb", 15, 15, {"aa", "bb"}},
-                                           TWrapCase{"LeadingSpacesKept", "  aa", 100, 100, {"  aa"}},
-                                           TWrapCase{"LeadingSpacesBeforeALongWord", "  aaaa", 12, 12, {"  a", "aa", "a"}},
-                                           TWrapCase{"LaterLinesNarrower", "aa aa aa", 26, 12, {"aa aa", "aa"}},
-                                           TWrapCase{"LaterLinesWider", "aa aa aa", 12, 26, {"aa", "aa aa"}},
-                                           // Cut between characters, never inside one's UTF-8 bytes.
-                                           TWrapCase{"LongWordOfUmlauts", "ääääää", 12, 12, {"ää", "ää", "ää"}},
-                                           TWrapCase{"LongWordOfForeignLetters", "中文😀中", 12, 12, {"中文", "😀中"}},
-                                           TWrapCase{"TooNarrowForOneLetter", "ab", 1, 1, {"a", "b"}},
-                                           TWrapCase{"LineBreaks", "a\r\nb\nc\rd", 100, 100, {"a", "b", "c", "d"}},
-                                           TWrapCase{
-                                               "EmptyLinesKept", "a\n\n\r\nb\n", 100, 100, {"a", "", "", "b", ""}},
-                                           TWrapCase{"Empty", "", 100, 100, {""}},
-                                           TWrapCase{"BreakAndWrap", "aa bb\ncc dd", 12, 12, {"aa", "bb", "cc", "dd"}}),
-                         [](const auto& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapTextTest,
+    ::testing::Values(TWrapCase{"ExactFit", "iiii", 8.88, 8.88, {"iiii"}},
+                      TWrapCase{"OneBeyond", "iiii", 8.87, 8.87, {"iii", "i"}},
+                      TWrapCase{"AtTheLastSpace", "aa bb cc", 30, 30, {"aa bb", "cc"}},
+                      TWrapCase{"SpaceAtTheEdge", "aa bb", 11.12, 11.12, {"aa", "bb"}},
+                      TWrapCase{"SpacesAtAWrapDropped", "aa   bb", 15, 15, {"aa", "bb"}},
+                      TWrapCase{"LeadingSpacesKept", "  aa", 100, 100, {"  aa"}},
+                      TWrapCase{"LeadingSpacesBeforeALongWord", "  aaaa", 12, 12, {"  a", "aa", "a"}},
+                      TWrapCase{"LaterLinesNarrower", "aa aa aa", 26, 12, {"aa aa", "aa"}},
+                      TWrapCase{"LaterLinesWider", "aa aa aa", 12, 26, {"aa", "aa aa"}},
+                      // Cut between characters, never inside one's UTF-8 bytes.
+                      TWrapCase{"LongWordOfUmlauts", "ääääää", 12, 12, {"ää", "ää", "ää"}},
+                      TWrapCase{"LongWordOfForeignLetters", "中文😀中", 12, 12, {"中文", "😀中"}},
+                      TWrapCase{"TooNarrowForOneLetter", "ab", 1, 1, {"a", "b"}},
+                      TWrapCase{"LineBreaks", "a\r\nb\nc\rd", 100, 100, {"a", "b", "c", "d"}},
+                      TWrapCase{"EmptyLinesKept", "a\n\n\r\nb\n", 100, 100, {"a", "", "", "b", ""}},
+                      TWrapCase{"Empty", "", 100, 100, {""}},
+                      TWrapCase{"BreakAndWrap", "aa bb\ncc dd", 12, 12, {"aa", "bb", "cc", "dd"}}),
+    [](const auto& I) { return std::string(I.param.Name); });
 
 }  // namespace
 }  // namespace eeb::test
