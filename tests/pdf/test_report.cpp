@@ -476,6 +476,32 @@ std::vector<std::string> Words(const std::string& S) {
   return {std::istream_iterator<std::string>(In), std::istream_iterator<std::string>()};
 }
 
+// The boxes of a page stand one below the other above the footer, and every line between title and
+// footer stands inside one of them, above the lowest baseline and on a height of its own.
+void ExpectBoxesStackAndHoldTheirLines(const std::vector<std::string>& AOps) {
+  std::vector<std::pair<double, double>> Spans;  // bottom and top of each box
+  std::vector<double> Baselines;
+  for (const std::string& Op : AOps) {
+    std::istringstream In(Op);
+    std::string Kind;
+    double X, Y, W, H;
+    if (Op.rfind("box ", 0) == 0) {
+      In >> Kind >> X >> Y >> W >> H;
+      EXPECT_EQ(X, 45);
+      EXPECT_EQ(W, 505);
+      EXPECT_GE(Y, 165) << Op;
+      Spans.push_back({Y, Y + H});
+    } else if (In >> Kind >> W >> X >> Y && Y > 165 && Y < 800) {
+      Baselines.push_back(Y);
+      EXPECT_GE(Y, 200) << Op;
+      EXPECT_TRUE(std::any_of(Spans.begin(), Spans.end(), [&](auto S) { return S.first < Y && Y < S.second; })) << Op;
+    }
+  }
+  for (std::size_t K = 1; K < Spans.size(); ++K) EXPECT_LE(Spans[K].second, Spans[K - 1].first);
+  std::sort(Baselines.begin(), Baselines.end());
+  EXPECT_EQ(std::adjacent_find(Baselines.begin(), Baselines.end()), Baselines.end());
+}
+
 // Every value of a request and refusal that cannot fit one page: 40 documents, 600-character names,
 // file numbers and reason.
 TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
@@ -531,31 +557,9 @@ TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
   EXPECT_EQ(Footers, Pages.size());
   EXPECT_TRUE(WordsWithinMargins(Pdf));
 
-  // On every page the boxes stand one below the other and every line inside one of them, on a height
-  // of its own.
   for (std::size_t P = 0; P < Pages.size(); ++P) {
     SCOPED_TRACE("page " + std::to_string(P + 1));
-    std::vector<std::pair<double, double>> Spans;  // bottom and top of each box
-    std::vector<double> Baselines;
-    for (const std::string& Op : Pages[P]) {
-      std::istringstream In(Op);
-      std::string Kind;
-      double X, Y, W, H;
-      if (Op.rfind("box ", 0) == 0) {
-        In >> Kind >> X >> Y >> W >> H;
-        EXPECT_EQ(X, 45);
-        EXPECT_EQ(W, 505);
-        EXPECT_GE(Y, 165) << Op;
-        Spans.push_back({Y, Y + H});
-      } else if (In >> Kind >> W >> X >> Y && Y > 165 && Y < 800) {  // not title nor footer
-        Baselines.push_back(Y);
-        EXPECT_GE(Y, 200) << Op;
-        EXPECT_TRUE(std::any_of(Spans.begin(), Spans.end(), [&](auto S) { return S.first < Y && Y < S.second; })) << Op;
-      }
-    }
-    for (std::size_t K = 1; K < Spans.size(); ++K) EXPECT_LE(Spans[K].second, Spans[K - 1].first);
-    std::sort(Baselines.begin(), Baselines.end());
-    EXPECT_EQ(std::adjacent_find(Baselines.begin(), Baselines.end()), Baselines.end());
+    ExpectBoxesStackAndHoldTheirLines(Pages[P]);
   }
 }
 
@@ -589,6 +593,7 @@ TEST_F(ReportTest, HostileTextsInEveryFieldGiveASoundReport) {
 
   const std::string Pdf = Path("bericht.pdf");
   EXPECT_TRUE(WordsWithinMargins(Pdf));
+  for (const auto& Page : PagesOperators(ReadBytes(Pdf))) ExpectBoxesStackAndHoldTheirLines(Page);
   const std::string Text = PdfToText(Pdf);
   for (const char* S : {"Erklärung", "Der Empfang wird abgelehnt.", "Vom eEB betroffene Schriftgutobjekte",
                         "Vom eEB betroffene Schriftgutobjekte (Fortsetzung)", "Erstellt mit Tandor eEB", "15. A"})
