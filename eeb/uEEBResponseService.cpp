@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseWriter.h"
@@ -75,7 +76,7 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
     // The report shows the texts as the message carries them.
     TEEBCreateOptions Options = AOptions;
     FitToReturnMessage(Data, Options);
-    TEEBPdfBuilder::BuildPdf(Data, Options, AOutputPdfFile);
+    TEEBPdfBuilder::BuildPdf(Data, Options, AOutputPdfFile, NowLocal());
   }
 }
 

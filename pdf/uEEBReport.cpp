@@ -1,85 +1,256 @@
 #include "pdf/uEEBReport.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uText.h"
 #include "pdf/uCodeList.h"
 #include "pdf/uSimplePdf.h"
+#include "pdf/uTextLayout.h"
 
 namespace eeb {
 
 namespace {
 
-std::string Two(int AValue) { return (AValue < 10 ? "0" : "") + std::to_string(AValue); }
+// Page geometry in points from the bottom left of the A4 page.
+constexpr double TitleX = 50, TitleY = 800;
+constexpr int TitleSize = 16, HeadingSize = 11, TextSize = 10;
+constexpr double BoxLeft = 45, BoxWidth = 505;
+constexpr double TextX = 60;
+constexpr double TextRight = 540;  // right margin: no text reaches further
+constexpr double TextWidthInBox = TextRight - TextX;
+constexpr double FirstBoxTop = 765;  // of the message box, and of the first box on every later page
+constexpr double HeadingDrop = 30;   // heading baseline below its box's top
+constexpr double DeclarationHeadingDrop = 35;
+constexpr double DocumentsHeadingGap = 80;  // below where a further declaration line would stand
+constexpr double MessageBoxHeight = 190, DeclarationBoxHeight = 130;  // at the least; they grow with content
+constexpr double BoxGap = 15;                                         // from one box's bottom to the next top
+constexpr double ContentPadding = 19;  // from the last baseline to the bottom of a box it fills
+constexpr double LowestBaseline = 200;
+constexpr double LowestBoxBottom = 165;  // the footer lies below
+constexpr double FooterX = 50, FooterY = 120;
+
+constexpr double HeadingStep = HeadingSize + 5, LineStep = TextSize + 5;  // as TSimplePdf lowers the position
+constexpr auto FreshPageLines =
+    static_cast<std::size_t>((FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep) + 1;
+
+const char* const ContinuedSuffix = " (Fortsetzung)";
+
+std::string Two(int AValue) {
+  std::string S = std::to_string(AValue);
+  if (S.size() < 2) S.insert(S.begin(), '0');
+  return S;
+}
 
 // "dd.mm.yyyy hh:mm" on the 24-hour clock.
 std::string GermanDateTimeToMinute(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  return FormatGermanDate(AValue) + " " + Two(P.Hour) + ":" + Two(P.Minute);
+  std::string S = FormatGermanDate(AValue);
+  S += ' ';
+  S += Two(P.Hour);
+  S += ':';
+  S += Two(P.Minute);
+  return S;
+}
+
+std::string Joined(std::initializer_list<std::string_view> AParts) {
+  std::string S;
+  for (const std::string_view P : AParts) S += P;
+  return S;
+}
+
+struct TTextLine {
+  double X;
+  std::string Text;
+};
+// Lines of one value, kept on one page where a page can hold them.
+using TBlock = std::vector<TTextLine>;
+
+struct TSection {
+  std::string Heading;
+  double MinHeight;  // of its box where it begins; 0 for a box that always reaches the footer
+  std::vector<TBlock> Blocks;
+
+  // A value at the text's left edge, wrapped within the box; its further lines start there too.
+  void Add(const std::string& AText) { AddIndented(AText, 0); }
+  // A value whose further lines start AIndent to the right of its first.
+  void AddIndented(const std::string& AText, double AIndent) {
+    TBlock Block;
+    for (std::string& Line : WrapText(AText, TPdfFont::pfHelvetica, TextSize, TextWidthInBox, TextWidthInBox - AIndent))
+      Block.push_back({TextX + (Block.empty() ? 0 : AIndent), std::move(Line)});
+    Blocks.push_back(std::move(Block));
+  }
+};
+
+// One drawing operation; a box's height is known only once its content is laid out.
+struct TOp {
+  enum { okText, okBoldText, okBox } Kind;
+  int Size;
+  double X, Y, H;
+  std::string Text;
+};
+using TPage = std::vector<TOp>;
+
+// Places sections one below the other, box by box, and continues them on new pages.
+class TReportLayout {
+public:
+  TReportLayout() : FPages(1) {}
+
+  void Title(const std::string& AText) {
+    FPages.back().push_back({TOp::okBoldText, TitleSize, TitleX, TitleY, 0, AText});
+  }
+
+  // Draws a section in a box from ABoxTop down, its heading at AHeadingY; on a new page instead when the
+  // heading and the first value do not fit below that.
+  void Place(const TSection& ASection, double ABoxTop, double AHeadingY) {
+    const std::size_t FirstLines = ASection.Blocks.empty() ? 0 : KeptLines(ASection.Blocks.front().size());
+    if (AHeadingY - HeadingStep - LineStep * (FirstLines - 1.0) < LowestBaseline) {
+      FPages.emplace_back();
+      ABoxTop = FirstBoxTop;
+      AHeadingY = FirstBoxTop - HeadingDrop;
+    }
+    StartBox(ABoxTop, AHeadingY, ASection.Heading);
+    double Bottom = ABoxTop - ASection.MinHeight;
+    for (const TBlock& Block : ASection.Blocks) {
+      if (FY - LineStep * (KeptLines(Block.size()) - 1.0) < LowestBaseline) Continue(ASection.Heading, Bottom);
+      for (const TTextLine& Line : Block) {
+        if (FY < LowestBaseline) Continue(ASection.Heading, Bottom);
+        FPages.back().push_back({TOp::okText, TextSize, Line.X, FY, 0, Line.Text});
+        FLastBaseline = FY;
+        FY -= LineStep;
+      }
+    }
+    EndBox(ASection.MinHeight == 0 ? LowestBoxBottom : std::min(Bottom, FLastBaseline - ContentPadding));
+  }
+
+  double BoxBottom() const { return FBoxBottom; }
+  double Next() const { return FY; }
+  std::vector<TPage> TakePages() { return std::move(FPages); }
+
+private:
+  // A block that a fresh page can hold is kept together; a longer one needs only its first line.
+  static std::size_t KeptLines(std::size_t ACount) { return ACount <= FreshPageLines ? ACount : 1; }
+
+  void StartBox(double ATop, double AHeadingY, const std::string& AHeading) {
+    FBoxTop = ATop;
+    FBoxOp = FPages.back().size();
+    FPages.back().push_back({TOp::okBox, 0, BoxLeft, 0, 0, ""});
+    FPages.back().push_back({TOp::okBoldText, HeadingSize, TextX, AHeadingY, 0, AHeading});
+    FLastBaseline = AHeadingY;
+    FY = AHeadingY - HeadingStep;
+  }
+  void EndBox(double ABottom) {
+    FBoxBottom = std::max(ABottom, LowestBoxBottom);
+    TOp& Box = FPages.back()[FBoxOp];
+    Box.Y = FBoxBottom;
+    Box.H = FBoxTop - FBoxBottom;
+  }
+  // The box runs to the footer here and goes on at the top of a new page, under its heading again.
+  void Continue(const std::string& AHeading, double& ABottom) {
+    EndBox(LowestBoxBottom);
+    FPages.emplace_back();
+    StartBox(FirstBoxTop, FirstBoxTop - HeadingDrop, AHeading + ContinuedSuffix);
+    ABottom = std::numeric_limits<double>::infinity();
+  }
+
+  std::vector<TPage> FPages;
+  std::size_t FBoxOp = 0;
+  double FBoxTop = 0, FBoxBottom = 0, FLastBaseline = 0, FY = 0;
+};
+
+TSection MessageSection(const TEEBRequestData& AData) {
+  TSection S{"Nachricht", MessageBoxHeight, {}};
+  S.Add(Joined({"Absender: ", PartnerToText(AData.AbsenderHin)}));
+  S.Add(Joined({"Empfänger: ", PartnerToText(AData.EmpfaengerHin)}));
+  S.Add(Joined({"Aktenzeichen Absender: ", AData.AktenzeichenAbsenderHin}));
+  S.Add(Joined({"Aktenzeichen Empfänger: ", AData.AktenzeichenEmpfaengerHin}));
+  S.Add(Joined({"Fremde Nachrichten-ID: ", AData.OriginalOwnMessageID}));
+  if (!IsBlank(AData.Kurzrubrum)) S.Add(Joined({"Kurzrubrum: ", AData.Kurzrubrum}));
+  if (!IsBlank(AData.ErstellungszeitpunktHin))
+    S.Add(Joined({"Erstellungszeitpunkt der Nachricht: ", IsoDateTimeToGermanDateTime(AData.ErstellungszeitpunktHin)}));
+  return S;
+}
+
+TSection DeclarationSection(const TEEBCreateOptions& AOptions) {
+  TSection S{"Erklärung", DeclarationBoxHeight, {}};
+  S.Add(AOptions.Accepted ? "Der Empfang wird bestätigt." : "Der Empfang wird abgelehnt.");
+  S.Add(Joined({"Datum: ", FormatGermanDate(AOptions.ReceiptDate)}));
+  S.Add(AOptions.DeviatingRecipient ? "Abweichender Zustellungsempfänger: ja"
+                                    : "Abweichender Zustellungsempfänger: nein");
+  if (!AOptions.Accepted) {
+    S.Add(Joined({"Ablehnungscode: ", AOptions.RejectionCode}));
+    if (!IsBlank(AOptions.RejectionText)) S.Add(Joined({"Begründung: ", AOptions.RejectionText}));
+  }
+  return S;
+}
+
+// Every item is listed; a long one continues under its text, right of its number.
+TSection DocumentsSection(const std::vector<TEEBReportItem>& AItems) {
+  TSection S{"Vom eEB betroffene Schriftgutobjekte", 0, {}};
+  if (AItems.empty()) S.Add("Keine Detaildaten gefunden.");
+  int Nr = 0;
+  for (const TEEBReportItem& Item : AItems) {
+    const std::string Number = std::to_string(++Nr) + ". ";
+    S.AddIndented(Joined({Number, Item.Anzeigename, " | Typ: ", Item.Typ,
+                          " | Datum: ", IsoDateToGermanDate(Item.DatumDesSchreibens)}),
+                  TextWidth(Number, TPdfFont::pfHelvetica, TextSize));
+  }
+  return S;
+}
+
+void Draw(TSimplePdf& APdf, const TOp& AOp) {
+  double Y = AOp.Y;
+  switch (AOp.Kind) {
+    case TOp::okText: return APdf.AddLine(Y, AOp.X, AOp.Text, AOp.Size);
+    case TOp::okBoldText: return APdf.AddBoldLine(Y, AOp.X, AOp.Text, AOp.Size);
+    case TOp::okBox: return APdf.AddBox(AOp.X, AOp.Y, BoxWidth, AOp.H);
+  }
+}
+
+// The footer of every page; the page number only where there is more than one.
+void DrawFooter(TSimplePdf& APdf, TDateTime ACreatedAt, std::size_t APage, std::size_t APageCount) {
+  double Y = FooterY;
+  APdf.AddLine(Y, FooterX, "Erstellt mit Tandor eEB", TextSize);
+  const double PageNumberY = Y;
+  APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", GermanDateTimeToMinute(ACreatedAt)}), TextSize);
+  if (APageCount < 2) return;
+  const std::string PageNumber = Joined({"Seite ", std::to_string(APage + 1), " von ", std::to_string(APageCount)});
+  Y = PageNumberY;
+  APdf.AddLine(Y, TextRight - TextWidth(PageNumber, TPdfFont::pfHelvetica, TextSize), PageNumber, TextSize);
 }
 
 }  // namespace
 
 void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
-                              const std::string& AOutputPdfFile) {
+                              const std::string& AOutputPdfFile, TDateTime ACreatedAt) {
   if (IsBlank(AOutputPdfFile)) throw Exception("Keine PDF-Ausgabedatei übergeben.");
 
+  TReportLayout Layout;
+  Layout.Title("Elektronisches Empfangsbekenntnis");
+  Layout.Place(MessageSection(AData), FirstBoxTop, FirstBoxTop - HeadingDrop);
+  double Top = Layout.BoxBottom() - BoxGap;
+  Layout.Place(DeclarationSection(AOptions), Top, Top - DeclarationHeadingDrop);
+  Layout.Place(DocumentsSection(AData.ReportItems), Layout.BoxBottom() - BoxGap, Layout.Next() - DocumentsHeadingGap);
+
+  const std::vector<TPage> Pages = Layout.TakePages();
   TSimplePdf Pdf;
-  double Y = 800;
-  Pdf.AddBoldLine(Y, 50, "Elektronisches Empfangsbekenntnis", 16);
-
-  Pdf.AddBox(45, 575, 505, 190);
-  Y = 735;
-  Pdf.AddBoldLine(Y, 60, "Nachricht", 11);
-  Pdf.AddLine(Y, 60, "Absender: " + PartnerToText(AData.AbsenderHin), 10);
-  Pdf.AddLine(Y, 60, "Empfänger: " + PartnerToText(AData.EmpfaengerHin), 10);
-  Pdf.AddLine(Y, 60, "Aktenzeichen Absender: " + AData.AktenzeichenAbsenderHin, 10);
-  Pdf.AddLine(Y, 60, "Aktenzeichen Empfänger: " + AData.AktenzeichenEmpfaengerHin, 10);
-  Pdf.AddLine(Y, 60, "Fremde Nachrichten-ID: " + AData.OriginalOwnMessageID, 10);
-  if (!IsBlank(AData.Kurzrubrum)) Pdf.AddLine(Y, 60, "Kurzrubrum: " + AData.Kurzrubrum, 10);
-  if (!IsBlank(AData.ErstellungszeitpunktHin))
-    Pdf.AddLine(
-        Y, 60, "Erstellungszeitpunkt der Nachricht: " + IsoDateTimeToGermanDateTime(AData.ErstellungszeitpunktHin), 10);
-
-  Pdf.AddBox(45, 430, 505, 130);
-  Y = 525;
-  Pdf.AddBoldLine(Y, 60, "Erklärung", 11);
-  const std::string DecisionText = AOptions.Accepted ? "Der Empfang wird bestätigt." : "Der Empfang wird abgelehnt.";
-  Pdf.AddLine(Y, 60, DecisionText, 10);
-  Pdf.AddLine(Y, 60, "Datum: " + FormatGermanDate(AOptions.ReceiptDate), 10);
-  Pdf.AddLine(
-      Y, 60,
-      AOptions.DeviatingRecipient ? "Abweichender Zustellungsempfänger: ja" : "Abweichender Zustellungsempfänger: nein",
-      10);
-  if (!AOptions.Accepted) {
-    Pdf.AddLine(Y, 60, "Ablehnungscode: " + AOptions.RejectionCode, 10);
-    if (!IsBlank(AOptions.RejectionText)) Pdf.AddLine(Y, 60, "Begründung: " + AOptions.RejectionText, 10);
+  for (std::size_t Page = 0; Page < Pages.size(); ++Page) {
+    if (Page > 0) Pdf.NewPage();
+    for (const TOp& Op : Pages[Page]) Draw(Pdf, Op);
+    DrawFooter(Pdf, ACreatedAt, Page, Pages.size());
   }
-
-  Pdf.AddBox(45, 165, 505, 250);
-  Y -= 80;
-  Pdf.AddBoldLine(Y, 60, "Vom eEB betroffene Schriftgutobjekte", 11);
-  if (AData.ReportItems.empty()) {
-    Pdf.AddLine(Y, 60, "Keine Detaildaten gefunden.", 10);
-  } else {
-    // One page only: items that would reach below the documents box are left out.
-    int Nr = 0;
-    for (const TEEBReportItem& Item : AData.ReportItems) {
-      if (Y < 200) break;
-      Pdf.AddLine(Y, 60,
-                  std::to_string(++Nr) + ". " + Item.Anzeigename + " | Typ: " + Item.Typ +
-                      " | Datum: " + IsoDateToGermanDate(Item.DatumDesSchreibens),
-                  10);
-    }
-  }
-
-  Y = 120;
-  Pdf.AddLine(Y, 50, "Erstellt mit Tandor eEB", 10);
-  Pdf.AddLine(Y, 50, "Erstellt am: " + GermanDateTimeToMinute(NowLocal()), 10);
-
   Pdf.SaveToFile(AOutputPdfFile);
+}
+
+void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
+                              const std::string& AOutputPdfFile) {
+  BuildPdf(AData, AOptions, AOutputPdfFile, NowLocal());
 }
 
 }  // namespace eeb

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "eeb/uFileOutput.h"
 #include "pdf/uWin1252.h"
@@ -41,7 +42,7 @@ std::string Offset10(std::size_t AValue) {
 
 }  // namespace
 
-TSimplePdf::TSimplePdf() = default;
+TSimplePdf::TSimplePdf() : FPagesContent(1) {}
 
 TSimplePdf::~TSimplePdf() {
   FPagesContent.clear();
@@ -61,8 +62,19 @@ int TSimplePdf::AddObject(const std::string& S) {
 }
 
 void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
-  FPagesContent.push_back(std::string("BT /") + AFont + " " + std::to_string(ASize) + " Tf " + Fixed2(AX) + " " +
-                          Fixed2(AY) + " Td (" + PdfText(AText) + ") Tj ET");
+  // Appended piece by piece: a chain that starts with a literal makes GCC warn of overlapping copies.
+  std::string Op = "BT /";
+  Op += AFont;
+  Op += ' ';
+  Op += std::to_string(ASize);
+  Op += " Tf ";
+  Op += Fixed2(AX);
+  Op += ' ';
+  Op += Fixed2(AY);
+  Op += " Td (";
+  Op += PdfText(AText);
+  Op += ") Tj ET";
+  FPagesContent.back().push_back(std::move(Op));
   AY -= ASize + 5;
 }
 
@@ -75,31 +87,43 @@ void TSimplePdf::AddBoldLine(double& AY, double AX, const std::string& AText, in
 }
 
 void TSimplePdf::AddBox(double X, double Y, double W, double H) {
-  FPagesContent.push_back(Fixed2(X) + " " + Fixed2(Y) + " " + Fixed2(W) + " " + Fixed2(H) + " re S");
+  FPagesContent.back().push_back(Fixed2(X) + " " + Fixed2(Y) + " " + Fixed2(W) + " " + Fixed2(H) + " re S");
 }
 
+void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
+
+std::string TSimplePdf::PageContent(std::size_t APage) const {
+  std::string Content;
+  for (const auto& Line : FPagesContent[APage]) Content += Line + CrLf;
+  // The stream length counts the bytes as they stand in the file, one per character.
+  return Utf8ToWin1252(Content);
+}
+
+// Objects: 1 and 2 the fonts, then content stream and page for each page in turn, then the page tree
+// and the catalog; a one-page file thus has the numbers 1 to 6.
 void TSimplePdf::SaveToFile(const std::string& AFileName) {
   CreateFolderOf(AFileName);
-
-  std::string Content;
-  for (const auto& Line : FPagesContent) Content += Line + CrLf;
-  // The stream length counts the bytes as they stand in the file, one per character.
-  Content = Utf8ToWin1252(Content);
+  FObjects.clear();
 
   const int Font1Obj = AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const int Font2Obj =
       AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
-  const int ContentObj = AddObject("<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf +
-                                   Content + "endstream");
-  const int PageObj = AddObject("");
-  const int PagesObj = AddObject("");
-  const int CatalogObj = AddObject("");
   const auto Ref = [](int N) { return std::to_string(N) + " 0 R"; };
-  FObjects[PageObj - 1] = "<< /Type /Page /Parent " + Ref(PagesObj) + " /MediaBox [0 0 595 842] " +
-                          "/Resources << /Font << /F1 " + Ref(Font1Obj) + " /F2 " + Ref(Font2Obj) + " >> >> " +
-                          "/Contents " + Ref(ContentObj) + " >>";
-  FObjects[PagesObj - 1] = "<< /Type /Pages /Kids [" + Ref(PageObj) + "] /Count 1 >>";
-  FObjects[CatalogObj - 1] = "<< /Type /Catalog /Pages " + Ref(PagesObj) + " >>";
+  const int PageCount = static_cast<int>(FPagesContent.size());
+  const int PagesObj = 2 * PageCount + 3;
+  std::string Kids;
+  for (std::size_t Page = 0; Page < FPagesContent.size(); ++Page) {
+    const std::string Content = PageContent(Page);
+    const int ContentObj = AddObject("<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf +
+                                     Content + "endstream");
+    const int PageObj = AddObject("<< /Type /Page /Parent " + Ref(PagesObj) + " /MediaBox [0 0 595 842] " +
+                                  "/Resources << /Font << /F1 " + Ref(Font1Obj) + " /F2 " + Ref(Font2Obj) + " >> >> " +
+                                  "/Contents " + Ref(ContentObj) + " >>");
+    if (!Kids.empty()) Kids += ' ';
+    Kids += Ref(PageObj);
+  }
+  AddObject("<< /Type /Pages /Kids [" + Kids + "] /Count " + std::to_string(PageCount) + " >>");
+  const int CatalogObj = AddObject("<< /Type /Catalog /Pages " + Ref(PagesObj) + " >>");
 
   // The whole file is built in memory; offsets are byte counts of what precedes them.
   std::string File = "%PDF-1.4" + CrLf;

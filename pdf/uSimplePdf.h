@@ -5,7 +5,8 @@
 
 namespace eeb {
 
-// Writes a one-page A4 PDF 1.4 of text lines (Helvetica, Helvetica-Bold) and stroked boxes.
+// Writes an A4 PDF 1.4 of text lines (Helvetica, Helvetica-Bold) and stroked boxes, one page unless
+// NewPage is called.
 class TSimplePdf {
 public:
   TSimplePdf();
@@ -17,16 +18,20 @@ public:
   void AddLine(double& AY, double AX, const std::string& AText, int ASize);
   void AddBoldLine(double& AY, double AX, const std::string& AText, int ASize);
   void AddBox(double X, double Y, double W, double H);
+  // Further drawing goes onto a new page after the ones so far.
+  void NewPage();
   void SaveToFile(const std::string& AFileName);
 
 private:
   static std::string EscapePdfString(const std::string& S);
   static std::string PdfText(const std::string& S);
   int AddObject(const std::string& S);
+  std::string PageContent(std::size_t APage) const;
   void AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize);
 
   std::vector<std::string> FObjects;
-  std::vector<std::string> FPagesContent;
+  // Per page, its operator lines in drawing order.
+  std::vector<std::vector<std::string>> FPagesContent;
 };
 
 }  // namespace eeb

@@ -37,14 +37,13 @@ char ToByte(char32_t C) {
 
 bool IsContinuation(unsigned char B) { return (B & 0xC0) == 0x80; }
 
-}  // namespace
-
-std::string Utf8ToWin1252(std::string_view S) {
+std::string Convert(std::string_view S, std::vector<std::size_t>* ASourceOffsets) {
   std::string R;
   R.reserve(S.size());
   std::size_t I = 0;
   while (I < S.size()) {
     const auto B0 = static_cast<unsigned char>(S[I]);
+    if (ASourceOffsets) ASourceOffsets->push_back(I);
     if (B0 < 0x80) {
       R += static_cast<char>(B0);
       ++I;
@@ -89,6 +88,15 @@ std::string Utf8ToWin1252(std::string_view S) {
     I += Used;
   }
   return R;
+}
+
+}  // namespace
+
+std::string Utf8ToWin1252(std::string_view S) { return Convert(S, nullptr); }
+
+std::string Utf8ToWin1252(std::string_view S, std::vector<std::size_t>& ASourceOffsets) {
+  ASourceOffsets.clear();
+  return Convert(S, &ASourceOffsets);
 }
 
 }  // namespace eeb

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eeb {
 
@@ -9,5 +10,8 @@ namespace eeb {
 // becomes its base letter where it is a Latin letter with a diacritic (Ł -> L, č -> c),
 // else "?"; each broken UTF-8 sequence becomes one "?".
 std::string Utf8ToWin1252(std::string_view S);
+// The same, and for each byte of the result the offset in S of the bytes it came from, so that text
+// can be cut between characters as written.
+std::string Utf8ToWin1252(std::string_view S, std::vector<std::size_t>& ASourceOffsets);
 
 }  // namespace eeb

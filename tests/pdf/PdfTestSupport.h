@@ -25,6 +25,20 @@ inline std::string ContentStream(const std::string& APdfBytes) {
   return APdfBytes.substr(S + 8, Length);
 }
 
+// Every content stream of one of our files, in file order, which is page order.
+inline std::vector<std::string> ContentStreams(const std::string& APdfBytes) {
+  std::vector<std::string> R;
+  std::size_t Pos = 0;
+  for (;;) {
+    const auto L = APdfBytes.find("/Length ", Pos);
+    if (L == std::string::npos) return R;
+    const auto S = APdfBytes.find("stream\r\n", L);
+    if (S == std::string::npos) return R;
+    R.push_back(APdfBytes.substr(S + 8, std::stoul(APdfBytes.substr(L + 8))));
+    Pos = S + 8 + R.back().size();  // past the stream, whatever text it holds
+  }
+}
+
 // The content stream's operator lines, each without its CR LF.
 inline std::vector<std::string> ContentLines(const std::string& APdfBytes) {
   const std::string C = ContentStream(APdfBytes);

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -60,8 +64,8 @@ private:
 
 // One painting operator of the page: "F1 10 60.00 719.00 text" or "box 45.00 575.00 505.00 190.00".
 // Text is unescaped and read back from Latin-1; a line that is not well-formed fails the test.
-std::vector<std::string> PageOperators(const std::string& APdfBytes) {
-  TOperatorReader R(ContentStream(APdfBytes));
+std::vector<std::string> Operators(const std::string& AContent) {
+  TOperatorReader R(AContent);
   std::vector<std::string> Ops;
   while (!R.AtEnd()) {
     std::string Font, Size, X, Y, W, H;
@@ -86,6 +90,32 @@ std::vector<std::string> PageOperators(const std::string& APdfBytes) {
     break;
   }
   return Ops;
+}
+
+// The first page's operators.
+std::vector<std::string> PageOperators(const std::string& APdfBytes) { return Operators(ContentStream(APdfBytes)); }
+
+std::vector<std::vector<std::string>> PagesOperators(const std::string& APdfBytes) {
+  std::vector<std::vector<std::string>> R;
+  for (const std::string& Content : ContentStreams(APdfBytes)) R.push_back(Operators(Content));
+  return R;
+}
+
+// pdftotext's word boxes all lie between the boxes' left edge and the text's right margin.
+::testing::AssertionResult WordsWithinMargins(const std::string& APdf) {
+  const TCommandResult R = RunCommand("pdftotext -bbox " + Quoted(APdf) + " -");
+  if (R.ExitCode != 0) return ::testing::AssertionFailure() << R.Output;
+  std::size_t Count = 0;
+  for (std::size_t At = R.Output.find("<word "); At != std::string::npos; At = R.Output.find("<word ", At + 1)) {
+    ++Count;
+    const auto Coordinate = [&](const std::string& AName) {
+      return std::stod(R.Output.substr(R.Output.find(AName + "=\"", At) + AName.size() + 2));
+    };
+    if (Coordinate("xMin") < 45 || Coordinate("xMax") > 540)
+      return ::testing::AssertionFailure() << "beyond the margins: " << R.Output.substr(At, 200);
+  }
+  if (Count == 0) return ::testing::AssertionFailure() << "no words";
+  return ::testing::AssertionSuccess() << Count << " words";
 }
 
 TEEBRequestData TypicalRequest() {
@@ -232,7 +262,20 @@ TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
     } else {
       EXPECT_EQ(Documents.back().substr(0, 19), "F1 10 60.00 203.00 ");
       EXPECT_THAT(Text, HasSubstr(std::to_string(C.MaxItems) + ". Dokument " + std::to_string(C.MaxItems) + " |"));
-      EXPECT_THAT(Text, Not(HasSubstr("Dokument " + std::to_string(C.MaxItems + 1) + " ")));
+      // The rest go on at the top of a second page, under the heading again; both pages are numbered.
+      const auto Pages = PagesOperators(ReadBytes(Path("bericht.pdf")));
+      ASSERT_EQ(Pages.size(), 2u);
+      std::vector<std::string> Rest = {"box 45.00 165.00 505.00 600.00",
+                                       "F2 11 60.00 735.00 Vom eEB betroffene Schriftgutobjekte (Fortsetzung)"};
+      for (std::size_t I = C.MaxItems + 1; I <= Count; ++I)
+        Rest.push_back(Line(719 - 15.0 * (I - C.MaxItems - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
+                                                                   " | Typ: dokument | Datum: 01.02.2024"));
+      Rest.push_back("F1 10 50.00 120.00 Erstellt mit Tandor eEB");
+      ASSERT_EQ(Pages[1].size(), Rest.size() + 2);
+      EXPECT_THAT(std::vector<std::string>(Pages[1].begin(), Pages[1].end() - 2), ElementsAreArray(Rest));
+      EXPECT_THAT(Pages[0].back(), ::testing::EndsWith(" 105.00 Seite 1 von 2"));
+      EXPECT_THAT(Pages[1].back(), ::testing::EndsWith(" 105.00 Seite 2 von 2"));
+      EXPECT_THAT(Text, HasSubstr("15. Dokument 15 |"));
     }
   }
 }
@@ -285,6 +328,59 @@ INSTANTIATE_TEST_SUITE_P(
                    354,
                    10}),
     [](const auto& I) { return std::string(I.param.Name); });
+
+struct TGrowCase {
+  const char* Name;
+  std::string Kurzrubrum, Reason;
+  std::vector<std::string> Expected;  // the page up to the footer's second line
+};
+
+// A line break in a value starts a line; a box that its lines overfill grows downwards and moves
+// what follows, on the one page.
+TEST_F(ReportTest, LineBreaksStartLinesAndBoxesGrowDownwards) {
+  const std::string Head[] = {"F2 16 50.00 800.00 Elektronisches Empfangsbekenntnis",
+                              "F2 11 60.00 735.00 Nachricht",
+                              Line(719, "Absender: Amtsgericht Hamburg (K1101)"),
+                              Line(704, "Empfänger: Kanzlei Müller & Söhne"),
+                              Line(689, "Aktenzeichen Absender: 12 C 345/24"),
+                              Line(674, "Aktenzeichen Empfänger: M-2024/17 (Müller)"),
+                              Line(659, "Fremde Nachrichten-ID: 6f1d2a7e-5c3b-4a9e-8f00-1234567890ab")};
+  const auto Page = [&](std::vector<std::string> ABody) {
+    std::vector<std::string> R = {Head[0], ABody[0]};
+    R.insert(R.end(), std::begin(Head) + 1, std::end(Head));
+    R.insert(R.end(), ABody.begin() + 1, ABody.end());
+    R.push_back("F1 10 50.00 120.00 Erstellt mit Tandor eEB");
+    return R;
+  };
+  const TGrowCase Cases[] = {
+      {"reason of four lines", "Meier ./. Schulze", "Erste Zeile\r\nZweite Zeile\nDritte Zeile\rVierte Zeile",
+       Page({"box 45.00 575.00 505.00 190.00", Line(644, "Kurzrubrum: Meier ./. Schulze"),
+             Line(629, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"), "box 45.00 385.00 505.00 175.00",
+             "F2 11 60.00 525.00 Erklärung", Line(509, "Der Empfang wird abgelehnt."), Line(494, "Datum: 18.03.2024"),
+             Line(479, "Abweichender Zustellungsempfänger: nein"), Line(464, "Ablehnungscode: 4"),
+             Line(449, "Begründung: Erste Zeile"), Line(434, "Zweite Zeile"), Line(419, "Dritte Zeile"),
+             Line(404, "Vierte Zeile"), "box 45.00 165.00 505.00 205.00",
+             "F2 11 60.00 309.00 Vom eEB betroffene Schriftgutobjekte",
+             Line(293, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(278, "2.  | Typ:  | Datum: ")})},
+      {"short title of four lines", "Meier\nSchulze\n\nSohn", "",
+       Page({"box 45.00 565.00 505.00 200.00", Line(644, "Kurzrubrum: Meier"), Line(629, "Schulze"), Line(614, ""),
+             Line(599, "Sohn"), Line(584, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
+             "box 45.00 420.00 505.00 130.00", "F2 11 60.00 515.00 Erklärung", Line(499, "Der Empfang wird bestätigt."),
+             Line(484, "Datum: 18.03.2024"), Line(469, "Abweichender Zustellungsempfänger: nein"),
+             "box 45.00 165.00 505.00 240.00", "F2 11 60.00 374.00 Vom eEB betroffene Schriftgutobjekte",
+             Line(358, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(343, "2.  | Typ:  | Datum: ")})},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEEBRequestData D = TypicalRequest();
+    D.Kurzrubrum = C.Kurzrubrum;
+    TEEBCreateOptions O = C.Reason.empty() ? Accepted() : Refusal("4", C.Reason);
+    O.ReceiptDate = Accepted().ReceiptDate;
+    const auto Ops = Build(D, O);
+    ASSERT_FALSE(Ops.empty());
+    EXPECT_THAT(std::vector<std::string>(Ops.begin(), Ops.end() - 1), ElementsAreArray(C.Expected));
+  }
+}
 
 struct TMessageCase {
   const char* Name;
@@ -347,8 +443,129 @@ TEST_F(ReportTest, WriterErrorsReachTheCallerAndLeaveNoFile) {
   EXPECT_EQ(Listing(), "plain\n");
 }
 
-// Long, multi-line and foreign texts in every printed field still give a sound page.
-TEST_F(ReportTest, HostileTextsInEveryFieldStayOneLineEach) {
+// German words of all widths, umlauts, brackets, a backslash and a word wider than a line; ASeed
+// picks the words, so that each value differs.
+std::string LongText(unsigned ASeed, std::size_t ALength = 600) {
+  static const char* const Words[] = {"Schriftsatz", "der",   "Klägerin",  "vom",    "über",      "Größe", "Maßnahmen",
+                                      "Zustellung",  "an",    "die",       "Anlage", "K",         "1",     "§",
+                                      "Abs.",        "ZPO",   "(Kopie)",   "\\Pfad", "Äußerung",  "€",     "iii",
+                                      "WWWWWW",      "Mmmm,", "Beschluss", "v.",     "12.03.2024"};
+  const std::string TooWide =
+      "Donaudampfschifffahrtsgesellschaftskapitänswitwenrentenversicherungsanstaltsbezirks"
+      "verwaltungsgebäudeeingangstürschlüssel";
+  std::string S = "Wert" + std::to_string(ASeed);
+  unsigned X = ASeed * 2654435761u + 1;
+  while (S.size() < ALength) {
+    X = X * 1103515245u + 12345u;
+    const unsigned Pick = (X >> 16) % (std::size(Words) + 1);
+    S += ' ';
+    S += Pick == std::size(Words) ? TooWide : Words[Pick];
+  }
+  return S;
+}
+
+std::string Stripped(const std::string& S) {
+  std::string R;
+  for (const char C : S)
+    if (C != ' ' && C != '\n' && C != '\f') R += C;
+  return R;
+}
+
+std::vector<std::string> Words(const std::string& S) {
+  std::istringstream In(S);
+  return {std::istream_iterator<std::string>(In), std::istream_iterator<std::string>()};
+}
+
+// The boxes of a page stand one below the other above the footer, and every line between title and
+// footer stands inside one of them, above the lowest baseline and on a height of its own.
+void ExpectBoxesStackAndHoldTheirLines(const std::vector<std::string>& AOps) {
+  std::vector<std::pair<double, double>> Spans;  // bottom and top of each box
+  std::vector<double> Baselines;
+  for (const std::string& Op : AOps) {
+    std::istringstream In(Op);
+    std::string Kind;
+    double X, Y, W, H;
+    if (Op.rfind("box ", 0) == 0) {
+      In >> Kind >> X >> Y >> W >> H;
+      EXPECT_EQ(X, 45);
+      EXPECT_EQ(W, 505);
+      EXPECT_GE(Y, 165) << Op;
+      Spans.push_back({Y, Y + H});
+    } else if (In >> Kind >> W >> X >> Y && Y > 165 && Y < 800) {
+      Baselines.push_back(Y);
+      EXPECT_GE(Y, 200) << Op;
+      EXPECT_TRUE(std::any_of(Spans.begin(), Spans.end(), [&](auto S) { return S.first < Y && Y < S.second; })) << Op;
+    }
+  }
+  for (std::size_t K = 1; K < Spans.size(); ++K) EXPECT_LE(Spans[K].second, Spans[K - 1].first);
+  std::sort(Baselines.begin(), Baselines.end());
+  EXPECT_EQ(std::adjacent_find(Baselines.begin(), Baselines.end()), Baselines.end());
+}
+
+// Every value of a request and refusal that cannot fit one page: 40 documents, 600-character names,
+// file numbers and reason.
+TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
+  TEEBRequestData D = TypicalRequest();
+  D.AbsenderHin = {TEEBPartnerKind::epSonstige, LongText(1), ""};
+  D.EmpfaengerHin = {TEEBPartnerKind::epSonstige, LongText(2), ""};
+  D.AktenzeichenAbsenderHin = LongText(3);
+  D.AktenzeichenEmpfaengerHin = LongText(4);
+  D.Kurzrubrum = LongText(5);
+  D.ReportItems.clear();
+  for (unsigned I = 1; I <= 40; ++I) D.ReportItems.push_back({"1", "dokument", "2024-03-14", LongText(100 + I)});
+  const TEEBCreateOptions O = Refusal("4", LongText(6));
+  const std::string Pdf = Path("bericht.pdf");
+  TEEBPdfBuilder::BuildPdf(D, O, Pdf, EncodeDateTime({2024, 3, 18, 9, 5}));
+  ASSERT_TRUE(PassesQpdfCheck(Pdf));
+
+  // Every value whole and in order, whatever the lines were cut into; every ordinary word whole.
+  const std::string Text = PdfToText(Pdf);
+  std::vector<std::string> Values = {"Absender: " + LongText(1),
+                                     "Empfänger: " + LongText(2),
+                                     "Aktenzeichen Absender: " + LongText(3),
+                                     "Aktenzeichen Empfänger: " + LongText(4),
+                                     "Kurzrubrum: " + LongText(5),
+                                     "Begründung: " + LongText(6)};
+  for (unsigned I = 1; I <= 40; ++I)
+    Values.push_back(std::to_string(I) + ". " + LongText(100 + I) + " | Typ: dokument | Datum: 14.03.2024");
+  const std::string All = Stripped(Text);
+  std::size_t From = 0;
+  for (const std::string& V : Values) {
+    const std::size_t At = All.find(Stripped(V), From);
+    ASSERT_NE(At, std::string::npos) << V;
+    From = At;
+  }
+  std::vector<std::string> Shown = Words(Text);
+  std::sort(Shown.begin(), Shown.end());
+  for (const std::string& V : Values)
+    for (const std::string& W : Words(V))
+      if (W.size() < 60) {
+        EXPECT_TRUE(std::binary_search(Shown.begin(), Shown.end(), W)) << W;
+      }
+
+  // Each page numbered; nothing beyond the margins.
+  const auto Pages = PagesOperators(ReadBytes(Pdf));
+  ASSERT_GE(Pages.size(), 3u);
+  for (std::size_t P = 1; P <= Pages.size(); ++P)
+    EXPECT_THAT(Text, HasSubstr("Seite " + std::to_string(P) + " von " + std::to_string(Pages.size())));
+  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\f'), static_cast<long>(Pages.size()));
+  // The footer on every page, with the caller's moment.
+  std::size_t Footers = 0;
+  for (std::size_t At = Text.find("Erstellt am: 18.03.2024 09:05"); At != std::string::npos;
+       At = Text.find("Erstellt am: 18.03.2024 09:05", At + 1))
+    ++Footers;
+  EXPECT_EQ(Footers, Pages.size());
+  EXPECT_TRUE(WordsWithinMargins(Pdf));
+
+  for (std::size_t P = 0; P < Pages.size(); ++P) {
+    SCOPED_TRACE("page " + std::to_string(P + 1));
+    ExpectBoxesStackAndHoldTheirLines(Pages[P]);
+  }
+}
+
+// Long, multi-line and foreign texts in every printed field still give a sound report: each line
+// break starts a line, each overlong word is cut at the margin, every value is there to its end.
+TEST_F(ReportTest, HostileTextsInEveryFieldGiveASoundReport) {
   const std::string Nasty = std::string("A\x01\x1F\t\r\nB") + '\0' + "(x)\\y) 中文 😀 Łódź ä€\x7F";
   const std::string Long = Nasty + std::string(5000 - 40, 'w') + "Ende";
   TEEBRequestData D;
@@ -366,33 +583,25 @@ TEST_F(ReportTest, HostileTextsInEveryFieldStayOneLineEach) {
   O.RejectionText = Long;
 
   const auto Ops = Build(D, O);
-  // Every row of a refusal with reason; of the 15 items only 10 fit.
-  ASSERT_EQ(Ops.size(), 19u + 10 + 2);
   // As the page holds them, read back as Latin-1: one "?" or base letter per foreign character,
   // the euro sign as byte 0x80 (U+0080 here), control characters and brackets unchanged.
-  const std::string ShownNasty = std::string("A\x01\x1F\t\r\nB") + '\0' + "(x)\\y) ?? ? Lódz ä\u0080\x7F";
-  const std::string ShownLong = ShownNasty + std::string(5000 - 40, 'w') + "Ende";
-  const std::string ShownDate = std::string("A\x01\x1F\t\r\nB") + '\0' + "(x, \\y) ? Uhr";
-  const std::pair<std::size_t, std::string> Rows[] = {
-      {3, Line(719, "Absender: RV-Träger: " + ShownLong)},
-      {4, Line(704, "Empfänger: Gerichtscode: " + ShownNasty)},
-      {5, Line(689, "Aktenzeichen Absender: " + ShownLong)},
-      {6, Line(674, "Aktenzeichen Empfänger: " + ShownNasty)},
-      {7, Line(659, "Fremde Nachrichten-ID: " + ShownLong)},
-      {8, Line(644, "Kurzrubrum: " + ShownLong)},
-      {9, Line(629, "Erstellungszeitpunkt der Nachricht: " + ShownDate)},
-      {15, Line(464, "Ablehnungscode: " + ShownNasty)},
-      {16, Line(449, "Begründung: " + ShownLong)},
-      {19, Line(338, "1. " + ShownLong + " | Typ: " + ShownLong + " | Datum: " + ShownNasty)},
-      {28, Line(203, "10. " + ShownLong + " | Typ: " + ShownLong + " | Datum: " + ShownNasty)},
-  };
-  for (const auto& [Index, Expected] : Rows) EXPECT_EQ(Ops[Index], Expected) << Index;
+  ASSERT_GE(Ops.size(), 7u);
+  EXPECT_EQ(Ops[3], Line(719, "Absender: RV-Träger: A\x01\x1F\t"));
+  EXPECT_EQ(Ops[4], Line(704, std::string("B") + '\0' + "(x)\\y) ?? ? Lódz"));
+  EXPECT_THAT(Ops[5], ::testing::StartsWith(Line(689, "ä\u0080\x7Fwwwww")));
+  EXPECT_THAT(Ops[6], ::testing::StartsWith(Line(674, "wwwww")));
 
-  const std::string Text = PdfToText(Path("bericht.pdf"));
-  EXPECT_THAT(Text, HasSubstr("Erklärung"));
-  EXPECT_THAT(Text, HasSubstr("Der Empfang wird abgelehnt."));
-  EXPECT_THAT(Text, HasSubstr("Vom eEB betroffene Schriftgutobjekte"));
-  EXPECT_THAT(Text, HasSubstr("Erstellt mit Tandor eEB"));
+  const std::string Pdf = Path("bericht.pdf");
+  EXPECT_TRUE(WordsWithinMargins(Pdf));
+  for (const auto& Page : PagesOperators(ReadBytes(Pdf))) ExpectBoxesStackAndHoldTheirLines(Page);
+  const std::string Text = PdfToText(Pdf);
+  for (const char* S : {"Erklärung", "Der Empfang wird abgelehnt.", "Vom eEB betroffene Schriftgutobjekte",
+                        "Vom eEB betroffene Schriftgutobjekte (Fortsetzung)", "Erstellt mit Tandor eEB", "15. A"})
+    EXPECT_THAT(Text, HasSubstr(S));
+  // Five long values and the name and type of each item, each to its end.
+  std::size_t Ends = 0;
+  for (std::size_t At = Text.find("wEnde"); At != std::string::npos; At = Text.find("wEnde", At + 1)) ++Ends;
+  EXPECT_EQ(Ends, 5u + 2 * 15);
 }
 
 }  // namespace

@@ -95,6 +95,58 @@ TEST_F(SimplePdfTest, XrefOffsetsPointAtTheObjectsOfADrawnPage) {
   EXPECT_THAT(Text, HasSubstr("Zeile 19 mit Größe und \\ und €"));
 }
 
+// Fonts first, then content and page of each page in turn, then page tree and catalog.
+TEST_F(SimplePdfTest, FurtherPagesFollowTheFontsAsContentAndPagePairs) {
+  double Y1 = 0, Y2 = 0;
+  const std::string Bytes = Save([&](TSimplePdf& Pdf) {
+    double Y = 800;
+    Pdf.AddLine(Y, 60, "Seite eins", 10);
+    Pdf.NewPage();
+    Y1 = Y;
+    Pdf.AddBoldLine(Y, 60, "Seite zwei", 10);
+    Pdf.AddBox(45, 165, 505, 600);
+    Pdf.NewPage();
+    Y2 = Y;
+    Pdf.AddLine(Y, 60, "Seite drei", 10);
+  });
+  EXPECT_EQ(Y1, 785);  // a new page leaves the position alone
+  EXPECT_EQ(Y2, 770);
+
+  const std::string Page =
+      " 0 obj\r\n<< /Type /Page /Parent 9 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 1 0 R "
+      "/F2 2 0 R >> >> /Contents ";
+  const std::vector<std::string> Objects = {
+      "1 0 obj\r\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\r\nendobj\r\n",
+      "2 0 obj\r\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>\r\nendobj\r\n",
+      "3 0 obj\r\n<< /Length 49 >>\r\nstream\r\nBT /F1 10 Tf 60.00 800.00 Td (Seite eins) Tj "
+      "ET\r\nendstream\r\nendobj\r\n",
+      "4" + Page + "3 0 R >>\r\nendobj\r\n",
+      "5 0 obj\r\n<< /Length 82 >>\r\nstream\r\nBT /F2 10 Tf 60.00 785.00 Td (Seite zwei) Tj ET\r\n"
+      "45.00 165.00 505.00 600.00 re S\r\nendstream\r\nendobj\r\n",
+      "6" + Page + "5 0 R >>\r\nendobj\r\n",
+      "7 0 obj\r\n<< /Length 49 >>\r\nstream\r\nBT /F1 10 Tf 60.00 770.00 Td (Seite drei) Tj "
+      "ET\r\nendstream\r\nendobj\r\n",
+      "8" + Page + "7 0 R >>\r\nendobj\r\n",
+      "9 0 obj\r\n<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 >>\r\nendobj\r\n",
+      "10 0 obj\r\n<< /Type /Catalog /Pages 9 0 R >>\r\nendobj\r\n"};
+  std::string Expected = "%PDF-1.4\r\n";
+  std::string Xref = "xref\r\n0 11\r\n0000000000 65535 f\r\n";
+  for (const std::string& Object : Objects) {
+    char Entry[32];
+    std::snprintf(Entry, sizeof Entry, "%010zu 00000 n\r\n", Expected.size());
+    Xref += Entry;
+    Expected += Object;
+  }
+  const std::size_t XrefOffset = Expected.size();
+  Expected +=
+      Xref + "trailer\r\n<< /Size 11 /Root 10 0 R >>\r\nstartxref\r\n" + std::to_string(XrefOffset) + "\r\n%%EOF";
+  EXPECT_EQ(Bytes, Expected);
+
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+  EXPECT_THAT(PdfToText(Path("out.pdf")),
+              ::testing::ContainsRegex("Seite eins\\s*\f\\s*Seite zwei\\s*\f\\s*Seite drei"));
+}
+
 struct TDrawCase {
   const char* Name;
   enum { Line, Bold, Box } Kind;
@@ -209,6 +261,19 @@ TEST(Win1252, BrokenUtf8BecomesOneQuestionMarkPerBrokenSequence) {
       {"\xFF\xFE", "??"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Utf8ToWin1252(C.Utf8), C.Expected) << ::testing::PrintToString(C.Utf8);
+}
+
+// Where each written byte comes from, so that a line can be cut between two characters.
+TEST(Win1252, ReportsTheSourceOffsetOfEachByte) {
+  std::vector<std::size_t> Offsets = {99};
+  EXPECT_EQ(Utf8ToWin1252("aä中😀\xC3"
+                          "b\xE2\x82",
+                          Offsets),
+            "a\xE4??"
+            "?b?");
+  EXPECT_THAT(Offsets, ::testing::ElementsAre(0, 1, 3, 6, 10, 11, 12));
+  EXPECT_EQ(Utf8ToWin1252("", Offsets), "");
+  EXPECT_TRUE(Offsets.empty());
 }
 
 TEST_F(SimplePdfTest, StreamLengthCountsWindows1252Bytes) {
