@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseWriter.h"
@@ -36,6 +37,12 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
       throw EEEBServiceError(
           "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
           "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".");
+  }
+  // A receipt date no answer can carry fails here, before anything is written.
+  try {
+    CheckDateTime(AOptions.ReceiptDate);
+  } catch (const Exception& E) {
+    throw EEEBServiceError(E.what());
   }
 
   const TEEBRequestData Data = LoadRequestDataFromFile(AInputXJustizFile);
