@@ -4,7 +4,7 @@
 #   TARGET      fuzz_request, fuzz_code_list or fuzz_writers
 #   CORPUS_DIR  kept corpus: seeded on first use, grows with every run. Without it the run works on a
 #               fresh copy of the seeds that is thrown away afterwards.
-# Extra libFuzzer options may follow in EEB_FUZZ_OPTIONS (e.g. "-jobs=2 -workers=2").
+# Extra libFuzzer options may follow in EEB_FUZZ_OPTIONS (e.g. "-fork=2" for two processes).
 # Exits non-zero when the target finds a failure; the input that failed is kept in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
