@@ -34,7 +34,8 @@ std::string NumberText(double AValue) {
 }
 
 [[noreturn]] void ThrowOutOfRange(TDateTime AValue) {
-  throw Exception("Ungültiger Datumswert: " + NumberText(AValue) + " (erlaubt sind der 01.01.0001 bis 31.12.9999).");
+  throw Exception("Ungültiger Datumswert: " + NumberText(AValue) +
+                  " (erlaubt sind Daten vom 01.01.0001 bis zum 31.12.9999).");
 }
 
 // Whole milliseconds since the epoch. Anything outside 0001-01-01 ... 9999-12-31 fails, and a value far

@@ -136,7 +136,7 @@ TEST(DateTime, ValuesOutsideTheRangeOrNotFiniteAreRefused) {
   const TDateTime First = EncodeDateTime({1, 1, 1});
   const TDateTime AfterLast = EncodeDateTime({9999, 12, 31}) + 1;
   const double Ms = 1.0 / 86400000;
-  const std::string Range = " (erlaubt sind der 01.01.0001 bis 31.12.9999).";
+  const std::string Range = " (erlaubt sind Daten vom 01.01.0001 bis zum 31.12.9999).";
   const struct {
     TDateTime Value;
     std::string Expected;  // FormatGermanDate's answer
