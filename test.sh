@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the normal build (core, window, benchmarks),
-# then the core once more under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target for a minute on a copy of its seeds.
+# then the core once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the three fuzz
+# targets for a minute each on a copy of their seeds.
 # Installs missing Debian packages first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,7 +18,5 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$jobs" --timeout 900)
 
-# Each fuzz target builds into build-fuzz/ with clang and runs 60 s on a copy of its seeds.
-for target in fuzz_request fuzz_code_list fuzz_writers; do
-  bash fuzz/run.sh "$target" 60
-done
+# The fuzz targets build into build-fuzz/ with clang; each runs 60 s on a copy of its seeds, side by side.
+bash fuzz/run.sh all 60
