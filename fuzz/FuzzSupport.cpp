@@ -7,14 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <unistd.h>
 
 #include "eeb/uDateTime.h"
-#include "eeb/uEEBResponseWriter.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 
@@ -187,10 +185,14 @@ void CheckFachdaten(xmlNodePtr ARoot, const TEEBCreateOptions& O) {
 
 // --- PDF ------------------------------------------------------------------------------------------------
 
+constexpr std::size_t XrefOffsetDigits = 10;
+constexpr std::size_t MaxDigits = 19;  // still fits into std::size_t
+
+// The decimal number at APos; APos moves past it.
 std::size_t NumberAt(const std::string& S, std::size_t& APos) {
   const std::size_t Start = APos;
   std::size_t N = 0;
-  while (APos < S.size() && S[APos] >= '0' && S[APos] <= '9' && APos - Start < 19)
+  while (APos < S.size() && S[APos] >= '0' && S[APos] <= '9' && APos - Start < MaxDigits)
     N = N * 10 + static_cast<std::size_t>(S[APos++] - '0');
   Require(APos > Start, "PDF: number expected");
   return N;
@@ -198,6 +200,12 @@ std::size_t NumberAt(const std::string& S, std::size_t& APos) {
 
 bool At(const std::string& S, std::size_t APos, std::string_view AText) {
   return APos <= S.size() && std::string_view(S).substr(APos, AText.size()) == AText;
+}
+
+// Requires AText at APos and moves past it.
+void Skip(const std::string& S, std::size_t& APos, std::string_view AText, const char* AWhat) {
+  Require(At(S, APos, AText), AWhat);
+  APos += AText.size();
 }
 
 // Walks the page's content: every literal ends at its own bracket, right before " Tj ET".
@@ -217,18 +225,16 @@ void CheckStringLiterals(std::string_view AContent) {
         --Depth;
     }
     Require(Depth == 0, "PDF: string literal not closed");
-    Require(AContent.substr(I, 6) == " Tj ET", "PDF: string literal ends early");
+    Require(AContent.substr(I).starts_with(" Tj ET"), "PDF: string literal ends early");
   }
   Require(Literals > 0, "PDF: no text");
 }
 
 void CheckContentStream(const std::string& APdf, std::size_t AObjectStart) {
-  std::size_t Pos = APdf.find("<< /Length ", AObjectStart);
-  Require(Pos != std::string::npos, "PDF: stream length");
-  Pos += 11;
+  std::size_t Pos = AObjectStart;
+  Skip(APdf, Pos, "<< /Length ", "PDF: stream length");
   const std::size_t Length = NumberAt(APdf, Pos);
-  Require(At(APdf, Pos, " >>\r\nstream\r\n"), "PDF: stream start");
-  Pos += 13;
+  Skip(APdf, Pos, " >>\r\nstream\r\n", "PDF: stream start");
   Require(At(APdf, Pos + Length, "endstream"), "PDF: stream length wrong");
   CheckStringLiterals(std::string_view(APdf).substr(Pos, Length));
 }
@@ -314,29 +320,33 @@ void CheckReturnMessage(const std::string& AXml, const TEEBRequestData& AData, c
 
 void CheckPdf(const std::string& APdf) {
   Require(At(APdf, 0, "%PDF-1.4\r\n"), "PDF header");
-  Require(APdf.size() >= 5 && APdf.compare(APdf.size() - 5, 5, "%%EOF") == 0, "PDF end");
-  const std::size_t StartXref = APdf.rfind("startxref\r\n");
-  Require(StartXref != std::string::npos, "PDF: startxref");
-  std::size_t Pos = StartXref + 11;
+  Require(APdf.ends_with("%%EOF"), "PDF end");
+  std::size_t Pos = APdf.rfind("startxref\r\n");
+  Require(Pos != std::string::npos, "PDF: startxref");
+  const std::size_t StartXref = Pos;
+  Skip(APdf, Pos, "startxref\r\n", "PDF: startxref");
   const std::size_t Xref = NumberAt(APdf, Pos);
-  Require(Xref < StartXref && At(APdf, Xref, "xref\r\n0 "), "PDF: startxref does not point at the xref table");
-  Pos = Xref + 8;
+  Require(Xref < StartXref, "PDF: startxref points past itself");
+  Pos = Xref;
+  Skip(APdf, Pos, "xref\r\n0 ", "PDF: startxref does not point at the xref table");
   const std::size_t Count = NumberAt(APdf, Pos);
-  Require(At(APdf, Pos, "\r\n0000000000 65535 f\r\n"), "PDF: xref entry 0");
-  Pos += 22;
+  Skip(APdf, Pos, "\r\n0000000000 65535 f\r\n", "PDF: xref entry 0");
   bool SawStream = false;
-  for (std::size_t K = 1; K < Count; ++K, Pos += 20) {
-    std::size_t P = Pos;
-    const std::size_t Offset = NumberAt(APdf, P);
-    Require(P == Pos + 10 && At(APdf, P, " 00000 n\r\n"), "PDF: xref entry");
-    Require(Offset < Xref && At(APdf, Offset, std::to_string(K) + " 0 obj\r\n"), "PDF: xref offset misses its object");
-    if (!SawStream && At(APdf, Offset + std::to_string(K).size() + 8, "<< /Length ")) {
-      CheckContentStream(APdf, Offset);
+  for (std::size_t K = 1; K < Count; ++K) {
+    const std::size_t EntryStart = Pos;
+    const std::size_t Offset = NumberAt(APdf, Pos);
+    Require(Pos - EntryStart == XrefOffsetDigits, "PDF: xref offset width");
+    Skip(APdf, Pos, " 00000 n\r\n", "PDF: xref entry");
+    std::size_t Object = Offset;
+    Require(Offset < Xref, "PDF: xref offset past the table");
+    Skip(APdf, Object, std::to_string(K) + " 0 obj\r\n", "PDF: xref offset misses its object");
+    if (!SawStream && At(APdf, Object, "<< /Length ")) {
+      CheckContentStream(APdf, Object);
       SawStream = true;
     }
   }
   Require(SawStream, "PDF: no content stream");
-  Require(At(APdf, Pos, "trailer\r\n<< /Size " + std::to_string(Count) + " "), "PDF: trailer size");
+  Skip(APdf, Pos, "trailer\r\n<< /Size " + std::to_string(Count) + " ", "PDF: trailer size");
 }
 
 }  // namespace eeb::fuzz
