@@ -155,15 +155,16 @@ TEST(DateTime, ValuesOutsideTheRangeOrNotFiniteAreRefused) {
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(GermanDateOrError(C.Value), C.Expected);
-    // Every other reading of the value agrees: it works or fails with the same message.
-    const bool Ok = C.Expected.find("Ungültig") == std::string::npos;
+    // Every other reading of the value agrees: it works, or fails with the same message.
+    const std::string Error = C.Expected.find("Ungültig") == std::string::npos ? "" : C.Expected;
     for (const auto& Read : std::initializer_list<std::function<void()>>{
              [&] { DecodeDateTime(C.Value); }, [&] { DateOf(C.Value); }, [&] { CheckDateTime(C.Value); },
              [&] { FormatIsoDate(C.Value); }}) {
-      if (Ok) {
-        EXPECT_NO_THROW(Read()) << C.Expected;
-      } else {
-        EXPECT_THROW(Read(), Exception) << C.Expected;
+      try {
+        Read();
+        EXPECT_EQ("", Error);
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.what(), Error);
       }
     }
   }
