@@ -57,10 +57,20 @@ if [ "$target" = all ]; then
   exit $status
 fi
 
+# A target that stops on a failure leaves its scratch folder (/dev/shm/eeb-fuzz-PID) behind.
+remove_stale_scratch() {
+  local d
+  for d in /dev/shm/eeb-fuzz-* "${TMPDIR:-/tmp}"/eeb-fuzz-*; do
+    [ -d "$d" ] && [ ! -e "/proc/${d##*-}" ] && rm -rf "$d"
+  done
+  return 0
+}
+throwaway=
 if [ -z "$corpus" ]; then
   corpus=$(mktemp -d)
-  trap 'rm -rf "$corpus"' EXIT
+  throwaway=$corpus
 fi
+trap 'remove_stale_scratch; [ -z "$throwaway" ] || rm -rf "$throwaway"' EXIT
 mkdir -p "$corpus" "$build/artifacts"
 if [ -z "$(ls -A "$corpus")" ]; then
   for dir in "${seeds[@]}"; do cp "$dir"/* "$corpus"/; done
