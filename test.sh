@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the normal build (core, window, benchmarks),
-# then the core once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the core once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the three fuzz
+# targets for a minute each on a copy of their seeds.
 # Installs missing Debian packages first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,3 +17,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j "$jobs" --timeout 900)
+
+# The fuzz targets build into build-fuzz/ with clang; each runs 60 s on a copy of its seeds, side by side.
+bash fuzz/run.sh all 60

@@ -1,48 +1,100 @@
 #include "eeb/uDateTime.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+
+#include "eeb/uEEBErrors.h"
 
 namespace eeb {
 
 namespace {
 using namespace std::chrono;
 
+constexpr long long MsPerDayInt = 86400000LL;
 constexpr double MsPerDay = 86400000.0;
+constexpr int MinYear = 1, MaxYear = 9999;  // what xs:date and a four-digit year can carry
+constexpr int HoursPerDay = 24, MinutesPerHour = 60, SecondsPerMinute = 60, MsPerSecond = 1000;
 const sys_days Epoch = sys_days{year{1899} / December / 30};
+const long long MinMs = (sys_days{year{MinYear} / January / 1} - Epoch).count() * MsPerDayInt;
+const long long MaxMs = (sys_days{year{MaxYear + 1} / January / 1} - Epoch).count() * MsPerDayInt - 1;
 
-long long ToMs(TDateTime AValue) { return std::llround(AValue * MsPerDay); }
 TDateTime FromMs(long long AMs) { return static_cast<double>(AMs) / MsPerDay; }
 
 long long FloorDiv(long long A, long long B) { return A / B - ((A % B != 0) && ((A < 0) != (B < 0))); }
+
+// The shortest text that reads back as the same double ("nan", "inf" and "1e+12" included), in
+// every locale.
+std::string NumberText(double AValue) {
+  char Buf[64];
+  const auto R = std::to_chars(Buf, Buf + sizeof Buf, AValue);
+  return std::string(Buf, R.ptr);
+}
+
+[[noreturn]] void ThrowOutOfRange(TDateTime AValue) {
+  throw Exception("Ungültiger Datumswert: " + NumberText(AValue) +
+                  " (erlaubt sind Daten vom 01.01.0001 bis zum 31.12.9999).");
+}
+
+// Whole milliseconds since the epoch. Anything outside 0001-01-01 ... 9999-12-31 fails, and a value far
+// outside fails before it is converted, where it would overflow.
+long long ToMs(TDateTime AValue) {
+  const double Ms = AValue * MsPerDay;
+  if (!std::isfinite(Ms) || Ms < static_cast<double>(MinMs - 1) || Ms > static_cast<double>(MaxMs + 1))
+    ThrowOutOfRange(AValue);
+  const long long R = std::llround(Ms);
+  if (R < MinMs || R > MaxMs) ThrowOutOfRange(AValue);
+  return R;
+}
+
+bool IsCalendarDate(const TDateTimeParts& P) {
+  if (P.Year < MinYear || P.Year > MaxYear || P.Month < 1 || P.Month > 12 || P.Day < 1) return false;
+  const year_month_day_last Last{year{P.Year} / month{static_cast<unsigned>(P.Month)} / last};
+  return static_cast<unsigned>(P.Day) <= static_cast<unsigned>(Last.day());
+}
+
+bool IsTimeOfDay(const TDateTimeParts& P) {
+  return P.Hour >= 0 && P.Hour < HoursPerDay && P.Minute >= 0 && P.Minute < MinutesPerHour && P.Second >= 0 &&
+         P.Second < SecondsPerMinute && P.Millisecond >= 0 && P.Millisecond < MsPerSecond;
+}
 }  // namespace
 
 TDateTime EncodeDateTime(const TDateTimeParts& P) {
+  if (!IsCalendarDate(P))
+    throw Exception("Ungültiges Datum: Tag " + std::to_string(P.Day) + ", Monat " + std::to_string(P.Month) +
+                    ", Jahr " + std::to_string(P.Year) + ".");
+  if (!IsTimeOfDay(P))
+    throw Exception("Ungültige Uhrzeit: Stunde " + std::to_string(P.Hour) + ", Minute " + std::to_string(P.Minute) +
+                    ", Sekunde " + std::to_string(P.Second) + ", Millisekunde " + std::to_string(P.Millisecond) + ".");
   const sys_days D{year{P.Year} / month{static_cast<unsigned>(P.Month)} / day{static_cast<unsigned>(P.Day)}};
   const long long Days = (D - Epoch).count();
-  const long long Ms = ((static_cast<long long>(P.Hour) * 60 + P.Minute) * 60 + P.Second) * 1000 + P.Millisecond;
-  return FromMs(Days * 86400000LL + Ms);
+  const long long Ms =
+      ((static_cast<long long>(P.Hour) * MinutesPerHour + P.Minute) * SecondsPerMinute + P.Second) * MsPerSecond +
+      P.Millisecond;
+  return FromMs(Days * MsPerDayInt + Ms);
 }
 
 TDateTimeParts DecodeDateTime(TDateTime AValue) {
   const long long Ms = ToMs(AValue);
-  const long long Days = FloorDiv(Ms, 86400000LL);
-  long long Rest = Ms - Days * 86400000LL;
+  const long long Days = FloorDiv(Ms, MsPerDayInt);
+  long long Rest = Ms - Days * MsPerDayInt;
   const year_month_day Ymd{Epoch + days{Days}};
   TDateTimeParts P;
   P.Year = static_cast<int>(Ymd.year());
   P.Month = static_cast<int>(static_cast<unsigned>(Ymd.month()));
   P.Day = static_cast<int>(static_cast<unsigned>(Ymd.day()));
-  P.Millisecond = static_cast<int>(Rest % 1000);
-  Rest /= 1000;
-  P.Second = static_cast<int>(Rest % 60);
-  Rest /= 60;
-  P.Minute = static_cast<int>(Rest % 60);
-  P.Hour = static_cast<int>(Rest / 60);
+  P.Millisecond = static_cast<int>(Rest % MsPerSecond);
+  Rest /= MsPerSecond;
+  P.Second = static_cast<int>(Rest % SecondsPerMinute);
+  Rest /= SecondsPerMinute;
+  P.Minute = static_cast<int>(Rest % MinutesPerHour);
+  P.Hour = static_cast<int>(Rest / MinutesPerHour);
   return P;
 }
+
+void CheckDateTime(TDateTime AValue) { ToMs(AValue); }
 
 TDateTime NowLocal() {
   const auto Now = system_clock::now();
@@ -63,7 +115,7 @@ TDateTime NowLocal() {
 
 TDateTime TodayLocal() { return DateOf(NowLocal()); }
 
-TDateTime DateOf(TDateTime AValue) { return FromMs(FloorDiv(ToMs(AValue), 86400000LL) * 86400000LL); }
+TDateTime DateOf(TDateTime AValue) { return FromMs(FloorDiv(ToMs(AValue), MsPerDayInt) * MsPerDayInt); }
 
 TDateTime LocalToUtc(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
@@ -78,7 +130,7 @@ TDateTime LocalToUtc(TDateTime AValue) {
   const std::time_t T = std::mktime(&Tm);
   if (T == static_cast<std::time_t>(-1)) return AValue;
   // mktime normalised Tm to the local time it used; tm_gmtoff is that moment's offset east of UTC.
-  return FromMs(ToMs(AValue) - static_cast<long long>(Tm.tm_gmtoff) * 1000);
+  return FromMs(ToMs(AValue) - static_cast<long long>(Tm.tm_gmtoff) * MsPerSecond);
 }
 
 std::string FormatGermanDate(TDateTime AValue) {

@@ -12,9 +12,15 @@ struct TDateTimeParts {
   int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 };
 
-// Exact for whole milliseconds; values are rounded to the nearest millisecond.
+// Exact for whole milliseconds; values are rounded to the nearest millisecond. Only dates from
+// 0001-01-01 to 9999-12-31 exist here: EncodeDateTime refuses impossible dates and times (29 February
+// of a common year, month 13, hour 24) instead of rolling them over, and everything that reads a
+// value (DecodeDateTime, DateOf, LocalToUtc, the formats) refuses one outside that range or not
+// finite. Both fail with an Exception whose German message names the value.
 TDateTime EncodeDateTime(const TDateTimeParts& AParts);
 TDateTimeParts DecodeDateTime(TDateTime AValue);
+// Fails as DecodeDateTime would, without decoding.
+void CheckDateTime(TDateTime AValue);
 
 TDateTime NowLocal();                // the local date and time, to the millisecond
 TDateTime TodayLocal();              // the local date, time 00:00

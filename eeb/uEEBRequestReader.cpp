@@ -85,6 +85,19 @@ TEEBPartner ReadPartnerElement(xml_node APartnerNode) {
 
 std::size_t BomLength(std::string_view S) { return S.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
 
+// UTF-16 or UTF-32 without byte-order mark. Whatever its byte order, such a file shows its first "<"
+// with a zero byte right before or after it: 3C 00 and 00 3C (UTF-16, and UTF-32 in the orders 1234
+// and 3412), 00 00 00 3C and 00 00 3C 00 (UTF-32 in the orders 4321 and 2143), the patterns the XML
+// recommendation's autodetection appendix lists. White space may come before the first "<" when there
+// is no declaration, so it is skipped in any width. A zero byte is no XML character, so a UTF-8 file
+// with this start could never be read anyway; a file of zero bytes and white space alone has no "<"
+// and stays empty.
+bool LooksLikeUtf16Or32(std::string_view S) {
+  const std::size_t Lt = S.find_first_not_of(std::string_view(" \t\r\n\0", 5));
+  if (Lt == std::string_view::npos || S[Lt] != '<') return false;
+  return (Lt > 0 && S[Lt - 1] == '\0') || (Lt + 1 < S.size() && S[Lt + 1] == '\0');
+}
+
 // The parser's reason, the line of AOffset and the first 40 characters of that line. The parse ran
 // over the buffer in place and changed it, so the line is taken from the file as it is read again.
 std::string ParseErrorMessage(const std::string& APath, const char* AReason, std::size_t AOffset,
@@ -364,7 +377,7 @@ TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
   TFileBytes Bytes = ReadAllBytes(AInputXJustizFile);
   const std::size_t Bom = BomLength(Bytes.View());
   const std::string_view Text = Bytes.View().substr(Bom);
-  if (!IsValidUtf8(Text))
+  if (!IsValidUtf8(Text) || LooksLikeUtf16Or32(Text))
     throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
   if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
 

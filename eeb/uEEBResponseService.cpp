@@ -58,6 +58,12 @@ void UseShippedCourtListVersion(TEEBPartner& APartner) {
 void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const std::string& AOutputXmlFile,
                                      const std::string& AOutputPdfFile, const TEEBCreateOptions& AOptions) {
   CheckOutputPaths(AInputXJustizFile, AOutputXmlFile, AOutputPdfFile, AOptions);
+  // A receipt date no answer can carry fails here, before anything is written.
+  try {
+    CheckDateTime(AOptions.ReceiptDate);
+  } catch (const Exception& E) {
+    throw EEEBServiceError(E.what());
+  }
 
   TEEBRequestData Data = LoadRequestDataFromFile(AInputXJustizFile);
   UseShippedCourtListVersion(Data.AbsenderHin);

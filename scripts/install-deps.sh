@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages this project needs, only those missing.
-# Usage: scripts/install-deps.sh [core|app|test|all]
+# Usage: scripts/install-deps.sh [core|app|test|fuzz|all]
 set -euo pipefail
 
 core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev)
 app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 # appstream and desktop-file-utils judge the AppStream metadata and the desktop entry.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils)
+# The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
+fuzz=(clang libclang-rt-14-dev libxml2-dev)
 
 case "${1:-all}" in
   core) want=("${core[@]}") ;;
   app)  want=("${core[@]}" "${app[@]}") ;;
-  test|all) want=("${core[@]}" "${app[@]}" "${test[@]}") ;;
-  *) echo "usage: $0 [core|app|test|all]" >&2; exit 2 ;;
+  test) want=("${core[@]}" "${app[@]}" "${test[@]}") ;;
+  fuzz) want=("${core[@]}" "${fuzz[@]}") ;;
+  all) want=("${core[@]}" "${app[@]}" "${test[@]}" "${fuzz[@]}") ;;
+  *) echo "usage: $0 [core|app|test|fuzz|all]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,19 +113,50 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
   EXPECT_EQ(LoadRequestDataFromFile(WriteFile("edges.xml", WithRubrum(Edges))).Kurzrubrum, Edges);
 }
 
-TEST_F(BadInput, Utf16AndEmptyFiles) {
+// ASCII text in a wider encoding: AUnit shows one code unit, "x" where the character's byte goes and
+// "0" for each zero byte ("x0" is UTF-16 little-endian, "000x" UTF-32 big-endian).
+std::string Wide(std::string_view AAscii, std::string_view AUnit) {
+  std::string R;
+  for (char C : AAscii)
+    for (char U : AUnit) R += U == 'x' ? C : '\0';
+  return R;
+}
+
+TEST_F(BadInput, Utf16AndUtf32WithOrWithoutByteOrderMark) {
   const std::string Xml = WithRubrum("x");
-  std::string Le = "\xFF\xFE", Be = "\xFE\xFF";
-  for (char C : Xml) {
-    Le += C;
-    Le += '\0';
-    Be += '\0';
-    Be += C;
-  }
-  EXPECT_EQ(LoadError(Le), NoMapping);
-  EXPECT_EQ(LoadError(Be), NoMapping);
-  for (const char* Empty : {"", "\xEF\xBB\xBF", " \r\n\t", "\xEF\xBB\xBF\r\n"})
-    EXPECT_EQ(LoadError(Empty), "Die XJustiz-Datei ist leer.") << Empty;
+  const std::string Decl = "<?xml version=\"1.0\"?>\n" + Xml;
+  const struct {
+    const char* What;
+    std::string Bytes;
+  } Cases[] = {
+      {"UTF-16 LE with mark", "\xFF\xFE" + Wide(Xml, "x0")},
+      {"UTF-16 BE with mark", "\xFE\xFF" + Wide(Xml, "0x")},
+      {"UTF-32 LE with mark", "\xFF\xFE\0\0" + Wide(Xml, "x000")},
+      {"UTF-16 LE, declaration 3C 00 3F 00", Wide(Decl, "x0")},
+      {"UTF-16 BE, declaration 00 3C 00 3F", Wide(Decl, "0x")},
+      {"UTF-16 LE, no declaration", Wide(Xml, "x0")},
+      {"UTF-16 BE, no declaration", Wide(Xml, "0x")},
+      {"UTF-32 LE 3C 00 00 00", Wide(Decl, "x000")},
+      {"UTF-32 BE 00 00 00 3C", Wide(Decl, "000x")},
+      {"UTF-32 order 2143, 00 00 3C 00", Wide(Decl, "00x0")},
+      {"UTF-32 order 3412, 00 3C 00 00", Wide(Decl, "0x00")},
+      {"UTF-16 LE, white space first", Wide("\r\n  " + Xml, "x0")},
+      {"UTF-32 BE, white space first", Wide("\n" + Xml, "000x")},
+      {"UTF-16 BE after a UTF-8 mark", "\xEF\xBB\xBF" + Wide(Xml, "0x")},
+      {"a single character", Wide("<", "x0")},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(LoadError(C.Bytes), NoMapping) << C.What;
+
+  const std::string Blank[] = {"",
+                               "\xEF\xBB\xBF",
+                               " \r\n\t",
+                               "\xEF\xBB\xBF\r\n",
+                               std::string(8, '\0'),
+                               Wide(" \r\n\t", "x0"),
+                               Wide("\n\n", "000x")};
+  for (const std::string& B : Blank) EXPECT_EQ(LoadError(B), "Die XJustiz-Datei ist leer.") << B.size();
+  // Zero bytes elsewhere still give the parser's answer; a zero byte ends its input.
+  EXPECT_EQ(LoadError(Xml + std::string(4, '\0')), "");
 }
 
 TEST_F(BadInput, FolderInPlaceOfTheFile) {

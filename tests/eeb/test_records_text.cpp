@@ -1,4 +1,6 @@
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -82,6 +84,93 @@ TEST(DateTime, EncodeDecodeAndDateOf) {
   EXPECT_EQ(EncodeDateTime({2024, 3, 15, 12}), 45366.5);
   EXPECT_EQ(DateOf(V), EncodeDateTime({2024, 2, 29}));
   EXPECT_EQ(FormatGermanDate(V), "29.02.2024");
+}
+
+// What every reading of a date value says about it: the German date or the error it fails with.
+std::string GermanDateOrError(TDateTime AValue) {
+  try {
+    return FormatGermanDate(AValue);
+  } catch (const Exception& E) {
+    return E.what();
+  }
+}
+
+TEST(DateTime, ImpossiblePartsAreRefusedNotRolledOver) {
+  const struct {
+    TDateTimeParts Parts;
+    const char* Message;  // nullptr: a real date
+  } Cases[] = {
+      {{2026, 2, 29}, "Ungültiges Datum: Tag 29, Monat 2, Jahr 2026."},
+      {{2024, 2, 29}, nullptr},
+      {{1900, 2, 29}, "Ungültiges Datum: Tag 29, Monat 2, Jahr 1900."},  // century, no leap year
+      {{2000, 2, 29}, nullptr},
+      {{2026, 4, 31}, "Ungültiges Datum: Tag 31, Monat 4, Jahr 2026."},
+      {{2026, 13, 1}, "Ungültiges Datum: Tag 1, Monat 13, Jahr 2026."},
+      {{2026, 0, 1}, "Ungültiges Datum: Tag 1, Monat 0, Jahr 2026."},
+      {{2026, 1, 0}, "Ungültiges Datum: Tag 0, Monat 1, Jahr 2026."},
+      {{2026, -1, -5}, "Ungültiges Datum: Tag -5, Monat -1, Jahr 2026."},
+      {{0, 6, 1}, "Ungültiges Datum: Tag 1, Monat 6, Jahr 0."},
+      {{10000, 1, 1}, "Ungültiges Datum: Tag 1, Monat 1, Jahr 10000."},
+      {{1, 1, 1}, nullptr},
+      {{9999, 12, 31, 23, 59, 59, 999}, nullptr},
+      {{2026, 3, 1, 24}, "Ungültige Uhrzeit: Stunde 24, Minute 0, Sekunde 0, Millisekunde 0."},
+      {{2026, 3, 1, 0, 60}, "Ungültige Uhrzeit: Stunde 0, Minute 60, Sekunde 0, Millisekunde 0."},
+      {{2026, 3, 1, 0, 0, 0, -1}, "Ungültige Uhrzeit: Stunde 0, Minute 0, Sekunde 0, Millisekunde -1."},
+  };
+  for (const auto& C : Cases) {
+    const TDateTimeParts& P = C.Parts;
+    const std::string What = std::to_string(P.Year) + "-" + std::to_string(P.Month) + "-" + std::to_string(P.Day);
+    try {
+      const TDateTimeParts Back = DecodeDateTime(EncodeDateTime(P));
+      EXPECT_EQ(C.Message, nullptr) << What;
+      EXPECT_EQ(std::tie(Back.Year, Back.Month, Back.Day, Back.Hour, Back.Minute, Back.Second, Back.Millisecond),
+                std::tie(P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second, P.Millisecond))
+          << What;
+    } catch (const Exception& E) {
+      EXPECT_STREQ(E.what(), C.Message ? C.Message : "(a real date)") << What;
+    }
+  }
+}
+
+TEST(DateTime, ValuesOutsideTheRangeOrNotFiniteAreRefused) {
+  const TDateTime First = EncodeDateTime({1, 1, 1});
+  const TDateTime AfterLast = EncodeDateTime({9999, 12, 31}) + 1;
+  const double Ms = 1.0 / 86400000;
+  const std::string Range = " (erlaubt sind Daten vom 01.01.0001 bis zum 31.12.9999).";
+  const struct {
+    TDateTime Value;
+    std::string Expected;  // FormatGermanDate's answer
+  } Cases[] = {
+      {First, "01.01.0001"},
+      {First - Ms / 4, "01.01.0001"},  // rounds to the first millisecond
+      {First - Ms, "Ungültiger Datumswert: -693593.0000000115" + Range},
+      {First - 1, "Ungültiger Datumswert: -693594" + Range},
+      {AfterLast - Ms, "31.12.9999"},
+      {AfterLast, "Ungültiger Datumswert: 2958466" + Range},
+      {1e12, "Ungültiger Datumswert: 1e+12" + Range},
+      {-1e300, "Ungültiger Datumswert: -1e+300" + Range},
+      {std::numeric_limits<double>::infinity(), "Ungültiger Datumswert: inf" + Range},
+      {-std::numeric_limits<double>::infinity(), "Ungültiger Datumswert: -inf" + Range},
+      {std::numeric_limits<double>::quiet_NaN(), "Ungültiger Datumswert: nan" + Range},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(GermanDateOrError(C.Value), C.Expected);
+    // Every other reading of the value agrees: it works, or fails with the same message.
+    const std::string Error = C.Expected.find("Ungültig") == std::string::npos ? "" : C.Expected;
+    for (const auto& Read : std::initializer_list<std::function<void()>>{
+             [&] { DecodeDateTime(C.Value); }, [&] { DateOf(C.Value); }, [&] { CheckDateTime(C.Value); },
+             [&] { FormatIsoDate(C.Value); }}) {
+      try {
+        Read();
+        EXPECT_EQ("", Error);
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.what(), Error);
+      }
+    }
+  }
+  EXPECT_EQ(FormatIsoDate(First), "0001-01-01");
+  EXPECT_EQ(FormatIsoDate(AfterLast - Ms), "9999-12-31");
+  EXPECT_THROW(FormatIsoDateTimeUTC(std::numeric_limits<double>::quiet_NaN()), Exception);
 }
 
 }  // namespace

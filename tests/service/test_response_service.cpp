@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -111,6 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TCheckCase{"BareFileName", "@in/xjustiz_nachricht.xml", "antwort.xml", "antwort.pdf", true,
                                  nullptr, "", "Unable to create directory"}),
     [](const auto& I) { return std::string(I.param.Name); });
+
+// A receipt date no answer can carry is refused before the request is read: the missing input file
+// is not what the user hears about, and nothing is written.
+TEST_F(ResponseService, ReceiptDateOutOfRangeFailsFirst) {
+  const std::string Before = Listing();
+  TEEBCreateOptions Confirm = TEEBCreateOptions::Default();
+  TEEBCreateOptions Refuse = Refusal("2", "");
+  Refuse.CreatePdf = false;  // the date then shows nowhere, but it is still no date
+  for (TEEBCreateOptions O : {Confirm, Refuse})
+    for (double Bad : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 1e12,
+                       EncodeDateTime({1, 1, 1}) - 1}) {
+      O.ReceiptDate = Bad;
+      try {
+        TEEBService::CreateResponseFile(Path("missing.xml"), Path("o/a/antwort.xml"), Path("o/a/antwort.pdf"), O);
+        ADD_FAILURE() << Bad;
+      } catch (const EEEBServiceError& E) {
+        EXPECT_THAT(E.what(), StartsWith("Ungültiger Datumswert: ")) << Bad;
+      }
+      EXPECT_EQ(Listing(), Before);
+    }
+}
 
 TEST_F(ResponseService, WritesBothFilesIntoNewFoldersReplacingOldOnes) {
   const std::string Xml = Path("o/a/b/c/antwort.xml"), Pdf = Path("o/a/b/c/antwort.pdf");
