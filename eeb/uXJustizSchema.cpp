@@ -230,7 +230,9 @@ private:
 }  // namespace
 
 bool IsDinTypeValue(std::string_view AText, TDinType AType) {
-  const std::string Text(AText);  // libxml2 wants the end marked
+  // libxml2 reads up to the first zero byte; no datatype has that character anyway.
+  if (AText.find('\0') != std::string_view::npos) return false;
+  const std::string Text(AText);
   return xmlRegexpExec(TSchemaStore::Get().DinPattern(AType), BAD_CAST Text.c_str()) == 1;
 }
 

@@ -80,6 +80,12 @@ TEST(XJustizText, ACharacterOutsideTheTypeIsNamedWithItsField) {
   }
 }
 
+// libxml2 stops reading at a zero byte; what follows must still be judged.
+TEST(XJustizText, AZeroByteHidesNothing) {
+  EXPECT_FALSE(IsDinTypeValue(std::string("a\0Ж", 4), TDinType::dtC));
+  EXPECT_EQ(FitToDinType(std::string("a\0b", 3), TDinType::dtD, "im Test"), "a b");
+}
+
 TEST(XJustizText, OnlyTheTextsTheMessageCarriesAreFitted) {
   TEEBRequestData D;
   D.AbsenderHin = {TEEBPartnerKind::epSonstige, "Landratsamt\nAbt. 2", ""};
