@@ -69,6 +69,17 @@ namespace {
 constexpr unsigned ListParseOptions =
     pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
 
+// Without comments, processing instructions, CDATA sections and NUL bytes (an encoding of more than
+// one byte has those, and there the markup could not be seen in the bytes) the lighter parse gives
+// the same answer to every look-up, with a smaller tree to fill: the published list is such a file.
+bool LighterParseAnswersAlike(std::string_view ABytes) {
+  const std::string_view Text = ABytes.substr(ABytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0);
+  const std::size_t AfterDeclaration = Text.starts_with("<?xml") ? 1 : 0;
+  return Text.find('\0') == std::string_view::npos && Text.find("<!--") == std::string_view::npos &&
+         Text.find("<![CDATA[") == std::string_view::npos &&
+         Text.find("<?", AfterDeclaration) == std::string_view::npos;
+}
+
 // A file changed this long before it was read shows any later change in its identity; within that
 // time a change may keep size and time stamps, since the file system's clock moves in ticks.
 constexpr std::chrono::seconds ClockTickMargin{2};
@@ -167,8 +178,12 @@ std::shared_ptr<const TCodeTable> BuildTable(const std::string& AFileName, const
   if (Table->Recent) Table->RecentBytes.assign(ABytes.View());
 
   pugi::xml_document Doc;
-  const pugi::xml_parse_result Parsed =
-      Doc.load_buffer_inplace(ABytes.Data.get(), ABytes.Size, ListParseOptions, pugi::encoding_auto);
+  pugi::xml_parse_result Parsed;
+  if (LighterParseAnswersAlike(ABytes.View())) {
+    Parsed = Doc.load_buffer_inplace(ABytes.Data.get(), ABytes.Size, pugi::parse_default, pugi::encoding_auto);
+    if (!Parsed) ABytes = ReadAllBytes(AFileName);  // the error as the full parse reports it
+  }
+  if (!Parsed) Parsed = Doc.load_buffer_inplace(ABytes.Data.get(), ABytes.Size, ListParseOptions, pugi::encoding_auto);
   if (!Parsed) {
     Table->Error =
         std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " + std::to_string(Parsed.offset) + ")";
