@@ -27,9 +27,9 @@ inline constexpr std::string_view ProductMaker = "Morvalen";
 // One reason the user may give for refusing the acknowledgement.
 struct TRefusalReason {
   std::string_view Code;
-  std::string_view Label;  // as the window lists it
-  bool NeedsText;          // the user must explain it in the text field
-  bool InXJustizList;      // the XJustiz list of refusal reasons knows the code
+  std::string_view Label;      // as the window lists it
+  bool NeedsText = false;      // the user must explain it in the text field
+  bool InXJustizList = false;  // the XJustiz list of refusal reasons knows the code
 };
 
 // In the order the window lists them.
