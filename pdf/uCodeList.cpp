@@ -60,10 +60,6 @@ bool IsElementNamed(pugi::xml_node ANode, std::string_view ALocalNameAnyCase) {
   return ANode.type() == pugi::node_element && SameTextAscii(LocalPartOf(ANode.name()), ALocalNameAnyCase);
 }
 
-}  // namespace
-
-namespace {
-
 // Comments, processing instructions and white-space text stay in the tree: they break the single-text
 // rule of a cell just as in any DOM. The encoding follows the BOM and declaration.
 constexpr unsigned ListParseOptions =
