@@ -39,6 +39,7 @@
 #include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseService.h"
 #include "eeb/uText.h"
+#include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"
 #include "eeb/uVersion.h"
 
@@ -61,15 +62,7 @@ const char* const TextC =
     "Abschließend erstelen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
     "Diese Datei muss dann als einziger Dateianhang in einer Nachricht an das Gericht geschickt werden.";
 
-const char* const Reasons[] = {
-    "Zustellungsempfänger nicht am Verfahren beteiligt",
-    "Inhalt der Sendung unklar oder unvollständig",
-    "Zertifikatsprüfung fehlgeschlagen",
-    "Sonstige",
-};
-const char* const ReasonCodes[] = {"1", "2", "3", "4"};
-constexpr int OtherReasonIndex = 3;
-// Code 4 is in no version of the XJustiz list of refusal reasons: the user decides knowingly.
+// Asked before a refusal with a reason the XJustiz list lacks: the user decides knowingly.
 const char* const OtherReasonQuestion =
     "Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code 4). Das Gericht kann eine "
     "solche Ablehnung möglicherweise nicht automatisch verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen "
@@ -335,7 +328,8 @@ void TMainForm::BuildLayout() {
   Label10 = NewLabel(QStringLiteral("Ablehnungsgrund:"), DefaultFont, 23, 376, 113, 17);
   ReasonComboBox = new QComboBox(Client);
   ReasonComboBox->setEditable(false);
-  for (const char* Reason : Reasons) ReasonComboBox->addItem(QString::fromUtf8(Reason));
+  for (const TRefusalReason& Reason : RefusalReasons)
+    ReasonComboBox->addItem(QString::fromUtf8(Reason.Label.data(), static_cast<qsizetype>(Reason.Label.size())));
   Place(ReasonComboBox, 144, 371, 313, 22);
   Label4 = NewLabel(QStringLiteral("Datum:"), DefaultFont, 543, 376, 57, 17);
   DateEdit1 = new QDateEdit(QDate(2000, 1, 1), Client);
@@ -515,7 +509,8 @@ void TMainForm::SelectOutputFileButtonClick() {
     return;
 
   const TEEBCreateOptions Options = BuildOptionsFromUi();
-  const bool OtherReason = !Options.Accepted && Options.RejectionCode == ReasonCodes[OtherReasonIndex];
+  const TRefusalReason* Reason = FindRefusalReason(Options.RejectionCode);
+  const bool OtherReason = !Options.Accepted && Reason && !Reason->InXJustizList;
   constexpr bool DefaultNo = false;
   if (OtherReason && !FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), DefaultNo)) return;
   if (!ConfirmReceiptDate(Options)) return;
@@ -570,10 +565,12 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
 
   if (!R.Accepted) {
     const int Index = ReasonComboBox->currentIndex();
-    if (Index < 0 || Index > OtherReasonIndex) throw Exception("Bitte wählen Sie einen Ablehnungsgrund aus.");
-    R.RejectionCode = ReasonCodes[Index];
-    if (Index == OtherReasonIndex && R.RejectionText.empty())
-      throw Exception("Bitte geben Sie bei Ablehnungsgrund \"Sonstige\" eine Begründung ein.");
+    if (Index < 0 || Index >= static_cast<int>(std::size(RefusalReasons)))
+      throw Exception("Bitte wählen Sie einen Ablehnungsgrund aus.");
+    const TRefusalReason& Reason = RefusalReasons[Index];
+    R.RejectionCode = Reason.Code;
+    if (Reason.NeedsText && R.RejectionText.empty())
+      throw Exception("Bitte geben Sie bei Ablehnungsgrund \"" + std::string(Reason.Label) + "\" eine Begründung ein.");
   }
   return R;
 }

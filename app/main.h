@@ -36,39 +36,39 @@ public:
   // Controls, public like a form designer's fields: positions and texts are the layout.
   // The controls sit at fixed places on ClientPanel; the scroll area around it keeps every one of
   // them reachable when the window is smaller than the panel.
-  QScrollArea* ClientScrollArea;
-  QWidget* ClientPanel;
+  QScrollArea* ClientScrollArea = nullptr;
+  QWidget* ClientPanel = nullptr;
 
-  QMenuBar* MainMenu1;
-  QMenu* MenuItem1;
-  QAction* MenuItem4;
-  QMenu* MenuItem3;
-  QAction* MenuItem5;
-  QAction* MenuItem6;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* MenuItem1 = nullptr;
+  QAction* MenuItem4 = nullptr;
+  QMenu* MenuItem3 = nullptr;
+  QAction* MenuItem5 = nullptr;
+  QAction* MenuItem6 = nullptr;
 
-  QLabel* Label2;
-  QLabel* Label1;
-  QPushButton* SelectInputFileButton;
-  QLabel* Label3;
-  QLabel* InputPathLabel;
-  QLabel* RequestSummaryLabel;
-  QPushButton* RequestDetailsButton;
-  QLabel* Label5;
-  QPlainTextEdit* ReasonMemo;
-  QLabel* Label6;
-  QRadioButton* ConfirmRadioButton;
-  QRadioButton* RejectRadioButton;
-  QCheckBox* DeviatingRecipientCheckBox;
-  QCheckBox* CreatePdfCheckBox;
-  QLabel* Label10;
-  QComboBox* ReasonComboBox;
-  QLabel* Label4;
-  QDateEdit* DateEdit1;
-  QLabel* Label7;
-  QLabel* Label8;
-  QPushButton* SelectOutputFileButton;
-  QLabel* Label9;
-  QLabel* OutputPathLabel;
+  QLabel* Label2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QPushButton* SelectInputFileButton = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* InputPathLabel = nullptr;
+  QLabel* RequestSummaryLabel = nullptr;
+  QPushButton* RequestDetailsButton = nullptr;
+  QLabel* Label5 = nullptr;
+  QPlainTextEdit* ReasonMemo = nullptr;
+  QLabel* Label6 = nullptr;
+  QRadioButton* ConfirmRadioButton = nullptr;
+  QRadioButton* RejectRadioButton = nullptr;
+  QCheckBox* DeviatingRecipientCheckBox = nullptr;
+  QCheckBox* CreatePdfCheckBox = nullptr;
+  QLabel* Label10 = nullptr;
+  QComboBox* ReasonComboBox = nullptr;
+  QLabel* Label4 = nullptr;
+  QDateEdit* DateEdit1 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QPushButton* SelectOutputFileButton = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* OutputPathLabel = nullptr;
 
   QString InputFile() const { return FInputFile; }
   QString OutputXmlFile() const { return FOutputXmlFile; }

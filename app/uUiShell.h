@@ -65,7 +65,7 @@ public:
   bool OpenUrl(const QUrl& AUrl) override;
 
 private:
-  bool FUseNativeDialogs;
+  bool FUseNativeDialogs = true;
 };
 
 // Qt's name-filter form of a filter, e.g. "XML-Dateien (*.xml)".

@@ -1,23 +1,24 @@
-// Reading a court's request and building the answer, next to a bare pugixml parse of the same bytes,
-// for requests of 1,000, 10,000 and 100,000 documents (about 1.1 KB each).
+// Reading a court's request and building the answer, next to the floor of that work: reading the same
+// file and parsing it in place with the reader's options, for requests of 1,000, 10,000 and 100,000
+// documents (about 1.1 KB each). Each size runs in repetitions long enough to time it; the summary
+// prints the medians and the ratio to the floor.
 //
-// After the timings it prints a summary: the time ratio to the bare parse, the time per 1,000
-// documents (flat when the growth is linear), and the peak memory. Peak memory is measured in a
-// fresh child process per size (this program started again with --peak): the child reads VmHWM
-// from /proc/self/status before and after one run, so nothing of the parent's heap counts.
+// For the whole process, bench/time_request.sh runs this program with --once (one run of either side
+// on one file, nothing else) under /usr/bin/time -v; --write makes the files.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <pugixml.hpp>
 
 #include "eeb/uEEBService.h"
+#include "eeb/uFileInput.h"
 #include "tests/eeb/RequestGenerator.h"
 
 namespace {
@@ -49,94 +50,87 @@ eeb::TEEBCreateOptions Options() {
   return O;
 }
 
-void BM_BareParse(benchmark::State& AState) {
-  const std::string& Bytes = RequestBytes(AState.range(0));
-  for (auto _ : AState) {
-    pugi::xml_document Doc;
-    const pugi::xml_parse_result R =
-        Doc.load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!R) AState.SkipWithError(R.description());
-    benchmark::DoNotOptimize(Doc.first_child().internal_object());
-  }
-  AState.SetBytesProcessed(static_cast<std::int64_t>(AState.iterations() * Bytes.size()));
-  AState.SetComplexityN(AState.range(0));
+// The reader's parse options (eeb/uEEBRequestReader.cpp): the floor does the same parse.
+constexpr unsigned ReaderParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
+                                        pugi::parse_eol | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+
+// What any reader of the request must do: read the file and parse it.
+std::size_t FloorOnce(const std::string& APath) {
+  eeb::TFileBytes Bytes = eeb::ReadAllBytes(APath);
+  pugi::xml_document Doc;
+  if (!Doc.load_buffer_inplace(Bytes.Data.get(), Bytes.Size, ReaderParseOptions, pugi::encoding_utf8)) std::abort();
+  benchmark::DoNotOptimize(Doc.first_child().internal_object());
+  return Bytes.Size;
+}
+
+std::size_t ReadAndBuildOnce(const std::string& APath) {
+  const eeb::TEEBRequestData D = eeb::LoadRequestDataFromFile(APath);
+  const std::string Xml = eeb::BuildResponseXml362(D, Options());
+  benchmark::DoNotOptimize(Xml.data());
+  return D.ReportItems.size();
+}
+
+void BM_Floor(benchmark::State& AState) {
+  RequestBytes(AState.range(0));
+  const std::string Path = RequestPath(AState.range(0));
+  for (auto _ : AState) FloorOnce(Path);
+  AState.SetBytesProcessed(static_cast<std::int64_t>(AState.iterations() * RequestBytes(AState.range(0)).size()));
 }
 
 void BM_ReadAndBuild(benchmark::State& AState) {
   RequestBytes(AState.range(0));
   const std::string Path = RequestPath(AState.range(0));
-  const eeb::TEEBCreateOptions O = Options();
-  for (auto _ : AState) {
-    const eeb::TEEBRequestData D = eeb::LoadRequestDataFromFile(Path);
-    if (D.ReportItems.size() != static_cast<std::size_t>(AState.range(0))) AState.SkipWithError("wrong item count");
-    const std::string Xml = eeb::BuildResponseXml362(D, O);
-    benchmark::DoNotOptimize(Xml.data());
-  }
+  for (auto _ : AState)
+    if (ReadAndBuildOnce(Path) != static_cast<std::size_t>(AState.range(0))) AState.SkipWithError("wrong item count");
   AState.SetBytesProcessed(static_cast<std::int64_t>(AState.iterations() * RequestBytes(AState.range(0)).size()));
-  AState.SetComplexityN(AState.range(0));
 }
 
-BENCHMARK(BM_BareParse)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+// At least a second per repetition, so even the largest size runs several times; medians of five.
+constexpr double MinSeconds = 1.0;
+constexpr int Repetitions = 5;
+BENCHMARK(BM_Floor)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(MinSeconds)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndBuild)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Complexity(benchmark::oN)
+    ->MinTime(MinSeconds)
+    ->Repetitions(Repetitions)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each plain run for the summary.
+// Keeps the median CPU time of each benchmark for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> Millis;
   void ReportRuns(const std::vector<Run>& AReports) override {
     for (const Run& R : AReports)
-      if (R.run_type == Run::RT_Iteration && !R.error_occurred)
-        Millis[R.benchmark_name()] = R.GetAdjustedRealTime();  // in the unit set above, ms
+      if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median" && !R.error_occurred)
+        Millis[R.run_name.function_name + "/" + R.run_name.args] = R.GetAdjustedCPUTime();  // in the unit set above, ms
     ConsoleReporter::ReportRuns(AReports);
   }
 };
 
-long VmHwmKiB() {
-  std::ifstream In("/proc/self/status");
-  std::string Line;
-  while (std::getline(In, Line))
-    if (Line.rfind("VmHWM:", 0) == 0) return std::strtol(Line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
-// Child mode: one run of AMode on AFile, then "<peak before> <peak after>" in KiB.
-int PeakChild(const std::string& AMode, const std::string& AFile) {
-  const long Before = VmHwmKiB();
-  if (AMode == "read") {
-    const eeb::TEEBRequestData D = eeb::LoadRequestDataFromFile(AFile);
-    const std::string Xml = eeb::BuildResponseXml362(D, Options());
-    benchmark::DoNotOptimize(Xml.data());
-  } else {
-    std::ifstream In(AFile, std::ios::binary);
-    const std::string Bytes((std::istreambuf_iterator<char>(In)), {});
-    pugi::xml_document Doc;
-    Doc.load_buffer(Bytes.data(), Bytes.size(), pugi::parse_default, pugi::encoding_utf8);
-    benchmark::DoNotOptimize(Doc.first_child().internal_object());
-  }
-  std::printf("%ld %ld\n", Before, VmHwmKiB());
-  return 0;
-}
-
-// Peak memory of one run in a fresh process, above what the process had before it, in MB.
-double PeakMegabytes(const std::string& AMode, const std::string& AFile) {
-  const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string Cmd = "'" + Self + "' --peak " + AMode + " '" + AFile + "'";
-  FILE* P = ::popen(Cmd.c_str(), "r");
-  long Before = 0, After = 0;
-  if (!P || std::fscanf(P, "%ld %ld", &Before, &After) != 2) After = Before = -1;
-  if (P) ::pclose(P);
-  return static_cast<double>(After - Before) / 1024.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--peak") return PeakChild(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--write") {
+    std::ofstream(argv[3], std::ios::binary) << eeb::test::GeneratedRequest(std::stoul(argv[2]));
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--once") {
+    if (std::string(argv[2]) == "floor") return FloorOnce(argv[3]) > 0 ? 0 : 1;
+    return ReadAndBuildOnce(argv[3]) > 0 ? 0 : 1;
+  }
+
+  // A warm heap for both sides: freed memory stays with the process instead of going back to the
+  // system after each run, so neither side is timed filling fresh pages the other one reuses.
+  constexpr int KeepFreedMemory = 1 << 30;
+  ::mallopt(M_TRIM_THRESHOLD, KeepFreedMemory);
 
   std::string Pattern = (std::filesystem::temp_directory_path() / "eeb_bench_XXXXXX").string();
   if (!::mkdtemp(Pattern.data())) return 1;
@@ -146,16 +140,12 @@ int main(int argc, char** argv) {
   TSummaryReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
-  std::printf("\n%9s %9s %10s %12s %7s %16s %14s %14s\n", "documents", "file MB", "bare ms", "read+build ms", "ratio",
-              "ms/1000 docs", "peak MB read", "peak MB bare");
+  std::printf("\n%9s %9s %10s %14s %7s\n", "documents", "file MB", "floor ms", "read+build ms", "ratio");
   for (long N : Sizes) {
     const double Mb = static_cast<double>(RequestBytes(N).size()) / (1024.0 * 1024.0);
     const std::string Arg = "/" + std::to_string(N);
-    const double Bare = Reporter.Millis["BM_BareParse" + Arg], Read = Reporter.Millis["BM_ReadAndBuild" + Arg];
-    const double PeakRead = PeakMegabytes("read", RequestPath(N)), PeakBare = PeakMegabytes("bare", RequestPath(N));
-    std::printf("%9ld %9.1f %10.2f %12.2f %7.2f %16.3f %8.1f (%.2fx) %8.1f (%.2fx)\n", N, Mb, Bare, Read,
-                Bare > 0 ? Read / Bare : 0.0, Read * 1000.0 / static_cast<double>(N), PeakRead, PeakRead / Mb, PeakBare,
-                PeakBare / Mb);
+    const double Floor = Reporter.Millis["BM_Floor" + Arg], Read = Reporter.Millis["BM_ReadAndBuild" + Arg];
+    std::printf("%9ld %9.1f %10.2f %14.2f %7.2f\n", N, Mb, Floor, Read, Floor > 0 ? Read / Floor : 0.0);
   }
   std::error_code Ec;
   std::filesystem::remove_all(Folder(), Ec);

@@ -1,5 +1,7 @@
-// How the time of one CreateResponseFile call splits: reading the request, building the message,
-// writing it, the court-name look-ups in the real code list, and drawing and writing the report.
+// How the time of one CreateResponseFile call splits. The parts follow the creation's steps and do
+// not overlap: reading the request, building the message, the schema check, writing the message, and
+// drawing and writing the report (its court names included, answered from the table once the list is
+// read). What a process pays once, loading the schema and reading the court list, is printed apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "eeb/uEEBService.h"
 #include "eeb/uFileOutput.h"
+#include "eeb/uUtf8.h"
 #include "eeb/uXJustizSchema.h"
 #include "pdf/uEEBPdfBuilder.h"
 
@@ -91,8 +96,9 @@ void BM_BuildMessage(benchmark::State& State) {
 BENCHMARK(BM_BuildMessage)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteMessage(benchmark::State& State) {
-  const std::string Xml = "\xEF\xBB\xBF" + eeb::BuildResponseXml362(eeb::LoadRequestDataFromFile(Files().Input),
-                                                                    eeb::TEEBCreateOptions::Default());
+  const std::string Xml =
+      std::string(eeb::Utf8Bom) +
+      eeb::BuildResponseXml362(eeb::LoadRequestDataFromFile(Files().Input), eeb::TEEBCreateOptions::Default());
   for (auto _ : State) {
     eeb::CreateFolderOf(Files().Xml);
     eeb::WriteFileReplacing(Files().Xml, Xml);
@@ -108,16 +114,6 @@ void BM_SchemaCheck(benchmark::State& State) {
   for (auto _ : State) eeb::ValidateReturnMessage(Xml);
 }
 BENCHMARK(BM_SchemaCheck)->Unit(benchmark::kMicrosecond);
-
-// The two court partners of the report: one early and one late in the list of 2,751 courts.
-void BM_CourtLookups(benchmark::State& State) {
-  const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(eeb::PartnerToText(Data.AbsenderHin));
-    benchmark::DoNotOptimize(eeb::PartnerToText(Data.EmpfaengerHin));
-  }
-}
-BENCHMARK(BM_CourtLookups)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildReport(benchmark::State& State) {
   const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
@@ -136,13 +132,49 @@ void PrintSchemaLoadTime() {
   std::printf("First schema check of the process, with loading the schema: %.1f ms\n", Elapsed.count());
 }
 
+// Likewise the first court name of the process, with reading the list of 2,751 courts into its table.
+void PrintCourtListLoadTime() {
+  const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
+  const auto Start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(eeb::PartnerToText(Data.AbsenderHin));
+  const std::chrono::duration<double, std::milli> Elapsed = std::chrono::steady_clock::now() - Start;
+  std::printf("First court name of the process, with reading the court list: %.1f ms\n", Elapsed.count());
+}
+
+// Keeps each benchmark's CPU time per call, to set the sum of the parts beside the whole.
+class TPartsReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Micros;
+  void ReportRuns(const std::vector<Run>& AReports) override {
+    for (const Run& R : AReports)
+      if (!R.error_occurred) Micros[R.run_name.function_name] = R.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(AReports);
+  }
+};
+
+// Paths checks and fitting the texts again for the report are the rest, not timed on their own.
+void PrintParts(TPartsReporter& AReporter) {
+  const char* const Parts[] = {"BM_ReadRequest", "BM_BuildMessage", "BM_SchemaCheck", "BM_WriteMessage",
+                               "BM_BuildReport"};
+  double Sum = 0;
+  for (const char* Part : Parts) Sum += AReporter.Micros[Part];
+  const double Whole = AReporter.Micros["BM_CreateResponseFile"];
+  std::printf("\nWhole creation %.0f us CPU; its parts add up to %.0f us:", Whole, Sum);
+  for (const char* Part : Parts)
+    std::printf(" %s %.0f%%", Part + 3, Whole > 0 ? AReporter.Micros[Part] * 100.0 / Whole : 0.0);
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   PrintSchemaLoadTime();
+  PrintCourtListLoadTime();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  TPartsReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  PrintParts(Reporter);
   benchmark::Shutdown();
   return 0;
 }

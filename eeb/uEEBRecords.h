@@ -29,11 +29,12 @@ struct TEEBRequestData {
 };
 
 // The user's decision.
+// Left as constructed it refuses without a reason, which the writer rejects: nothing is sent undecided.
 struct TEEBCreateOptions {
-  bool Accepted;
-  TDateTime ReceiptDate;
+  bool Accepted = false;
+  TDateTime ReceiptDate = 0;
   std::string RejectionCode, RejectionText;
-  bool DeviatingRecipient, CreatePdf;
+  bool DeviatingRecipient = false, CreatePdf = false;
   static TEEBCreateOptions Default();
 };
 

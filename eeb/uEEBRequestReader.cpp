@@ -9,6 +9,7 @@
 #include "eeb/uFileInput.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
+#include "eeb/uXmlTree.h"
 
 namespace eeb {
 
@@ -29,9 +30,7 @@ constexpr std::string_view FlagName = "ruecksendungEEB.erforderlich";
 inline bool SameName(std::string_view A, std::string_view B) { return A.size() == B.size() && SameTextAscii(A, B); }
 
 std::string_view LocalNameView(xml_node ANode) {
-  std::string_view S = ANode.name();
-  const auto Colon = S.find(':');
-  if (Colon != std::string_view::npos) S.remove_prefix(Colon + 1);
+  std::string_view S = LocalPartOf(ANode.name());
   if (S.size() >= 9 && SameTextAscii(S.substr(0, 9), "absender."))
     S.remove_prefix(9);
   else if (S.size() >= 11 && SameTextAscii(S.substr(0, 11), "empfaenger."))
@@ -83,7 +82,7 @@ TEEBPartner ReadPartnerElement(xml_node APartnerNode) {
   return R;
 }
 
-std::size_t BomLength(std::string_view S) { return S.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+std::size_t BomLength(std::string_view S) { return S.starts_with(Utf8Bom) ? Utf8Bom.size() : 0; }
 
 // UTF-16 or UTF-32 without byte-order mark. Whatever its byte order, such a file shows its first "<"
 // with a zero byte right before or after it: 3C 00 and 00 3C (UTF-16, and UTF-32 in the orders 1234
@@ -162,7 +161,7 @@ struct TOpenSearch {
   std::string_view LocalName;  // of the object: the type when the details name none
   bool IsObject = false;       // else the detail element of an object
   int Fach = -1;               // an object's detail element, index into the searches
-  int Read[qCount];            // index into the reads, -1 while nothing is found
+  int Read[qCount] = {};       // index into the reads, -1 while nothing is found
 };
 
 class TReportItemCollector {
@@ -315,13 +314,7 @@ pugi::xml_node FindNodeByLocalName(pugi::xml_node ANode, const std::string& ALoc
   return {};
 }
 
-std::string TextOfNode(pugi::xml_node ANode) {
-  const xml_node Child = ANode.first_child();
-  if (!Child) return {};
-  if (Child.next_sibling() || (Child.type() != pugi::node_pcdata && Child.type() != pugi::node_cdata))
-    throw Exception(std::string("Element \"") + ANode.name() + "\" does not contain a single text node");
-  return TrimControl(Child.value());
-}
+std::string TextOfNode(pugi::xml_node ANode) { return TrimControl(SingleTextOf(ANode)); }
 
 std::string ChildTextByLocalName(pugi::xml_node ANode, const std::string& ALocalName) {
   return TextOfNode(FindNodeByLocalName(ANode, ALocalName));

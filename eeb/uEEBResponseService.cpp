@@ -9,6 +9,7 @@
 #include "eeb/uEEBResponseWriter.h"
 #include "eeb/uFileOutput.h"
 #include "eeb/uText.h"
+#include "eeb/uUtf8.h"
 #include "eeb/uXJustizSchema.h"
 #include "eeb/uXJustizText.h"
 #include "pdf/uCodeList.h"
@@ -73,8 +74,8 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
 
   CreateFolderOf(AOutputXmlFile);
   std::string Bytes;
-  Bytes.reserve(Xml.size() + 3);
-  Bytes += "\xEF\xBB\xBF";
+  Bytes.reserve(Utf8Bom.size() + Xml.size());
+  Bytes += Utf8Bom;
   Bytes += Xml;
   WriteFileReplacing(AOutputXmlFile, Bytes);
 

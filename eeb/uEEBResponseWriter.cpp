@@ -10,6 +10,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
+#include "eeb/uXJustiz.h"
 #include "eeb/uXJustizText.h"
 
 namespace eeb {
@@ -113,26 +114,26 @@ std::string XmlEscape(const std::string& S) {
 
 void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner) {
   const char* Element;
-  const char* DefaultVersion;
-  const char* FixedVersion = nullptr;  // the only version the schema accepts
+  std::string_view DefaultVersion;
+  bool Fixed = false;  // the schema accepts only the default
   switch (APartner.Kind) {
     case TEEBPartnerKind::epGericht:
       Element = "gericht";
-      DefaultVersion = "3.7";
+      DefaultVersion = CourtListDefaultVersion;
       break;
     case TEEBPartnerKind::epRvTraeger:
       Element = "rvTraeger";
-      DefaultVersion = FixedVersion = "2.0";
+      DefaultVersion = RvTraegerListVersion;
+      Fixed = true;
       break;
     case TEEBPartnerKind::epFinanzbehoerde:
       Element = "finanzbehoerde";
-      DefaultVersion = "1.0";
+      DefaultVersion = FinanzbehoerdeListDefaultVersion;
       break;
     default: AppendIndented(SB, AIndent, "<tns:sonstige>" + XmlEscape(APartner.Value) + "</tns:sonstige>"); return;
   }
-  const std::string Version = FixedVersion                      ? FixedVersion
-                              : IsBlank(APartner.ListVersionID) ? DefaultVersion
-                                                                : XmlEscape(APartner.ListVersionID);
+  const std::string Version =
+      Fixed || IsBlank(APartner.ListVersionID) ? std::string(DefaultVersion) : XmlEscape(APartner.ListVersionID);
   AppendIndented(SB, AIndent, std::string("<tns:") + Element + " listVersionID=\"" + Version + "\">");
   AppendIndented(SB, AIndent, "    <code>" + XmlEscape(APartner.Value) + "</code>");
   AppendIndented(SB, AIndent, std::string("</tns:") + Element + ">");
@@ -173,26 +174,29 @@ namespace {
 
 void CheckRefusal(const TEEBCreateOptions& AOptions) {
   if (AOptions.Accepted) return;
-  const std::string& Code = AOptions.RejectionCode;
-  if (Code != "1" && Code != "2" && Code != "3" && Code != "4")
-    throw EEEBServiceError("Ungültiger Ablehnungscode: " + Code);
-  if (Code == "4" && IsBlank(AOptions.RejectionText))
-    throw EEEBServiceError("Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden.");
+  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
+  if (!Reason) throw EEEBServiceError("Ungültiger Ablehnungscode: " + AOptions.RejectionCode);
+  if (Reason->NeedsText && IsBlank(AOptions.RejectionText))
+    throw EEEBServiceError("Bei Ablehnungsgrund \"" + std::string(Reason->Label) +
+                           "\" muss eine Begründung angegeben werden.");
 }
 
-const char* const RefusalCodeStart = "<tns:stoerungsID listVersionID=\"2.1\">";
+const std::string RefusalCodeStart = "<tns:stoerungsID listVersionID=\"" + std::string(RefusalListVersion) + "\">";
+constexpr std::string_view CodeStart = "<code>", CodeEnd = "</code>";
+static_assert(RefusalReasons[0].InXJustizList, "the schema check puts the first reason in for an unlisted one");
 
 std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
                              const std::string& AOwnMessageID) {
   std::string SB;
   SB.reserve(4096);
   AppendLine(SB, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  AppendLine(SB, 0, "<tns:nachricht.eeb.zuruecklaufend.2200007");
-  AppendLine(SB, 4, "xmlns:tns=\"http://www.xjustiz.de\"");
+  const std::string Namespace(XJustizNamespace);
+  AppendLine(SB, 0, "<tns:" + std::string(ReturnMessageName));
+  AppendLine(SB, 4, "xmlns:tns=\"" + Namespace + "\"");
   AppendLine(SB, 4, "xmlns:din91379=\"urn:xoev-de:kosit:xoev:datentyp:din-91379_2022-08\"");
   AppendLine(SB, 4, "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
-  AppendLine(SB, 4, "xsi:schemaLocation=\"http://www.xjustiz.de xjustiz_2200_eeb_3_1.xsd\">");
-  AppendLine(SB, 4, "<tns:nachrichtenkopf xjustizVersion=\"3.6.2\">");
+  AppendLine(SB, 4, "xsi:schemaLocation=\"" + Namespace + " " + std::string(ReturnMessageSchemaFile) + "\">");
+  AppendLine(SB, 4, "<tns:nachrichtenkopf xjustizVersion=\"" + std::string(XJustizVersion) + "\">");
   AppendLine(SB, 8, "<tns:erstellungszeitpunkt>" + FormatIsoDateTimeUTC(NowLocal()) + "</tns:erstellungszeitpunkt>");
 
   // We answer, so the request's recipient is our sender and its sender our recipient.
@@ -219,8 +223,8 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   AppendLine(SB, 8, "</tns:empfaenger>");
 
   AppendLine(SB, 8, "<tns:herstellerinformation>");
-  AppendLine(SB, 12, "<tns:nameDesProdukts>Tandor eEB</tns:nameDesProdukts>");
-  AppendLine(SB, 12, "<tns:herstellerDesProdukts>Morvalen</tns:herstellerDesProdukts>");
+  AppendLine(SB, 12, "<tns:nameDesProdukts>" + std::string(ProductName) + "</tns:nameDesProdukts>");
+  AppendLine(SB, 12, "<tns:herstellerDesProdukts>" + std::string(ProductMaker) + "</tns:herstellerDesProdukts>");
   AppendLine(SB, 12, "<tns:version>" + XmlEscape(APP_VERSION) + "</tns:version>");
   AppendLine(SB, 8, "</tns:herstellerinformation>");
   AppendLine(SB, 4, "</tns:nachrichtenkopf>");
@@ -233,7 +237,7 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   } else {
     AppendLine(SB, 8, "<tns:stoerungsmeldung>");
     AppendLine(SB, 12, RefusalCodeStart);
-    AppendLine(SB, 16, "<code>" + XmlEscape(AOptions.RejectionCode) + "</code>");
+    AppendLine(SB, 16, std::string(CodeStart) + XmlEscape(AOptions.RejectionCode) + std::string(CodeEnd));
     AppendLine(SB, 12, "</tns:stoerungsID>");
     if (!IsBlank(AOptions.RejectionText))
       AppendLine(SB, 12, "<tns:stoerungsGrund>" + XmlEscape(AOptions.RejectionText) + "</tns:stoerungsGrund>");
@@ -242,7 +246,7 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   if (AOptions.DeviatingRecipient)
     AppendLine(SB, 8, "<tns:zustellungsempfaenger.abweichend>true</tns:zustellungsempfaenger.abweichend>");
   AppendLine(SB, 4, "</tns:fachdaten>");
-  AppendLine(SB, 0, "</tns:nachricht.eeb.zuruecklaufend.2200007>");
+  AppendLine(SB, 0, "</tns:" + std::string(ReturnMessageName) + ">");
   return SB;
 }
 
@@ -259,11 +263,19 @@ std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
 std::string ResponseXmlForSchemaCheck(std::string AXml) {
   const std::size_t Start = AXml.find(RefusalCodeStart);
   if (Start == std::string::npos) return AXml;
-  const std::string OtherCode = "<code>4</code>";
-  const std::size_t Code = AXml.find(OtherCode, Start);
+  const std::size_t Code = AXml.find(CodeStart, Start);
   const std::size_t End = AXml.find("</tns:stoerungsID>", Start);
-  if (Code != std::string::npos && Code < End) AXml[Code + OtherCode.find('4')] = '1';
-  return AXml;
+  if (Code == std::string::npos || Code > End) return AXml;
+  const std::size_t First = Code + CodeStart.size();
+  const std::size_t Last = AXml.find(CodeEnd, First);
+  if (Last == std::string::npos) return AXml;
+  const TRefusalReason* Reason = FindRefusalReason(std::string_view(AXml).substr(First, Last - First));
+  if (!Reason || Reason->InXJustizList) return AXml;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) about replace() with a literal.
+  std::string R;
+  R.reserve(AXml.size());
+  R.append(AXml, 0, First).append(RefusalReasons[0].Code).append(AXml, Last);
+  return R;
 }
 
 }  // namespace eeb

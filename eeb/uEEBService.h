@@ -8,3 +8,4 @@
 #include "eeb/uEEBResponseService.h"
 #include "eeb/uEEBResponseWriter.h"
 #include "eeb/uText.h"
+#include "eeb/uXJustiz.h"

@@ -7,9 +7,9 @@ namespace eeb {
 
 // A file the build compiled into the library.
 struct TEmbeddedFile {
-  const char* Name;
-  const unsigned char* Data;
-  std::size_t Size;
+  const char* Name = nullptr;
+  const unsigned char* Data = nullptr;
+  std::size_t Size = 0;
   std::string_view Text() const { return {reinterpret_cast<const char*>(Data), Size}; }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -12,15 +13,11 @@
 #include <unistd.h>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uPath.h"
 
 namespace eeb {
 
 namespace {
-
-std::string FolderPart(const std::string& AFileName) {
-  const auto Pos = AFileName.find_last_of('/');
-  return Pos == std::string::npos ? std::string() : AFileName.substr(0, Pos + 1);
-}
 
 // Closes and, unless released, removes the temporary file on every way out.
 class TTempFile {
@@ -46,6 +43,22 @@ private:
   int FFd;
 };
 
+// The process's umask, read without changing it: Linux states it in /proc/self/status. Where that
+// line is missing, the only way is to set and restore it, done once while the program starts.
+mode_t ReadUmask() {
+  std::ifstream Status("/proc/self/status");
+  const std::string Field = "Umask:";
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.compare(0, Field.size(), Field) == 0)
+      return static_cast<mode_t>(std::stoul(Line.substr(Field.size()), nullptr, 8));
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  return Mask;
+}
+
+constexpr mode_t NewFileMode = 0666;
+const mode_t UmaskAtStart = ReadUmask();
+
 [[noreturn]] void WriteError() { throw Exception("Stream write error"); }
 
 }  // namespace
@@ -67,9 +80,7 @@ void WriteFileReplacing(const std::string& AFileName, std::string_view ABytes) {
   TTempFile Temp(Pattern, Fd);
 
   // mkstemp makes the file private; give it the mode a freshly created file would have.
-  const mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  ::fchmod(Temp.Fd(), 0666 & ~Mask);
+  ::fchmod(Temp.Fd(), NewFileMode & ~UmaskAtStart);
 
   const char* P = ABytes.data();
   std::size_t Left = ABytes.size();

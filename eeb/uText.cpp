@@ -1,11 +1,12 @@
 #include "eeb/uText.h"
 
+#include "eeb/uUtf8.h"
+
 namespace eeb {
 
 namespace {
 bool IsTrimmed(char C) { return static_cast<unsigned char>(C) <= 0x20; }
 char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-bool IsContinuation(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
 }  // namespace
 
 std::string TrimControl(std::string_view S) {
@@ -38,14 +39,14 @@ std::string LowerAscii(std::string_view S) {
 std::size_t Utf8Length(std::string_view S) {
   std::size_t N = 0;
   for (char C : S)
-    if (!IsContinuation(C)) ++N;
+    if (!IsUtf8Continuation(C)) ++N;
   return N;
 }
 
 std::string Utf8Left(std::string_view S, std::size_t ACount) {
   std::size_t I = 0, N = 0;
   while (I < S.size()) {
-    if (!IsContinuation(S[I])) {
+    if (!IsUtf8Continuation(S[I])) {
       if (N == ACount) break;
       ++N;
     }

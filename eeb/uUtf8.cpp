@@ -5,49 +5,57 @@
 
 namespace eeb {
 
-namespace {
-bool IsCont(unsigned char C) { return (C & 0xC0) == 0x80; }
-}  // namespace
+TUtf8Sequence DecodeUtf8At(std::string_view S, std::size_t APos) {
+  const auto B0 = static_cast<unsigned char>(S[APos]);
+  if (B0 < 0x80) return {B0, 1, true};
+  // Length and the allowed range of the second byte (no overlong forms, no surrogates, <= U+10FFFF).
+  std::size_t Need = 0;
+  unsigned char Lo = 0x80, Hi = 0xBF;
+  char32_t C = 0;
+  if (B0 >= 0xC2 && B0 <= 0xDF) {
+    Need = 1;
+    C = B0 & 0x1F;
+  } else if (B0 >= 0xE0 && B0 <= 0xEF) {
+    Need = 2;
+    C = B0 & 0x0F;
+    if (B0 == 0xE0) Lo = 0xA0;
+    if (B0 == 0xED) Hi = 0x9F;
+  } else if (B0 >= 0xF0 && B0 <= 0xF4) {
+    Need = 3;
+    C = B0 & 0x07;
+    if (B0 == 0xF0) Lo = 0x90;
+    if (B0 == 0xF4) Hi = 0x8F;
+  } else {
+    return {0, 1, false};
+  }
+  std::size_t Used = 1;
+  for (std::size_t K = 0; K < Need; ++K, ++Used) {
+    if (APos + Used >= S.size()) return {0, Used, false};
+    const auto B = static_cast<unsigned char>(S[APos + Used]);
+    const bool InRange = K == 0 ? (B >= Lo && B <= Hi) : IsUtf8Continuation(B);
+    if (!InRange) return {0, Used, false};
+    C = (C << 6) | (B & 0x3F);
+  }
+  return {C, Used, true};
+}
 
 bool IsValidUtf8(std::string_view S) {
-  const auto* P = reinterpret_cast<const unsigned char*>(S.data());
-  const auto* const E = P + S.size();
-  while (P < E) {
+  constexpr std::size_t Word = 8;
+  constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
+  std::size_t I = 0;
+  while (I < S.size()) {
     // Requests are mostly ASCII: skip eight plain bytes at a time.
-    if (E - P >= 8) {
+    if (S.size() - I >= Word) {
       std::uint64_t W;
-      std::memcpy(&W, P, 8);
-      if ((W & 0x8080808080808080ULL) == 0) {
-        P += 8;
+      std::memcpy(&W, S.data() + I, Word);
+      if ((W & HighBits) == 0) {
+        I += Word;
         continue;
       }
     }
-    const unsigned char C = *P;
-    if (C < 0x80) {
-      ++P;
-      continue;
-    }
-    std::ptrdiff_t Need;
-    unsigned char Lo = 0x80, Hi = 0xBF;  // allowed range of the second byte
-    if (C < 0xC2) return false;          // continuation byte, or lead of an overlong 2-byte form
-    if (C < 0xE0) {
-      Need = 1;
-    } else if (C < 0xF0) {
-      Need = 2;
-      if (C == 0xE0) Lo = 0xA0;  // overlong
-      if (C == 0xED) Hi = 0x9F;  // surrogates
-    } else if (C < 0xF5) {
-      Need = 3;
-      if (C == 0xF0) Lo = 0x90;  // overlong
-      if (C == 0xF4) Hi = 0x8F;  // past U+10FFFF
-    } else {
-      return false;
-    }
-    if (E - P <= Need) return false;
-    if (P[1] < Lo || P[1] > Hi) return false;
-    for (std::ptrdiff_t I = 2; I <= Need; ++I)
-      if (!IsCont(P[I])) return false;
-    P += Need + 1;
+    const TUtf8Sequence Seq = DecodeUtf8At(S, I);
+    if (!Seq.Valid) return false;
+    I += Seq.Length;
   }
   return true;
 }
@@ -73,7 +81,7 @@ std::size_t Utf8SequenceAt(std::string_view S, std::size_t APos, char32_t& ACode
   if (S.size() - APos < Len) return 0;
   for (std::size_t I = 1; I < Len; ++I) {
     const auto B = static_cast<unsigned char>(S[APos + I]);
-    if (!IsCont(B)) return 0;
+    if (!IsUtf8Continuation(B)) return 0;
     ACodePoint = (ACodePoint << 6) | (B & 0x3F);
   }
   return Len;

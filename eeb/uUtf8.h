@@ -5,9 +5,24 @@
 
 namespace eeb {
 
+// The byte-order mark as UTF-8 writes it.
+inline constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+// A byte that continues a UTF-8 sequence rather than starting one.
+constexpr bool IsUtf8Continuation(unsigned char AByte) { return (AByte & 0xC0) == 0x80; }
+
 // Strict UTF-8: rejects overlong forms, surrogates (U+D800 to U+DFFF), anything past U+10FFFF,
 // stray continuation bytes and sequences cut short.
 bool IsValidUtf8(std::string_view S);
+
+// The sequence at S[APos] by the strict rule. A broken one has Valid false and takes its lead byte
+// and the bytes after it that still fitted, so a reader that goes on after Length counts it once.
+struct TUtf8Sequence {
+  char32_t CodePoint = 0;
+  std::size_t Length = 0;
+  bool Valid = false;
+};
+TUtf8Sequence DecodeUtf8At(std::string_view S, std::size_t APos);
 
 // Length of the UTF-8 sequence that starts at S[APos] when it is well-formed in shape (lead byte and
 // the right number of continuation bytes), else 0; ACodePoint gets its value, which for a sequence

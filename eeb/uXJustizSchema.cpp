@@ -13,6 +13,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEmbeddedFiles.h"
 #include "eeb/uText.h"
+#include "eeb/uXJustiz.h"
 
 namespace eeb {
 
@@ -21,7 +22,6 @@ namespace {
 // The schema's files are named by this made-up scheme, so its includes resolve among themselves and
 // never reach the file system or the network.
 constexpr std::string_view SchemaUrlPrefix = "tandor-eeb-schema:/";
-constexpr const char* MainSchemaFile = "xjustiz_2200_eeb_3_1.xsd";
 constexpr const char* DinTypesFile = "din-norm-91379-datatypes.xsd";
 constexpr const char* DinTypeNames[] = {"datatypeC", "datatypeD"};
 constexpr int DinTypeCount = 2;
@@ -204,7 +204,7 @@ private:
   void LoadSchema() {
     const TOurParse Guard;
     TFirstError Error;
-    const std::string Url = std::string(SchemaUrlPrefix) + MainSchemaFile;
+    const std::string Url = std::string(SchemaUrlPrefix) + std::string(ReturnMessageSchemaFile);
     TSchemaParserCtxt Ctxt(xmlSchemaNewParserCtxt(Url.c_str()));
     if (!Ctxt) SchemaLoadFailed("");
     xmlSchemaSetParserStructuredErrors(Ctxt.get(), KeepFirstError, &Error);

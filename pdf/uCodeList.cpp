@@ -1,23 +1,28 @@
 #include "pdf/uCodeList.h"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uPath.h"
 #include "eeb/uText.h"
+#include "eeb/uUtf8.h"
+#include "eeb/uXmlTree.h"
 
 namespace eeb {
 
 namespace {
-
-std::string_view LocalName(std::string_view AQName) {
-  const auto Colon = AQName.find(':');
-  return Colon == std::string_view::npos ? AQName : AQName.substr(Colon + 1);
-}
 
 std::string_view Prefix(std::string_view AQName) {
   const auto Colon = AQName.find(':');
@@ -39,7 +44,7 @@ pugi::xml_node FindChildInParentNamespace(pugi::xml_node AParent, std::string_vi
   std::string ParentNs;
   bool ParentNsKnown = false;
   for (pugi::xml_node C = AParent.first_child(); C; C = C.next_sibling()) {
-    if (C.type() != pugi::node_element || LocalName(C.name()) != ALocalName) continue;
+    if (C.type() != pugi::node_element || LocalPartOf(C.name()) != ALocalName) continue;
     if (!ParentNsKnown) {
       ParentNs = NamespaceOf(AParent);
       ParentNsKnown = true;
@@ -52,50 +57,174 @@ pugi::xml_node FindChildInParentNamespace(pugi::xml_node AParent, std::string_vi
 }
 
 bool IsElementNamed(pugi::xml_node ANode, std::string_view ALocalNameAnyCase) {
-  return ANode.type() == pugi::node_element && SameTextAscii(LocalName(ANode.name()), ALocalNameAnyCase);
+  return ANode.type() == pugi::node_element && SameTextAscii(LocalPartOf(ANode.name()), ALocalNameAnyCase);
 }
 
-// No child: "", one text or CDATA child: its content, anything else is an error.
-std::string SingleText(pugi::xml_node AElement) {
-  const pugi::xml_node First = AElement.first_child();
-  if (!First) return {};
-  if (!First.next_sibling() && (First.type() == pugi::node_pcdata || First.type() == pugi::node_cdata))
-    return First.value();
-  throw Exception(std::string("Element \"") + AElement.name() + "\" does not contain a single text node");
+// Comments, processing instructions and white-space text stay in the tree: they break the single-text
+// rule of a cell just as in any DOM. The encoding follows the BOM and declaration.
+constexpr unsigned ListParseOptions =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
+
+// Without comments, processing instructions, CDATA sections and NUL bytes (an encoding of more than
+// one byte has those, and there the markup could not be seen in the bytes) the lighter parse gives
+// the same answer to every look-up, with a smaller tree to fill: the published list is such a file.
+bool LighterParseAnswersAlike(std::string_view ABytes) {
+  const std::string_view Text = ABytes.substr(ABytes.starts_with(Utf8Bom) ? Utf8Bom.size() : 0);
+  const std::size_t AfterDeclaration = Text.starts_with("<?xml") ? 1 : 0;
+  return Text.find('\0') == std::string_view::npos && Text.find("<!--") == std::string_view::npos &&
+         Text.find("<![CDATA[") == std::string_view::npos &&
+         Text.find("<?", AfterDeclaration) == std::string_view::npos;
+}
+
+// A file changed this long before it was read shows any later change in its identity; within that
+// time a change may keep size and time stamps, since the file system's clock moves in ticks.
+constexpr std::chrono::seconds ClockTickMargin{2};
+
+// What tells one state of a file on disk from another.
+struct TFileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  std::int64_t ModifiedNs = 0, ChangedNs = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& ATime) {
+  constexpr std::int64_t NsPerSecond = 1'000'000'000;
+  return static_cast<std::int64_t>(ATime.tv_sec) * NsPerSecond + ATime.tv_nsec;
+}
+
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath) {
+  struct stat St;
+  if (::stat(APath.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return std::nullopt;
+  return TFileIdentity{St.st_dev, St.st_ino, St.st_size, Nanoseconds(St.st_mtim), Nanoseconds(St.st_ctim)};
+}
+
+// A code list read once: the value of each code up to the first broken row, and what a look-up that
+// gets past the known rows raises (the reader's error or that row's).
+struct TCodeTable {
+  TFileIdentity Identity;
+  std::string RecentBytes;  // the file as read while it was recently changed, else empty
+  bool Recent = false;
+  std::string Error;
+  std::unordered_map<std::string, std::string> Values;  // by code with ASCII letters folded; first row wins
+  std::string Version;
+};
+
+// The list's rows in order, as far as they can be read.
+void ReadRows(pugi::xml_node ARoot, TCodeTable& ATable) {
+  const pugi::xml_node List = FindChildInParentNamespace(ARoot, "SimpleCodeList");
+  for (pugi::xml_node Row = List.first_child(); Row; Row = Row.next_sibling()) {
+    if (!IsElementNamed(Row, "Row")) continue;
+    std::string Code, Value;
+    try {
+      for (pugi::xml_node Cell = Row.first_child(); Cell; Cell = Cell.next_sibling()) {
+        if (!IsElementNamed(Cell, "Value")) continue;
+        const pugi::xml_node Simple = FindChildInParentNamespace(Cell, "SimpleValue");
+        if (!Simple) continue;
+        const std::string_view Column = Cell.attribute("ColumnRef").value();
+        if (SameTextAscii(Column, "code"))
+          Code = TrimControl(SingleTextOf(Simple));
+        else if (SameTextAscii(Column, "wert"))
+          Value = TrimControl(SingleTextOf(Simple));
+      }
+    } catch (const Exception& E) {
+      ATable.Error = E.what();
+      return;
+    }
+    ATable.Values.try_emplace(LowerAscii(Code), std::move(Value));
+  }
+}
+
+// The Version element's single text as a parse without comments, processing instructions and
+// white-space text would see it: the version never depended on those.
+std::string VersionOf(pugi::xml_node ARoot) {
+  const pugi::xml_node Identification = FindChildInParentNamespace(ARoot, "Identification");
+  const pugi::xml_node Version = FindChildInParentNamespace(Identification, "Version");
+  pugi::xml_node Text;
+  for (pugi::xml_node C = Version.first_child(); C; C = C.next_sibling()) {
+    if (C.type() == pugi::node_comment || C.type() == pugi::node_pi) continue;
+    if (C.type() == pugi::node_pcdata &&
+        std::string_view(C.value()).find_first_not_of(" \t\r\n") == std::string_view::npos)
+      continue;
+    if (Text || (C.type() != pugi::node_pcdata && C.type() != pugi::node_cdata)) return {};
+    Text = C;
+  }
+  return TrimControl(Text.value());
+}
+
+// Only for a file the look-up cannot parse: it may still state a version to a parse without comments.
+std::string VersionOfUnparsed(const TFileBytes& ABytes) {
+  pugi::xml_document Doc;
+  if (!Doc.load_buffer(ABytes.Data.get(), ABytes.Size, pugi::parse_default, pugi::encoding_auto)) return {};
+  try {
+    return TrimControl(SingleTextOf(
+        FindChildInParentNamespace(FindChildInParentNamespace(Doc.document_element(), "Identification"), "Version")));
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+std::shared_ptr<const TCodeTable> BuildTable(const std::string& AFileName, const TFileIdentity& AIdentity,
+                                             TFileBytes ABytes) {
+  auto Table = std::make_shared<TCodeTable>();
+  Table->Identity = AIdentity;
+  const auto Now = std::chrono::system_clock::now().time_since_epoch();
+  Table->Recent = std::chrono::nanoseconds(AIdentity.ChangedNs) + ClockTickMargin > Now;
+  if (Table->Recent) Table->RecentBytes.assign(ABytes.View());
+
+  pugi::xml_document Doc;
+  pugi::xml_parse_result Parsed;
+  if (LighterParseAnswersAlike(ABytes.View())) {
+    Parsed = Doc.load_buffer_inplace(ABytes.Data.get(), ABytes.Size, pugi::parse_default, pugi::encoding_auto);
+    if (!Parsed) ABytes = ReadAllBytes(AFileName);  // the error as the full parse reports it
+  }
+  if (!Parsed) Parsed = Doc.load_buffer_inplace(ABytes.Data.get(), ABytes.Size, ListParseOptions, pugi::encoding_auto);
+  if (!Parsed) {
+    Table->Error =
+        std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " + std::to_string(Parsed.offset) + ")";
+    Table->Version = VersionOfUnparsed(ReadAllBytes(AFileName));
+    return Table;
+  }
+  ReadRows(Doc.document_element(), *Table);
+  Table->Version = VersionOf(Doc.document_element());
+  return Table;
+}
+
+// A recently changed file is compared byte for byte: its identity alone may not show a change.
+bool StillCurrent(const TCodeTable& ATable, const std::string& AFileName, const TFileIdentity& AIdentity,
+                  TFileBytes& ABytes) {
+  if (!(ATable.Identity == AIdentity)) return false;
+  if (!ATable.Recent) return true;
+  ABytes = ReadAllBytes(AFileName);
+  return ABytes.View() == ATable.RecentBytes;
+}
+
+// The table of the list at AFileName as it is now, or null when there is no such regular file. Each
+// list is read once per process and again only when the file changes.
+std::shared_ptr<const TCodeTable> CodeTableOf(const std::string& AFileName) {
+  static std::mutex Lock;
+  static std::unordered_map<std::string, std::shared_ptr<const TCodeTable>> Tables;
+  const std::optional<TFileIdentity> Identity = RegularFileIdentity(AFileName);
+  if (!Identity) return nullptr;
+  const std::lock_guard<std::mutex> Guard(Lock);
+  std::shared_ptr<const TCodeTable>& Table = Tables[AFileName];
+  TFileBytes Bytes;
+  if (Table && StillCurrent(*Table, AFileName, *Identity, Bytes)) return Table;
+  if (!Bytes.Data) Bytes = ReadAllBytes(AFileName);
+  Table = BuildTable(AFileName, *Identity, std::move(Bytes));
+  return Table;
 }
 
 }  // namespace
 
 std::string FindCodeListValue(const std::string& AFileName, const std::string& ACode) {
-  if (IsBlank(AFileName) || IsBlank(ACode) || !IsRegularFile(AFileName)) return {};
-
-  const TFileBytes Bytes = ReadAllBytes(AFileName);
-  pugi::xml_document Doc;
-  // Comments, processing instructions and white-space text stay in the tree: they break the
-  // single-text rule of a cell just as in any DOM. The encoding follows the BOM and declaration.
-  const unsigned Options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_ws_pcdata;
-  const pugi::xml_parse_result Parsed = Doc.load_buffer(Bytes.Data.get(), Bytes.Size, Options, pugi::encoding_auto);
-  if (!Parsed)
-    throw Exception(std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " +
-                    std::to_string(Parsed.offset) + ")");
-
-  const pugi::xml_node List = FindChildInParentNamespace(Doc.document_element(), "SimpleCodeList");
-  if (!List) return {};
-  for (pugi::xml_node Row = List.first_child(); Row; Row = Row.next_sibling()) {
-    if (!IsElementNamed(Row, "Row")) continue;
-    std::string Code, Value;
-    for (pugi::xml_node Cell = Row.first_child(); Cell; Cell = Cell.next_sibling()) {
-      if (!IsElementNamed(Cell, "Value")) continue;
-      const pugi::xml_node Simple = FindChildInParentNamespace(Cell, "SimpleValue");
-      if (!Simple) continue;
-      const std::string_view Column = Cell.attribute("ColumnRef").value();
-      if (SameTextAscii(Column, "code"))
-        Code = TrimControl(SingleText(Simple));
-      else if (SameTextAscii(Column, "wert"))
-        Value = TrimControl(SingleText(Simple));
-    }
-    if (SameTextAscii(Code, ACode)) return Value;
-  }
+  if (IsBlank(AFileName) || IsBlank(ACode)) return {};
+  const std::shared_ptr<const TCodeTable> Table = CodeTableOf(AFileName);
+  if (!Table) return {};
+  const auto Found = Table->Values.find(LowerAscii(ACode));
+  if (Found != Table->Values.end()) return Found->second;
+  if (!Table->Error.empty()) throw Exception(Table->Error);
   return {};
 }
 
@@ -110,20 +239,16 @@ std::string ExecutableDir() {
     }
     Buf.resize(Buf.size() * 2);
   }
-  const auto Slash = Buf.find_last_of('/');
-  if (Slash == std::string::npos) return ".";
-  return Slash == 0 ? std::string("/") : Buf.substr(0, Slash);
+  const std::string Folder = FolderPart(Buf);
+  if (Folder.empty()) return ".";
+  return Folder.size() == 1 ? Folder : Folder.substr(0, Folder.size() - 1);
 }
 
 std::string FindCodeListVersion(const std::string& AFileName) {
-  if (IsBlank(AFileName) || !IsRegularFile(AFileName)) return {};
+  if (IsBlank(AFileName)) return {};
   try {
-    const TFileBytes Bytes = ReadAllBytes(AFileName);
-    pugi::xml_document Doc;
-    if (!Doc.load_buffer(Bytes.Data.get(), Bytes.Size, pugi::parse_default, pugi::encoding_auto)) return {};
-    const pugi::xml_node Identification = FindChildInParentNamespace(Doc.document_element(), "Identification");
-    const pugi::xml_node Version = FindChildInParentNamespace(Identification, "Version");
-    return TrimControl(SingleText(Version));
+    const std::shared_ptr<const TCodeTable> Table = CodeTableOf(AFileName);
+    return Table ? Table->Version : std::string();
   } catch (const Exception&) {
     return {};
   }
@@ -150,7 +275,7 @@ std::vector<std::string_view> Characters(std::string_view S) {
   std::vector<std::string_view> R;
   std::size_t Start = 0;
   for (std::size_t I = 1; I <= S.size(); ++I)
-    if (I == S.size() || (static_cast<unsigned char>(S[I]) & 0xC0) != 0x80) {
+    if (I == S.size() || !IsUtf8Continuation(S[I])) {
       R.push_back(S.substr(Start, I - Start));
       Start = I;
     }

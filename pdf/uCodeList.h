@@ -7,6 +7,7 @@
 namespace eeb {
 
 // The "wert" cell of the first row whose "code" cell equals ACode (ASCII case ignored), or "".
+// Each list is read once per process into a table, and again when the file changes.
 std::string FindCodeListValue(const std::string& AFileName, const std::string& ACode);
 // The list's version as its Identification states it, or "" when the file is missing or unreadable.
 std::string FindCodeListVersion(const std::string& AFileName);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "eeb/uUtf8.h"
+
 namespace eeb {
 
 namespace {
@@ -35,57 +37,15 @@ char ToByte(char32_t C) {
   return '?';
 }
 
-bool IsContinuation(unsigned char B) { return (B & 0xC0) == 0x80; }
-
 std::string Convert(std::string_view S, std::vector<std::size_t>* ASourceOffsets) {
   std::string R;
   R.reserve(S.size());
-  std::size_t I = 0;
-  while (I < S.size()) {
-    const auto B0 = static_cast<unsigned char>(S[I]);
+  for (std::size_t I = 0; I < S.size();) {
     if (ASourceOffsets) ASourceOffsets->push_back(I);
-    if (B0 < 0x80) {
-      R += static_cast<char>(B0);
-      ++I;
-      continue;
-    }
-    // Length and the allowed range of the second byte (no overlong forms, no surrogates, <= U+10FFFF).
-    std::size_t Need = 0;
-    unsigned char Lo = 0x80, Hi = 0xBF;
-    char32_t C = 0;
-    if (B0 >= 0xC2 && B0 <= 0xDF) {
-      Need = 1;
-      C = B0 & 0x1F;
-    } else if (B0 >= 0xE0 && B0 <= 0xEF) {
-      Need = 2;
-      C = B0 & 0x0F;
-      if (B0 == 0xE0) Lo = 0xA0;
-      if (B0 == 0xED) Hi = 0x9F;
-    } else if (B0 >= 0xF0 && B0 <= 0xF4) {
-      Need = 3;
-      C = B0 & 0x07;
-      if (B0 == 0xF0) Lo = 0x90;
-      if (B0 == 0xF4) Hi = 0x8F;
-    }
-    std::size_t Used = 1;
-    bool Ok = Need > 0;
-    for (std::size_t K = 0; Ok && K < Need; ++K) {
-      if (I + Used >= S.size()) {
-        Ok = false;
-        break;
-      }
-      const auto B = static_cast<unsigned char>(S[I + Used]);
-      const bool InRange = K == 0 ? (B >= Lo && B <= Hi) : IsContinuation(B);
-      if (!InRange) {
-        Ok = false;
-        break;
-      }
-      C = (C << 6) | (B & 0x3F);
-      ++Used;
-    }
+    const TUtf8Sequence Seq = DecodeUtf8At(S, I);
     // A broken sequence counts once, however many of its bytes were there.
-    R += Ok ? ToByte(C) : '?';
-    I += Used;
+    R += Seq.Valid ? ToByte(Seq.CodePoint) : '?';
+    I += Seq.Length;
   }
   return R;
 }

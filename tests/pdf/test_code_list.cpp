@@ -207,6 +207,23 @@ TEST_F(CodeListTest, BrokenCellsAndMalformedFilesRaiseTheReadersError) {
   EXPECT_THAT(ErrorOf(GcList(Row("K1", "<b>W</c>")), "K1"), HasSubstr("Start-end tags mismatch"));
 }
 
+// The list is read once, yet a list replaced under the same name is seen at once, even when the new
+// one is as long as the old and written within the same tick of the file system's clock.
+TEST_F(CodeListTest, AReplacedListIsSeenAtOnce) {
+  const std::string List = Path("list.xml");
+  for (const char* Name : {"Gericht A", "Gericht B", "Gericht C"}) {
+    WriteBytes(List, GcList(Row("K1", Name)));
+    EXPECT_EQ(FindCodeListValue(List, "K1"), Name);
+    EXPECT_EQ(FindCodeListValue(List, "k1"), Name);
+  }
+  WriteBytes(List, "<broken");
+  EXPECT_THAT(ErrorOf("<broken", "K1"), HasSubstr(List));
+  std::filesystem::remove(List);
+  EXPECT_EQ(FindCodeListValue(List, "K1"), "");
+  WriteBytes(List, GcList(Row("K1", "Gericht D")));
+  EXPECT_EQ(FindCodeListValue(List, "K1"), "Gericht D");
+}
+
 TEST(CodeListRealTest, FindsCourtsInThePublishedListBesideTheExecutable) {
   const std::string List = ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml";
   ASSERT_TRUE(std::filesystem::is_regular_file(List)) << List;
