@@ -13,6 +13,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEmbeddedFiles.h"
 #include "eeb/uText.h"
+#include "eeb/uUtf8.h"
 #include "eeb/uXJustiz.h"
 
 namespace eeb {
@@ -230,8 +231,9 @@ private:
 }  // namespace
 
 bool IsDinTypeValue(std::string_view AText, TDinType AType) {
-  // libxml2 reads up to the first zero byte; no datatype has that character anyway.
-  if (AText.find('\0') != std::string_view::npos) return false;
+  // libxml2 reads up to the first zero byte, and takes a broken UTF-8 byte for some character; neither
+  // is a character of any datatype.
+  if (AText.find('\0') != std::string_view::npos || !IsValidUtf8(AText)) return false;
   const std::string Text(AText);
   return xmlRegexpExec(TSchemaStore::Get().DinPattern(AType), BAD_CAST Text.c_str()) == 1;
 }

@@ -80,10 +80,12 @@ TEST(XJustizText, ACharacterOutsideTheTypeIsNamedWithItsField) {
   }
 }
 
-// libxml2 stops reading at a zero byte; what follows must still be judged.
-TEST(XJustizText, AZeroByteHidesNothing) {
+// libxml2 stops reading at a zero byte and takes a broken UTF-8 byte for a character: neither may pass.
+TEST(XJustizText, ZeroBytesAndBrokenUtf8AreNoCharactersOfAType) {
   EXPECT_FALSE(IsDinTypeValue(std::string("a\0Ж", 4), TDinType::dtC));
   EXPECT_EQ(FitToDinType(std::string("a\0b", 3), TDinType::dtD, "im Test"), "a b");
+  EXPECT_FALSE(IsDinTypeValue("\xA7\xA7 Max", TDinType::dtC));
+  EXPECT_EQ(FitToDinType("\xA7\xA7 Max", TDinType::dtC, "im Test"), "   Max");
 }
 
 TEST(XJustizText, OnlyTheTextsTheMessageCarriesAreFitted) {
