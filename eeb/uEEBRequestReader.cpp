@@ -29,12 +29,13 @@ constexpr std::string_view FlagName = "ruecksendungEEB.erforderlich";
 // Names differ in length far more often than in letters; the length test stays inline.
 inline bool SameName(std::string_view A, std::string_view B) { return A.size() == B.size() && SameTextAscii(A, B); }
 
+// Older messages name partner elements after their role: absender.gericht, empfaenger.rvTraeger.
+constexpr std::string_view RoleStems[] = {"absender.", "empfaenger."};
+
 std::string_view LocalNameView(xml_node ANode) {
   std::string_view S = LocalPartOf(ANode.name());
-  if (S.size() >= 9 && SameTextAscii(S.substr(0, 9), "absender."))
-    S.remove_prefix(9);
-  else if (S.size() >= 11 && SameTextAscii(S.substr(0, 11), "empfaenger."))
-    S.remove_prefix(11);
+  for (const std::string_view Stem : RoleStems)
+    if (S.size() >= Stem.size() && SameTextAscii(S.substr(0, Stem.size()), Stem)) return S.substr(Stem.size());
   return S;
 }
 
@@ -362,72 +363,108 @@ void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItem
   TReportItemCollector().Collect(ANode, AItems);
 }
 
-TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
-  TEEBRequestData R;
-  if (IsBlank(AInputXJustizFile)) throw EEEBServiceError("Keine Eingabedatei übergeben.");
-  if (!IsRegularFile(AInputXJustizFile)) throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + AInputXJustizFile);
+namespace {
 
-  TFileBytes Bytes = ReadAllBytes(AInputXJustizFile);
-  const std::size_t Bom = BomLength(Bytes.View());
-  const std::string_view Text = Bytes.View().substr(Bom);
+// The file's bytes, checked for an existing path first.
+TFileBytes ReadRequestBytes(const std::string& APath) {
+  if (IsBlank(APath)) throw EEEBServiceError("Keine Eingabedatei übergeben.");
+  if (!IsRegularFile(APath)) throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + APath);
+  return ReadAllBytes(APath);
+}
+
+// The text after an optional byte-order mark: strict UTF-8, and not empty.
+std::string_view RequestText(const TFileBytes& ABytes) {
+  const std::string_view Text = ABytes.View().substr(BomLength(ABytes.View()));
   if (!IsValidUtf8(Text) || LooksLikeUtf16Or32(Text))
     throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
   if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
+  return Text;
+}
 
-  // Parsed in place: the tree points into Bytes, which outlives it.
-  pugi::xml_document Doc;
-  char* const Buffer = Bytes.Data.get() + Bom;
-  const pugi::xml_parse_result Parsed = Doc.load_buffer_inplace(Buffer, Text.size(), ParseOptions, pugi::encoding_utf8);
-  if (!Parsed)
-    throw Exception(
-        ParseErrorMessage(AInputXJustizFile, Parsed.description(), static_cast<std::size_t>(Parsed.offset), false));
+constexpr std::size_t CdataOpeningLength = std::string_view("<![CDATA[").size();
 
-  const xml_node Root = Doc.document_element();
-  if (!Root) {
-    // Without an element, text outside markup makes the file malformed rather than merely empty.
-    for (xml_node N = Doc.first_child(); N; N = N.next_sibling()) {
-      if (N.type() != pugi::node_pcdata && N.type() != pugi::node_cdata) continue;
-      pugi::xml_parse_result NoElement;
-      NoElement.status = pugi::status_no_document_element;
-      std::size_t Offset = 0;
-      if (N.value() >= Buffer && N.value() <= Buffer + Text.size())
-        Offset = static_cast<std::size_t>(N.value() - Buffer);
-      if (N.type() == pugi::node_cdata && Offset >= 9) Offset -= 9;  // back to "<![CDATA["
-      throw Exception(ParseErrorMessage(AInputXJustizFile, NoElement.description(), Offset, true));
-    }
-    throw EEEBServiceError("Die XJustiz-Datei enthält kein Root-Element.");
+// Without an element, text outside markup makes the file malformed rather than merely empty.
+[[noreturn]] void RefuseDocumentWithoutElement(const pugi::xml_document& ADoc, const std::string& APath,
+                                               std::string_view AText) {
+  for (xml_node N = ADoc.first_child(); N; N = N.next_sibling()) {
+    if (N.type() != pugi::node_pcdata && N.type() != pugi::node_cdata) continue;
+    pugi::xml_parse_result NoElement;
+    NoElement.status = pugi::status_no_document_element;
+    std::size_t Offset = 0;
+    if (N.value() >= AText.data() && N.value() <= AText.data() + AText.size())
+      Offset = static_cast<std::size_t>(N.value() - AText.data());
+    if (N.type() == pugi::node_cdata && Offset >= CdataOpeningLength) Offset -= CdataOpeningLength;
+    throw Exception(ParseErrorMessage(APath, NoElement.description(), Offset, true));
   }
+  throw EEEBServiceError("Die XJustiz-Datei enthält kein Root-Element.");
+}
 
-  if (!HasEEBRequired(Root))
+// Parses the text in place (the tree points into the file's buffer) and gives the document element.
+xml_node ParseRequest(pugi::xml_document& ADoc, TFileBytes& ABytes, std::string_view AText, const std::string& APath) {
+  char* const Buffer = ABytes.Data.get() + (AText.data() - ABytes.Data.get());
+  const pugi::xml_parse_result Parsed =
+      ADoc.load_buffer_inplace(Buffer, AText.size(), ParseOptions, pugi::encoding_utf8);
+  if (!Parsed)
+    throw Exception(ParseErrorMessage(APath, Parsed.description(), static_cast<std::size_t>(Parsed.offset), false));
+  const xml_node Root = ADoc.document_element();
+  if (!Root) RefuseDocumentWithoutElement(ADoc, APath, AText);
+  return Root;
+}
+
+// The header of a message that asks for an acknowledgement.
+xml_node EEBRequestHeader(xml_node ARoot) {
+  if (!HasEEBRequired(ARoot))
     throw EEEBServiceError("Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.");
-  const xml_node Kopf = FindNodeByLocalName(Root, "nachrichtenkopf");
+  const xml_node Kopf = FindNodeByLocalName(ARoot, "nachrichtenkopf");
   if (!Kopf) throw EEEBServiceError("XJustiz-Nachrichtenkopf nicht gefunden.");
+  return Kopf;
+}
 
+// Headers up to XJustiz 3.5: aktenzeichen.absender/.empfaenger, auswahl_absender, auswahl_empfaenger.
+void ReadHeaderUpToVersion35(xml_node AKopf, TEEBRequestData& AData) {
+  AData.AktenzeichenAbsenderHin = ChildTextByLocalName(AKopf, "aktenzeichen.absender");
+  AData.AktenzeichenEmpfaengerHin = ChildTextByLocalName(AKopf, "aktenzeichen.empfaenger");
+  AData.AbsenderHin = ReadPartnerFromChoice(AKopf, "auswahl_absender");
+  AData.EmpfaengerHin = ReadPartnerFromChoice(AKopf, "auswahl_empfaenger");
+}
+
+xml_node PartnerIn(xml_node ABlock) {
+  return FirstElementChild(
+      FindDirectChildByLocalName(FindDirectChildByLocalName(ABlock, "informationen"), "auswahl_kommunikationspartner"));
+}
+
+// Headers of XJustiz 3.6 name sender and recipient differently; they count only where the names of
+// earlier versions are absent.
+void ReadHeaderOfVersion36(xml_node AKopf, TEEBRequestData& AData) {
+  const xml_node Absender = FindDirectChildByLocalName(AKopf, "absender");
+  const xml_node Empfaenger = FindDirectChildByLocalName(AKopf, "empfaenger");
+  if (!FindNodeByLocalName(AKopf, "auswahl_absender")) AData.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
+  if (!FindNodeByLocalName(AKopf, "auswahl_empfaenger"))
+    AData.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
+  if (!FindNodeByLocalName(AKopf, "aktenzeichen.absender"))
+    AData.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
+  if (!FindNodeByLocalName(AKopf, "aktenzeichen.empfaenger"))
+    AData.AktenzeichenEmpfaengerHin = TextOfNode(FindDirectChildByLocalName(
+        FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
+}
+
+}  // namespace
+
+TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
+  TFileBytes Bytes = ReadRequestBytes(AInputXJustizFile);
+  const std::string_view Text = RequestText(Bytes);
+  pugi::xml_document Doc;
+  const xml_node Root = ParseRequest(Doc, Bytes, Text, AInputXJustizFile);
+  const xml_node Kopf = EEBRequestHeader(Root);
+
+  // Every read runs before a missing id is reported, so a broken element inside fails first.
+  TEEBRequestData R;
   R.ErstellungszeitpunktHin = ChildTextByLocalName(Kopf, "erstellungszeitpunkt");
   R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
   CollectReportItems(Root, R.ReportItems);
   R.OriginalOwnMessageID = ChildTextByLocalName(Kopf, "eigeneNachrichtenID");
-  R.AktenzeichenAbsenderHin = ChildTextByLocalName(Kopf, "aktenzeichen.absender");
-  R.AktenzeichenEmpfaengerHin = ChildTextByLocalName(Kopf, "aktenzeichen.empfaenger");
-  R.AbsenderHin = ReadPartnerFromChoice(Kopf, "auswahl_absender");
-  R.EmpfaengerHin = ReadPartnerFromChoice(Kopf, "auswahl_empfaenger");
-
-  // XJustiz 3.6 headers name sender and recipient differently; read those only where the names
-  // of earlier versions are absent.
-  const xml_node Absender = FindDirectChildByLocalName(Kopf, "absender");
-  const xml_node Empfaenger = FindDirectChildByLocalName(Kopf, "empfaenger");
-  const auto PartnerIn = [](xml_node ABlock) {
-    return FirstElementChild(FindDirectChildByLocalName(FindDirectChildByLocalName(ABlock, "informationen"),
-                                                        "auswahl_kommunikationspartner"));
-  };
-  if (!FindNodeByLocalName(Kopf, "auswahl_absender")) R.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
-  if (!FindNodeByLocalName(Kopf, "auswahl_empfaenger")) R.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
-  if (!FindNodeByLocalName(Kopf, "aktenzeichen.absender"))
-    R.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
-  if (!FindNodeByLocalName(Kopf, "aktenzeichen.empfaenger"))
-    R.AktenzeichenEmpfaengerHin = TextOfNode(FindDirectChildByLocalName(
-        FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
-
+  ReadHeaderUpToVersion35(Kopf, R);
+  ReadHeaderOfVersion36(Kopf, R);
   if (IsBlank(R.OriginalOwnMessageID))
     throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");
   return R;
