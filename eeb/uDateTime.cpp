@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uUtf8.h"
 
 namespace eeb {
 
@@ -138,6 +141,66 @@ std::string FormatGermanDate(TDateTime AValue) {
   char Buf[32];
   std::snprintf(Buf, sizeof Buf, "%02d.%02d.%04d", P.Day, P.Month, P.Year);
   return Buf;
+}
+
+std::string FormatGermanDateTimeToMinute(TDateTime AValue) {
+  const TDateTimeParts P = DecodeDateTime(AValue);
+  char Buf[32];
+  std::snprintf(Buf, sizeof Buf, "%02d.%02d.%04d %02d:%02d", P.Day, P.Month, P.Year, P.Hour, P.Minute);
+  return Buf;
+}
+
+std::string FormatIsoDate(TDateTime AValue) {
+  const TDateTimeParts P = DecodeDateTime(AValue);
+  char Buf[32];
+  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", P.Year, P.Month, P.Day);
+  return Buf;
+}
+
+std::string FormatIsoDateTime(TDateTime AUtcValue) {
+  const TDateTimeParts P = DecodeDateTime(AUtcValue);
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute,
+                P.Second, P.Millisecond);
+  return Buf;
+}
+
+std::string FormatIsoDateTimeUTC(TDateTime AValue) { return FormatIsoDateTime(LocalToUtc(AValue)); }
+
+namespace {
+
+// Splits UTF-8 into its characters, the way Utf8Length counts them.
+std::vector<std::string_view> Characters(std::string_view S) {
+  std::vector<std::string_view> R;
+  std::size_t Start = 0;
+  for (std::size_t I = 1; I <= S.size(); ++I)
+    if (I == S.size() || !IsUtf8Continuation(S[I])) {
+      R.push_back(S.substr(Start, I - Start));
+      Start = I;
+    }
+  return R;
+}
+
+std::string Join(const std::vector<std::string_view>& C, std::size_t AFrom, std::size_t ATo) {
+  std::string R;
+  for (std::size_t I = AFrom; I <= ATo; ++I) R += C[I - 1];  // positions count from 1
+  return R;
+}
+
+}  // namespace
+
+std::string IsoDateToGermanDate(const std::string& S) {
+  const auto C = Characters(S);
+  if (C.size() < 10 || C[4] != "-" || C[7] != "-") return S;
+  return Join(C, 9, 10) + "." + Join(C, 6, 7) + "." + Join(C, 1, 4);
+}
+
+std::string IsoDateTimeToGermanDateTime(const std::string& S) {
+  const auto C = Characters(S);
+  if (C.size() < 10) return S;
+  const std::string DatePart = IsoDateToGermanDate(Join(C, 1, 10));
+  if (C.size() < 16) return DatePart;
+  return DatePart + ", " + Join(C, 12, 16) + " Uhr";
 }
 
 }  // namespace eeb

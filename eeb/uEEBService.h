@@ -5,7 +5,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRecords.h"
 #include "eeb/uEEBRequestReader.h"
-#include "eeb/uEEBResponseService.h"
+#include "service/uEEBResponseService.h"
 #include "eeb/uEEBResponseWriter.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
