@@ -136,33 +136,37 @@ TDateTime LocalToUtc(TDateTime AValue) {
   return FromMs(ToMs(AValue) - static_cast<long long>(Tm.tm_gmtoff) * MsPerSecond);
 }
 
+namespace {
+
+// The values printed by AFormat; every format here is short.
+template <typename... TValues>
+std::string Printed(const char* AFormat, TValues... AValues) {
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, AFormat, AValues...);
+  return Buf;
+}
+
+}  // namespace
+
 std::string FormatGermanDate(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  char Buf[32];
-  std::snprintf(Buf, sizeof Buf, "%02d.%02d.%04d", P.Day, P.Month, P.Year);
-  return Buf;
+  return Printed("%02d.%02d.%04d", P.Day, P.Month, P.Year);
 }
 
 std::string FormatGermanDateTimeToMinute(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  char Buf[32];
-  std::snprintf(Buf, sizeof Buf, "%02d.%02d.%04d %02d:%02d", P.Day, P.Month, P.Year, P.Hour, P.Minute);
-  return Buf;
+  return Printed("%02d.%02d.%04d %02d:%02d", P.Day, P.Month, P.Year, P.Hour, P.Minute);
 }
 
 std::string FormatIsoDate(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  char Buf[32];
-  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", P.Year, P.Month, P.Day);
-  return Buf;
+  return Printed("%04d-%02d-%02d", P.Year, P.Month, P.Day);
 }
 
 std::string FormatIsoDateTime(TDateTime AUtcValue) {
   const TDateTimeParts P = DecodeDateTime(AUtcValue);
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute,
-                P.Second, P.Millisecond);
-  return Buf;
+  return Printed("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second,
+                 P.Millisecond);
 }
 
 std::string FormatIsoDateTimeUTC(TDateTime AValue) { return FormatIsoDateTime(LocalToUtc(AValue)); }
