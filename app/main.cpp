@@ -37,7 +37,7 @@
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRequestReader.h"
-#include "eeb/uEEBResponseService.h"
+#include "service/uEEBResponseService.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"

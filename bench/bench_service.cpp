@@ -1,7 +1,8 @@
 // How the time of one CreateResponseFile call splits. The parts follow the creation's steps and do
-// not overlap: reading the request, building the message, the schema check, writing the message, and
-// drawing and writing the report (its court names included, answered from the table once the list is
-// read). What a process pays once, loading the schema and reading the court list, is printed apart.
+// not overlap: reading the request, reading clock and message id, building the message, the schema
+// check, writing the message, and drawing and writing the report (its court names included, answered
+// from the table once the list is read). What a process pays once, loading the schema and reading the
+// court list, is printed apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,10 +89,17 @@ void BM_ReadRequest(benchmark::State& State) {
 }
 BENCHMARK(BM_ReadRequest)->Unit(benchmark::kMicrosecond);
 
+// What the service reads once per creation: the clock and a new message id.
+void BM_NewRun(benchmark::State& State) {
+  for (auto _ : State) benchmark::DoNotOptimize(eeb::NewRun());
+}
+BENCHMARK(BM_NewRun)->Unit(benchmark::kMicrosecond);
+
 void BM_BuildMessage(benchmark::State& State) {
   const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
   const auto Options = eeb::TEEBCreateOptions::Default();
-  for (auto _ : State) benchmark::DoNotOptimize(eeb::BuildResponseXml362(Data, Options));
+  const eeb::TEEBRun Run = eeb::NewRun();
+  for (auto _ : State) benchmark::DoNotOptimize(eeb::BuildResponseXml362(Data, Options, Run));
 }
 BENCHMARK(BM_BuildMessage)->Unit(benchmark::kMicrosecond);
 
@@ -115,10 +123,17 @@ void BM_SchemaCheck(benchmark::State& State) {
 }
 BENCHMARK(BM_SchemaCheck)->Unit(benchmark::kMicrosecond);
 
+// As the service does it: the court names into the run, then the report's bytes into the file.
 void BM_BuildReport(benchmark::State& State) {
   const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
   const auto Options = eeb::TEEBCreateOptions::Default();
-  for (auto _ : State) eeb::TEEBPdfBuilder::BuildPdf(Data, Options, Files().Pdf);
+  eeb::TEEBRun Run = eeb::NewRun();
+  for (auto _ : State) {
+    Run.AbsenderHinName = eeb::CourtNameOf(Data.AbsenderHin);
+    Run.EmpfaengerHinName = eeb::CourtNameOf(Data.EmpfaengerHin);
+    eeb::CreateFolderOf(Files().Pdf);
+    eeb::WriteFileReplacing(Files().Pdf, eeb::TEEBPdfBuilder::BuildPdfBytes(Data, Options, Run));
+  }
 }
 BENCHMARK(BM_BuildReport)->Unit(benchmark::kMicrosecond);
 
@@ -136,7 +151,7 @@ void PrintSchemaLoadTime() {
 void PrintCourtListLoadTime() {
   const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
   const auto Start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(eeb::PartnerToText(Data.AbsenderHin));
+  benchmark::DoNotOptimize(eeb::CourtNameOf(Data.AbsenderHin));
   const std::chrono::duration<double, std::milli> Elapsed = std::chrono::steady_clock::now() - Start;
   std::printf("First court name of the process, with reading the court list: %.1f ms\n", Elapsed.count());
 }
@@ -154,8 +169,8 @@ public:
 
 // Paths checks and fitting the texts again for the report are the rest, not timed on their own.
 void PrintParts(TPartsReporter& AReporter) {
-  const char* const Parts[] = {"BM_ReadRequest", "BM_BuildMessage", "BM_SchemaCheck", "BM_WriteMessage",
-                               "BM_BuildReport"};
+  const char* const Parts[] = {"BM_ReadRequest", "BM_NewRun",       "BM_BuildMessage",
+                               "BM_SchemaCheck", "BM_WriteMessage", "BM_BuildReport"};
   double Sum = 0;
   for (const char* Part : Parts) Sum += AReporter.Micros[Part];
   const double Whole = AReporter.Micros["BM_CreateResponseFile"];

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uUtf8.h"
 
 namespace eeb {
 
@@ -133,11 +136,75 @@ TDateTime LocalToUtc(TDateTime AValue) {
   return FromMs(ToMs(AValue) - static_cast<long long>(Tm.tm_gmtoff) * MsPerSecond);
 }
 
+namespace {
+
+// The values printed by AFormat; every format here is short.
+template <typename... TValues>
+std::string Printed(const char* AFormat, TValues... AValues) {
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, AFormat, AValues...);
+  return Buf;
+}
+
+}  // namespace
+
 std::string FormatGermanDate(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  char Buf[32];
-  std::snprintf(Buf, sizeof Buf, "%02d.%02d.%04d", P.Day, P.Month, P.Year);
-  return Buf;
+  return Printed("%02d.%02d.%04d", P.Day, P.Month, P.Year);
+}
+
+std::string FormatGermanDateTimeToMinute(TDateTime AValue) {
+  const TDateTimeParts P = DecodeDateTime(AValue);
+  return Printed("%02d.%02d.%04d %02d:%02d", P.Day, P.Month, P.Year, P.Hour, P.Minute);
+}
+
+std::string FormatIsoDate(TDateTime AValue) {
+  const TDateTimeParts P = DecodeDateTime(AValue);
+  return Printed("%04d-%02d-%02d", P.Year, P.Month, P.Day);
+}
+
+std::string FormatIsoDateTime(TDateTime AUtcValue) {
+  const TDateTimeParts P = DecodeDateTime(AUtcValue);
+  return Printed("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second,
+                 P.Millisecond);
+}
+
+std::string FormatIsoDateTimeUTC(TDateTime AValue) { return FormatIsoDateTime(LocalToUtc(AValue)); }
+
+namespace {
+
+// Splits UTF-8 into its characters, the way Utf8Length counts them.
+std::vector<std::string_view> Characters(std::string_view S) {
+  std::vector<std::string_view> R;
+  std::size_t Start = 0;
+  for (std::size_t I = 1; I <= S.size(); ++I)
+    if (I == S.size() || !IsUtf8Continuation(S[I])) {
+      R.push_back(S.substr(Start, I - Start));
+      Start = I;
+    }
+  return R;
+}
+
+std::string Join(const std::vector<std::string_view>& C, std::size_t AFrom, std::size_t ATo) {
+  std::string R;
+  for (std::size_t I = AFrom; I <= ATo; ++I) R += C[I - 1];  // positions count from 1
+  return R;
+}
+
+}  // namespace
+
+std::string IsoDateToGermanDate(const std::string& S) {
+  const auto C = Characters(S);
+  if (C.size() < 10 || C[4] != "-" || C[7] != "-") return S;
+  return Join(C, 9, 10) + "." + Join(C, 6, 7) + "." + Join(C, 1, 4);
+}
+
+std::string IsoDateTimeToGermanDateTime(const std::string& S) {
+  const auto C = Characters(S);
+  if (C.size() < 10) return S;
+  const std::string DatePart = IsoDateToGermanDate(Join(C, 1, 10));
+  if (C.size() < 16) return DatePart;
+  return DatePart + ", " + Join(C, 12, 16) + " Uhr";
 }
 
 }  // namespace eeb

@@ -31,5 +31,19 @@ TDateTime LocalToUtc(TDateTime AValue);
 
 // "dd.mm.yyyy"
 std::string FormatGermanDate(TDateTime AValue);
+// "dd.mm.yyyy hh:mm" on the 24-hour clock.
+std::string FormatGermanDateTimeToMinute(TDateTime AValue);
+// "yyyy-mm-dd"
+std::string FormatIsoDate(TDateTime AValue);
+// "yyyy-mm-ddThh:mm:ss.zzzZ" of a value that is already UTC.
+std::string FormatIsoDateTime(TDateTime AUtcValue);
+// The same of a local value, moved to UTC first.
+std::string FormatIsoDateTimeUTC(TDateTime AValue);
+
+// An XJustiz date text "yyyy-mm-dd..." as "dd.mm.yyyy", counted in characters; a shorter or other
+// text comes back as it is.
+std::string IsoDateToGermanDate(const std::string& S);
+// "yyyy-mm-ddThh:mm..." as "dd.mm.yyyy, hh:mm Uhr"; with only a date part as IsoDateToGermanDate.
+std::string IsoDateTimeToGermanDateTime(const std::string& S);
 
 }  // namespace eeb

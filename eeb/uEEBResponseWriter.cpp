@@ -1,13 +1,13 @@
 #include "eeb/uEEBResponseWriter.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uEEBRun.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustiz.h"
@@ -75,10 +75,10 @@ void ReadRandom(unsigned char* ABuffer, std::size_t ACount) {
 namespace {
 
 // The partner block that sender and recipient share.
-void AppendInformationen(std::string& SB, const TEEBPartner& APartner) {
+void AppendInformationen(std::string& SB, const TEEBPartner& APartner, const TEEBRun& ARun) {
   AppendLine(SB, 12, "<tns:informationen>");
   AppendLine(SB, 16, "<tns:auswahl_kommunikationspartner>");
-  AppendPartnerXml(SB, std::string(20, ' '), APartner);
+  AppendPartnerXml(SB, std::string(20, ' '), APartner, ARun.CourtListVersion);
   AppendLine(SB, 16, "</tns:auswahl_kommunikationspartner>");
   AppendLine(SB, 12, "</tns:informationen>");
 }
@@ -113,13 +113,18 @@ std::string XmlEscape(const std::string& S) {
 }
 
 void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner) {
+  AppendPartnerXml(SB, AIndent, APartner, CourtListDefaultVersion);
+}
+
+void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner,
+                      std::string_view ACourtListVersion) {
   const char* Element;
   std::string_view DefaultVersion;
   bool Fixed = false;  // the schema accepts only the default
   switch (APartner.Kind) {
     case TEEBPartnerKind::epGericht:
       Element = "gericht";
-      DefaultVersion = CourtListDefaultVersion;
+      DefaultVersion = ACourtListVersion;
       break;
     case TEEBPartnerKind::epRvTraeger:
       Element = "rvTraeger";
@@ -132,8 +137,9 @@ void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPar
       break;
     default: AppendIndented(SB, AIndent, "<tns:sonstige>" + XmlEscape(APartner.Value) + "</tns:sonstige>"); return;
   }
-  const std::string Version =
-      Fixed || IsBlank(APartner.ListVersionID) ? std::string(DefaultVersion) : XmlEscape(APartner.ListVersionID);
+  const std::string Version = Fixed                             ? std::string(DefaultVersion)
+                              : IsBlank(APartner.ListVersionID) ? XmlEscape(std::string(DefaultVersion))
+                                                                : XmlEscape(APartner.ListVersionID);
   AppendIndented(SB, AIndent, std::string("<tns:") + Element + " listVersionID=\"" + Version + "\">");
   AppendIndented(SB, AIndent, "    <code>" + XmlEscape(APartner.Value) + "</code>");
   AppendIndented(SB, AIndent, std::string("</tns:") + Element + ">");
@@ -155,21 +161,6 @@ std::string NeueNachrichtenID() {
   return R;
 }
 
-std::string FormatIsoDateTimeUTC(TDateTime AValue) {
-  const TDateTimeParts P = DecodeDateTime(LocalToUtc(AValue));
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute,
-                P.Second, P.Millisecond);
-  return Buf;
-}
-
-std::string FormatIsoDate(TDateTime AValue) {
-  const TDateTimeParts P = DecodeDateTime(AValue);
-  char Buf[32];
-  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", P.Year, P.Month, P.Day);
-  return Buf;
-}
-
 namespace {
 
 void CheckRefusal(const TEEBCreateOptions& AOptions) {
@@ -185,8 +176,7 @@ const std::string RefusalCodeStart = "<tns:stoerungsID listVersionID=\"" + std::
 constexpr std::string_view CodeStart = "<code>", CodeEnd = "</code>";
 static_assert(RefusalReasons[0].InXJustizList, "the schema check puts the first reason in for an unlisted one");
 
-std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
-                             const std::string& AOwnMessageID) {
+std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
   std::string SB;
   SB.reserve(4096);
   AppendLine(SB, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -197,18 +187,19 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   AppendLine(SB, 4, "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
   AppendLine(SB, 4, "xsi:schemaLocation=\"" + Namespace + " " + std::string(ReturnMessageSchemaFile) + "\">");
   AppendLine(SB, 4, "<tns:nachrichtenkopf xjustizVersion=\"" + std::string(XJustizVersion) + "\">");
-  AppendLine(SB, 8, "<tns:erstellungszeitpunkt>" + FormatIsoDateTimeUTC(NowLocal()) + "</tns:erstellungszeitpunkt>");
+  AppendLine(SB, 8,
+             "<tns:erstellungszeitpunkt>" + FormatIsoDateTime(ARun.CreatedAtUtc) + "</tns:erstellungszeitpunkt>");
 
   // We answer, so the request's recipient is our sender and its sender our recipient.
   AppendLine(SB, 8, "<tns:absender>");
-  AppendInformationen(SB, AData.EmpfaengerHin);
+  AppendInformationen(SB, AData.EmpfaengerHin, ARun);
   if (!IsBlank(AData.AktenzeichenEmpfaengerHin))
     AppendLine(SB, 12, "<tns:aktenzeichen>" + XmlEscape(AData.AktenzeichenEmpfaengerHin) + "</tns:aktenzeichen>");
-  AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(AOwnMessageID) + "</tns:eigeneNachrichtenID>");
+  AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(ARun.MessageID) + "</tns:eigeneNachrichtenID>");
   AppendLine(SB, 8, "</tns:absender>");
 
   AppendLine(SB, 8, "<tns:empfaenger>");
-  AppendInformationen(SB, AData.AbsenderHin);
+  AppendInformationen(SB, AData.AbsenderHin, ARun);
   // The 3.6.2 schema requires the choice; without the court's file number it says "unknown".
   AppendLine(SB, 12, "<tns:auswahl_aktenzeichen>");
   if (!IsBlank(AData.AktenzeichenAbsenderHin))
@@ -250,14 +241,29 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   return SB;
 }
 
+// The request's values the message carries; the report items, which can be many, stay behind.
+TEEBRequestData MessageValuesOf(const TEEBRequestData& AData) {
+  TEEBRequestData R;
+  R.OriginalOwnMessageID = AData.OriginalOwnMessageID;
+  R.AktenzeichenAbsenderHin = AData.AktenzeichenAbsenderHin;
+  R.AktenzeichenEmpfaengerHin = AData.AktenzeichenEmpfaengerHin;
+  R.AbsenderHin = AData.AbsenderHin;
+  R.EmpfaengerHin = AData.EmpfaengerHin;
+  return R;
+}
+
 }  // namespace
 
-std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
+std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
   CheckRefusal(AOptions);
-  TEEBRequestData Data = AData;
+  TEEBRequestData Data = MessageValuesOf(AData);
   TEEBCreateOptions Options = AOptions;
   FitToReturnMessage(Data, Options);
-  return WriteResponseXml(Data, Options, NeueNachrichtenID());
+  return WriteResponseXml(Data, Options, ARun);
+}
+
+std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
+  return BuildResponseXml362(AData, AOptions, NewRun());
 }
 
 std::string ResponseXmlForSchemaCheck(std::string AXml) {

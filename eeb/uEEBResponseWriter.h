@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBRecords.h"
+#include "eeb/uEEBRun.h"
 #include "eeb/uVersion.h"
 
 namespace eeb {
@@ -12,14 +14,19 @@ inline constexpr const char* APP_VERSION = ProgramVersion;
 
 // The whole return message nachricht.eeb.zuruecklaufend.2200007, CR LF line ends.
 // Every text is first fitted to its XJustiz datatype (FitToReturnMessage); throws on invalid refusal data.
+// Stamped with ARun's time and message id; a court without list version gets ARun's. Reads neither clock
+// nor random source nor files.
+std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun);
+// The same as of now (NewRun): the clock, a fresh message id, the default court-list version.
 std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions);
 // The message as the schema check reads it: a refusal code the XJustiz code list lacks ("4", "Sonstige")
 // stands as the first listed one there, so that everything else of the message is still checked.
 std::string ResponseXmlForSchemaCheck(std::string AXml);
+// A court without list version gets ACourtListVersion, or the default one.
+void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner,
+                      std::string_view ACourtListVersion);
 void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner);
 std::string XmlEscape(const std::string& S);
 std::string NeueNachrichtenID();
-std::string FormatIsoDateTimeUTC(TDateTime AValue);
-std::string FormatIsoDate(TDateTime AValue);
 
 }  // namespace eeb

@@ -256,52 +256,20 @@ std::string FindCodeListVersion(const std::string& AFileName) {
 
 std::string CourtCodeListPath() { return ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml"; }
 
-std::string PartnerToText(const TEEBPartner& P) {
+std::string CourtNameOf(const TEEBPartner& P) {
+  return P.Kind == TEEBPartnerKind::epGericht ? FindCodeListValue(CourtCodeListPath(), P.Value) : std::string();
+}
+
+std::string PartnerToText(const TEEBPartner& P) { return PartnerToText(P, CourtNameOf(P)); }
+
+std::string PartnerToText(const TEEBPartner& P, const std::string& ACourtName) {
   switch (P.Kind) {
-    case TEEBPartnerKind::epGericht: {
-      const std::string Name = FindCodeListValue(CourtCodeListPath(), P.Value);
-      return Name.empty() ? "Gerichtscode: " + P.Value : Name + " (" + P.Value + ")";
-    }
+    case TEEBPartnerKind::epGericht:
+      return ACourtName.empty() ? "Gerichtscode: " + P.Value : ACourtName + " (" + P.Value + ")";
     case TEEBPartnerKind::epRvTraeger: return "RV-Träger: " + P.Value;
     case TEEBPartnerKind::epFinanzbehoerde: return "Finanzbehörde: " + P.Value;
     default: return P.Value;
   }
-}
-
-namespace {
-
-// Splits UTF-8 into its characters, the way Utf8Length counts them.
-std::vector<std::string_view> Characters(std::string_view S) {
-  std::vector<std::string_view> R;
-  std::size_t Start = 0;
-  for (std::size_t I = 1; I <= S.size(); ++I)
-    if (I == S.size() || !IsUtf8Continuation(S[I])) {
-      R.push_back(S.substr(Start, I - Start));
-      Start = I;
-    }
-  return R;
-}
-
-std::string Join(const std::vector<std::string_view>& C, std::size_t AFrom, std::size_t ATo) {
-  std::string R;
-  for (std::size_t I = AFrom; I <= ATo; ++I) R += C[I - 1];  // positions count from 1
-  return R;
-}
-
-}  // namespace
-
-std::string IsoDateToGermanDate(const std::string& S) {
-  const auto C = Characters(S);
-  if (C.size() < 10 || C[4] != "-" || C[7] != "-") return S;
-  return Join(C, 9, 10) + "." + Join(C, 6, 7) + "." + Join(C, 1, 4);
-}
-
-std::string IsoDateTimeToGermanDateTime(const std::string& S) {
-  const auto C = Characters(S);
-  if (C.size() < 10) return S;
-  const std::string DatePart = IsoDateToGermanDate(Join(C, 1, 10));
-  if (C.size() < 16) return DatePart;
-  return DatePart + ", " + Join(C, 12, 16) + " Uhr";
 }
 
 }  // namespace eeb

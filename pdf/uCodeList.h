@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "eeb/uDateTime.h"  // IsoDateToGermanDate, IsoDateTimeToGermanDateTime
 #include "eeb/uEEBRecords.h"
 
 namespace eeb {
@@ -13,10 +14,12 @@ std::string FindCodeListValue(const std::string& AFileName, const std::string& A
 std::string FindCodeListVersion(const std::string& AFileName);
 // The court list GDS.Gerichte the program ships, in codelisten_typ3 beside the executable.
 std::string CourtCodeListPath();
-// A partner as a person reads it; courts by name from the code list beside the executable.
+// A court partner's name in the court list beside the executable; "" for another kind or a code it lacks.
+std::string CourtNameOf(const TEEBPartner& P);
+// A partner as a person reads it; a court by ACourtName, its name in the court list ("" for none).
+std::string PartnerToText(const TEEBPartner& P, const std::string& ACourtName);
+// The same with the court's name from the code list beside the executable.
 std::string PartnerToText(const TEEBPartner& P);
-std::string IsoDateToGermanDate(const std::string& S);
-std::string IsoDateTimeToGermanDateTime(const std::string& S);
 
 // The folder that holds the running executable, without a trailing separator.
 std::string ExecutableDir();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uFileOutput.h"
 #include "eeb/uText.h"
 #include "pdf/uCodeList.h"
 #include "pdf/uSimplePdf.h"
@@ -41,23 +42,6 @@ constexpr auto FreshPageLines =
     static_cast<std::size_t>((FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep) + 1;
 
 const char* const ContinuedSuffix = " (Fortsetzung)";
-
-std::string Two(int AValue) {
-  std::string S = std::to_string(AValue);
-  if (S.size() < 2) S.insert(S.begin(), '0');
-  return S;
-}
-
-// "dd.mm.yyyy hh:mm" on the 24-hour clock.
-std::string GermanDateTimeToMinute(TDateTime AValue) {
-  const TDateTimeParts P = DecodeDateTime(AValue);
-  std::string S = FormatGermanDate(AValue);
-  S += ' ';
-  S += Two(P.Hour);
-  S += ':';
-  S += Two(P.Minute);
-  return S;
-}
 
 std::string Joined(std::initializer_list<std::string_view> AParts) {
   std::string S;
@@ -164,10 +148,10 @@ private:
   double FBoxTop = 0, FBoxBottom = 0, FLastBaseline = 0, FY = 0;
 };
 
-TSection MessageSection(const TEEBRequestData& AData) {
+TSection MessageSection(const TEEBRequestData& AData, const TEEBRun& ARun) {
   TSection S{"Nachricht", MessageBoxHeight, {}};
-  S.Add(Joined({"Absender: ", PartnerToText(AData.AbsenderHin)}));
-  S.Add(Joined({"Empfänger: ", PartnerToText(AData.EmpfaengerHin)}));
+  S.Add(Joined({"Absender: ", PartnerToText(AData.AbsenderHin, ARun.AbsenderHinName)}));
+  S.Add(Joined({"Empfänger: ", PartnerToText(AData.EmpfaengerHin, ARun.EmpfaengerHinName)}));
   S.Add(Joined({"Aktenzeichen Absender: ", AData.AktenzeichenAbsenderHin}));
   S.Add(Joined({"Aktenzeichen Empfänger: ", AData.AktenzeichenEmpfaengerHin}));
   S.Add(Joined({"Fremde Nachrichten-ID: ", AData.OriginalOwnMessageID}));
@@ -218,7 +202,7 @@ void DrawFooter(TSimplePdf& APdf, TDateTime ACreatedAt, std::size_t APage, std::
   double Y = FooterY;
   APdf.AddLine(Y, FooterX, "Erstellt mit Tandor eEB", TextSize);
   const double PageNumberY = Y;
-  APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", GermanDateTimeToMinute(ACreatedAt)}), TextSize);
+  APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", FormatGermanDateTimeToMinute(ACreatedAt)}), TextSize);
   if (APageCount < 2) return;
   const std::string PageNumber = Joined({"Seite ", std::to_string(APage + 1), " von ", std::to_string(APageCount)});
   Y = PageNumberY;
@@ -227,13 +211,11 @@ void DrawFooter(TSimplePdf& APdf, TDateTime ACreatedAt, std::size_t APage, std::
 
 }  // namespace
 
-void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
-                              const std::string& AOutputPdfFile, TDateTime ACreatedAt) {
-  if (IsBlank(AOutputPdfFile)) throw Exception("Keine PDF-Ausgabedatei übergeben.");
-
+std::string TEEBPdfBuilder::BuildPdfBytes(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
+                                          const TEEBRun& ARun) {
   TReportLayout Layout;
   Layout.Title("Elektronisches Empfangsbekenntnis");
-  Layout.Place(MessageSection(AData), FirstBoxTop, FirstBoxTop - HeadingDrop);
+  Layout.Place(MessageSection(AData, ARun), FirstBoxTop, FirstBoxTop - HeadingDrop);
   double Top = Layout.BoxBottom() - BoxGap;
   Layout.Place(DeclarationSection(AOptions), Top, Top - DeclarationHeadingDrop);
   Layout.Place(DocumentsSection(AData.ReportItems), Layout.BoxBottom() - BoxGap, Layout.Next() - DocumentsHeadingGap);
@@ -243,9 +225,21 @@ void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOpti
   for (std::size_t Page = 0; Page < Pages.size(); ++Page) {
     if (Page > 0) Pdf.NewPage();
     for (const TOp& Op : Pages[Page]) Draw(Pdf, Op);
-    DrawFooter(Pdf, ACreatedAt, Page, Pages.size());
+    DrawFooter(Pdf, ARun.CreatedAt, Page, Pages.size());
   }
-  Pdf.SaveToFile(AOutputPdfFile);
+  return Pdf.Bytes();
+}
+
+void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
+                              const std::string& AOutputPdfFile, TDateTime ACreatedAt) {
+  if (IsBlank(AOutputPdfFile)) throw Exception("Keine PDF-Ausgabedatei übergeben.");
+  TEEBRun Run;
+  Run.CreatedAt = ACreatedAt;
+  Run.AbsenderHinName = CourtNameOf(AData.AbsenderHin);
+  Run.EmpfaengerHinName = CourtNameOf(AData.EmpfaengerHin);
+  const std::string Bytes = BuildPdfBytes(AData, AOptions, Run);
+  CreateFolderOf(AOutputPdfFile);
+  WriteFileReplacing(AOutputPdfFile, Bytes);
 }
 
 void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,

@@ -101,8 +101,7 @@ std::string TSimplePdf::PageContent(std::size_t APage) const {
 
 // Objects: 1 and 2 the fonts, then content stream and page for each page in turn, then the page tree
 // and the catalog; a one-page file thus has the numbers 1 to 6.
-void TSimplePdf::SaveToFile(const std::string& AFileName) {
-  CreateFolderOf(AFileName);
+std::string TSimplePdf::Bytes() {
   FObjects.clear();
 
   const int Font1Obj = AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
@@ -139,8 +138,12 @@ void TSimplePdf::SaveToFile(const std::string& AFileName) {
   for (const std::size_t Offset : Offsets) File += Offset10(Offset) + " 00000 n" + CrLf;
   File += "trailer" + CrLf + "<< /Size " + Size + " /Root " + Ref(CatalogObj) + " >>" + CrLf;
   File += "startxref" + CrLf + std::to_string(XrefOffset) + CrLf + "%%EOF";
+  return File;
+}
 
-  WriteFileReplacing(AFileName, File);
+void TSimplePdf::SaveToFile(const std::string& AFileName) {
+  CreateFolderOf(AFileName);
+  WriteFileReplacing(AFileName, Bytes());
 }
 
 }  // namespace eeb

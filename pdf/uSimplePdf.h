@@ -20,6 +20,9 @@ public:
   void AddBox(double X, double Y, double W, double H);
   // Further drawing goes onto a new page after the ones so far.
   void NewPage();
+  // The whole file as bytes.
+  std::string Bytes();
+  // Creates the folder part of AFileName and replaces the file with Bytes() as a whole.
   void SaveToFile(const std::string& AFileName);
 
 private:

@@ -66,21 +66,18 @@ std::string ValueOf(const std::string& L, const std::string& AOpen, const std::s
 }
 
 // The message with the time stamp and the new id replaced by @ZEIT@ and @ID@ once each has been
-// checked against its pattern; the stamp must lie between the moments before and after the call.
-std::string Masked(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
-  const std::string Before = FormatIsoDateTimeUTC(NowLocal());
-  const std::string Text = BuildResponseXml362(AData, AOptions);
-  const std::string After = FormatIsoDateTimeUTC(NowLocal());
+// checked against its pattern; the stamp must lie between ABefore and AAfter.
+std::string Masked(const std::string& AText, const std::string& ABefore, const std::string& AAfter) {
   std::string R;
   int Stamps = 0, Ids = 0;
-  for (const std::string& L : Lines(Text)) {
+  for (const std::string& L : Lines(AText)) {
     if (const std::string Stamp = ValueOf(L, StampOpen, StampClose, StampShape); !Stamp.empty()) {
-      EXPECT_LE(Before, Stamp);
-      EXPECT_LE(Stamp, After);
-      R += "        <tns:erstellungszeitpunkt>@ZEIT@</tns:erstellungszeitpunkt>\n";
+      EXPECT_LE(ABefore, Stamp);
+      EXPECT_LE(Stamp, AAfter);
+      R += StampOpen + "@ZEIT@" + StampClose + "\n";
       ++Stamps;
     } else if (!ValueOf(L, IdOpen, IdClose, UuidShape).empty()) {
-      R += "            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>\n";
+      R += IdOpen + "@ID@" + IdClose + "\n";
       ++Ids;
     } else {
       R += L + "\n";
@@ -91,6 +88,20 @@ std::string Masked(const TEEBRequestData& AData, const TEEBCreateOptions& AOptio
   return Crlf(R);
 }
 
+// A run at a fixed moment with a fixed id; the local time is not written into the message.
+TEEBRun FixedRun() {
+  TEEBRun Run;
+  Run.CreatedAt = At(2024, 3, 15, 10, 20, 30, 456);
+  Run.CreatedAtUtc = At(2024, 3, 15, 9, 20, 30, 456);
+  Run.MessageID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  return Run;
+}
+
+// The message as the run overload writes it with FixedRun.
+std::string Golden(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
+  return BuildResponseXml362(AData, AOptions, FixedRun());
+}
+
 const char* const Head = R"(<?xml version="1.0" encoding="UTF-8"?>
 <tns:nachricht.eeb.zuruecklaufend.2200007
     xmlns:tns="http://www.xjustiz.de"
@@ -98,7 +109,7 @@ const char* const Head = R"(<?xml version="1.0" encoding="UTF-8"?>
     xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
     xsi:schemaLocation="http://www.xjustiz.de xjustiz_2200_eeb_3_1.xsd">
     <tns:nachrichtenkopf xjustizVersion="3.6.2">
-        <tns:erstellungszeitpunkt>@ZEIT@</tns:erstellungszeitpunkt>
+        <tns:erstellungszeitpunkt>2024-03-15T09:20:30.456Z</tns:erstellungszeitpunkt>
         <tns:absender>
             <tns:informationen>
                 <tns:auswahl_kommunikationspartner>
@@ -127,13 +138,13 @@ TEST(ResponseWriter, GoldenRefusalWithFileNumbersAndDeviatingRecipient) {
   O.DeviatingRecipient = true;
   O.CreatePdf = false;
 
-  EXPECT_EQ(Masked(D, O), Crlf(std::string(Head) + R"(                    <tns:finanzbehoerde listVersionID=" 2.0 ">
+  EXPECT_EQ(Golden(D, O), Crlf(std::string(Head) + R"(                    <tns:finanzbehoerde listVersionID=" 2.0 ">
                         <code>2301</code>
                     </tns:finanzbehoerde>
                 </tns:auswahl_kommunikationspartner>
             </tns:informationen>
             <tns:aktenzeichen> AZ-1 </tns:aktenzeichen>
-            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>
+            <tns:eigeneNachrichtenID>0f8fad5b-d9cb-469f-a165-70867728950e</tns:eigeneNachrichtenID>
         </tns:absender>
         <tns:empfaenger>
             <tns:informationen>
@@ -171,10 +182,10 @@ TEST(ResponseWriter, GoldenConfirmationWithoutFileNumbers) {
   O.ReceiptDate = At(2024, 3, 15, 23, 59, 59, 499);
   O.RejectionCode = "9";  // ignored when confirming
 
-  EXPECT_EQ(Masked(D, O), Crlf(std::string(Head) + R"(                    <tns:sonstige></tns:sonstige>
+  EXPECT_EQ(Golden(D, O), Crlf(std::string(Head) + R"(                    <tns:sonstige></tns:sonstige>
                 </tns:auswahl_kommunikationspartner>
             </tns:informationen>
-            <tns:eigeneNachrichtenID>@ID@</tns:eigeneNachrichtenID>
+            <tns:eigeneNachrichtenID>0f8fad5b-d9cb-469f-a165-70867728950e</tns:eigeneNachrichtenID>
         </tns:absender>
         <tns:empfaenger>
             <tns:informationen>
@@ -193,6 +204,40 @@ TEST(ResponseWriter, GoldenConfirmationWithoutFileNumbers) {
     </tns:fachdaten>
 </tns:nachricht.eeb.zuruecklaufend.2200007>
 )"));
+}
+
+// The two-argument form stamps the message now and draws a fresh id; everything else is as the run
+// overload writes it, a court without list version included.
+TEST(ResponseWriter, WithoutARunTheMessageIsStampedNowWithAFreshId) {
+  TEEBRequestData D;
+  D.OriginalOwnMessageID = "x";
+  D.AbsenderHin = {TEEBPartnerKind::epGericht, "K1101", ""};
+  const TEEBCreateOptions O = Refusal("1", "");
+  const std::string Before = FormatIsoDateTimeUTC(NowLocal());
+  const std::string Text = BuildResponseXml362(D, O);
+  const std::string After = FormatIsoDateTimeUTC(NowLocal());
+  const std::string Fixed = FormatIsoDateTime(FixedRun().CreatedAtUtc);
+  EXPECT_EQ(Masked(Text, Before, After), Masked(Golden(D, O), Fixed, Fixed));
+}
+
+// Nothing of the run but what it says goes into the message: the same run gives the same bytes.
+TEST(ResponseWriter, TheRunGivesStampIdAndCourtListVersion) {
+  TEEBRequestData D;
+  D.AbsenderHin = {TEEBPartnerKind::epGericht, "K1101", ""};
+  D.EmpfaengerHin = {TEEBPartnerKind::epGericht, "K2", "3.5"};
+  const TEEBCreateOptions O = Refusal("1", "");
+  TEEBRun Run = FixedRun();
+  Run.CourtListVersion = "3.9&";
+  Run.CreatedAt = At(2030, 1, 1);  // the report's moment, not the message's
+  const std::string Text = BuildResponseXml362(D, O, Run);
+  EXPECT_EQ(Text, BuildResponseXml362(D, O, Run));
+  EXPECT_THAT(Text, ::testing::HasSubstr(StampOpen + "2024-03-15T09:20:30.456Z" + StampClose));
+  EXPECT_THAT(Text, ::testing::HasSubstr(IdOpen + "0f8fad5b-d9cb-469f-a165-70867728950e" + IdClose));
+  // Ours is the sender's court without version, theirs states its own.
+  EXPECT_THAT(Text, ::testing::HasSubstr(
+                        "<tns:gericht listVersionID=\"3.9&amp;\">\r\n                        <code>K1101</code>"));
+  EXPECT_THAT(Text,
+              ::testing::HasSubstr("<tns:gericht listVersionID=\"3.5\">\r\n                        <code>K2</code>"));
 }
 
 TEST(ResponseWriter, TwoCallsDifferOnlyInStampAndId) {

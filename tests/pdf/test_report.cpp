@@ -212,6 +212,35 @@ TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
     EXPECT_THAT(Text, HasSubstr(S));
 }
 
+// With a run the report reads neither clock nor court list: its moment and the court names are the
+// run's, and the same run gives the same bytes.
+TEST_F(ReportTest, ARunGivesTheMomentAndTheCourtNames) {
+  TEEBRequestData D = TypicalRequest();
+  D.EmpfaengerHin = {TEEBPartnerKind::epGericht, "X9", ""};
+  TEEBRun Run;
+  Run.CreatedAt = EncodeDateTime({2024, 3, 18, 9, 5, 59, 999});
+  Run.CreatedAtUtc = EncodeDateTime({1999, 1, 1});  // the message's, not the report's
+  Run.AbsenderHinName = "Testgericht";
+  const std::string Bytes = TEEBPdfBuilder::BuildPdfBytes(D, Accepted(), Run);
+  EXPECT_EQ(Bytes, TEEBPdfBuilder::BuildPdfBytes(D, Accepted(), Run));
+  WriteBytes(Path("lauf.pdf"), Bytes);
+  EXPECT_TRUE(PassesQpdfCheck(Path("lauf.pdf")));
+  const auto Ops = PageOperators(Bytes);
+  ASSERT_EQ(Ops.size(), 21u);
+  EXPECT_EQ(Ops[3], Line(719, "Absender: Testgericht (K1101)"));
+  EXPECT_EQ(Ops[4], Line(704, "Empfänger: Gerichtscode: X9"));
+  EXPECT_EQ(Ops.back(), "F1 10 50.00 105.00 Erstellt am: 18.03.2024 09:05");
+}
+
+// The file form names courts from the list beside the program and writes what the run form returns.
+TEST_F(ReportTest, TheFileFormWritesTheBytesOfTheRunForm) {
+  TEEBRun Run;
+  Run.CreatedAt = EncodeDateTime({2024, 3, 18, 23, 59});
+  Run.AbsenderHinName = "Amtsgericht Hamburg";
+  TEEBPdfBuilder::BuildPdf(TypicalRequest(), Accepted(), Path("neu/bericht.pdf"), Run.CreatedAt);
+  EXPECT_EQ(ReadBytes(Path("neu/bericht.pdf")), TEEBPdfBuilder::BuildPdfBytes(TypicalRequest(), Accepted(), Run));
+}
+
 struct TShapeCase {
   const char* Name;
   bool Accepted, Deviating;

@@ -35,13 +35,16 @@ const std::string EmptyPdf =
 
 class SimplePdfTest : public TTempDirTest {
 protected:
-  // Draws with ADraw on a fresh writer, saves and returns the file's bytes.
+  // Draws with ADraw on a fresh writer, saves and returns the file's bytes; asked afterwards, the
+  // writer gives the same bytes without a file.
   template <class F>
   std::string Save(F ADraw, const std::string& AName = "out.pdf") {
     TSimplePdf Pdf;
     ADraw(Pdf);
     Pdf.SaveToFile(Path(AName));
-    return ReadBytes(Path(AName));
+    const std::string Saved = ReadBytes(Path(AName));
+    EXPECT_EQ(Pdf.Bytes(), Saved);
+    return Saved;
   }
 };
 

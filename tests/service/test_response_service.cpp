@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -230,6 +232,30 @@ TEST_F(ResponseService, OtherReasonIsWrittenAndTheReportShowsTheTextsAsWritten) 
   EXPECT_THAT(ReadBytes(Xml), HasSubstr("<code>4</code>"));
   EXPECT_THAT(ReadBytes(Xml), HasSubstr("<tns:stoerungsGrund>&quot;Anlage 2&quot; - fehlt...</tns:stoerungsGrund>"));
   EXPECT_THAT(PdfToText(Pdf), HasSubstr("Begründung: \"Anlage 2\" - fehlt..."));
+}
+
+// One reading of the clock: the report names the minute of the message's time stamp (here in UTC, so
+// that both state the same time of day).
+TEST_F(ResponseService, MessageAndReportNameTheSameMoment) {
+  const char* const OldTz = std::getenv("TZ");
+  const std::string SavedTz = OldTz ? OldTz : "";
+  ::setenv("TZ", "UTC0", 1);
+  ::tzset();
+  const std::string Xml = Path("o/antwort.xml"), Pdf = Path("o/antwort.pdf");
+  TEEBService::CreateResponseFile(Input, Xml, Pdf, TEEBCreateOptions::Default());
+  if (OldTz)
+    ::setenv("TZ", SavedTz.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+
+  const std::string Bytes = ReadBytes(Xml), Open = "<tns:erstellungszeitpunkt>";
+  const std::size_t At = Bytes.find(Open);
+  ASSERT_NE(At, std::string::npos);
+  const std::string Stamp = Bytes.substr(At + Open.size(), 16);  // yyyy-mm-ddThh:mm
+  const std::string Minute =
+      Stamp.substr(8, 2) + "." + Stamp.substr(5, 2) + "." + Stamp.substr(0, 4) + " " + Stamp.substr(11, 5);
+  EXPECT_THAT(PdfToText(Pdf), HasSubstr("Erstellt am: " + Minute));
 }
 
 // The court's schema and real PDF readers judge a whole run on the 3.6.2 sample.

@@ -1,15 +1,18 @@
-#include "eeb/uEEBResponseService.h"
+#include "service/uEEBResponseService.h"
 
 #include <filesystem>
+#include <utility>
 #include <system_error>
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseWriter.h"
+#include "eeb/uEEBRun.h"
 #include "eeb/uFileOutput.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
+#include "eeb/uXJustiz.h"
 #include "eeb/uXJustizSchema.h"
 #include "eeb/uXJustizText.h"
 #include "pdf/uCodeList.h"
@@ -48,10 +51,38 @@ void CheckOutputPaths(const std::string& AInput, const std::string& AXml, const 
 }
 
 // A court named without the list's version gets the version of the court list the program ships.
-void UseShippedCourtListVersion(TEEBPartner& APartner) {
-  if (APartner.Kind != TEEBPartnerKind::epGericht || !IsBlank(APartner.ListVersionID)) return;
-  const std::string Version = FindCodeListVersion(CourtCodeListPath());
-  if (!Version.empty()) APartner.ListVersionID = Version;
+std::string CourtListVersionFor(const TEEBRequestData& AData) {
+  const auto Unversioned = [](const TEEBPartner& P) {
+    return P.Kind == TEEBPartnerKind::epGericht && IsBlank(P.ListVersionID);
+  };
+  if (Unversioned(AData.AbsenderHin) || Unversioned(AData.EmpfaengerHin)) {
+    const std::string Version = FindCodeListVersion(CourtCodeListPath());
+    if (!IsBlank(Version)) return Version;
+  }
+  return std::string(CourtListDefaultVersion);
+}
+
+void WriteMessage(const std::string& AFileName, const std::string& AXml) {
+  CreateFolderOf(AFileName);
+  std::string Bytes;
+  Bytes.reserve(Utf8Bom.size() + AXml.size());
+  Bytes += Utf8Bom;
+  Bytes += AXml;
+  WriteFileReplacing(AFileName, Bytes);
+}
+
+// The court names are looked up only here, after the message is written: a broken court list fails
+// the report alone.
+void WriteReport(const std::string& AFileName, TEEBRequestData AData, const TEEBCreateOptions& AOptions,
+                 TEEBRun& ARun) {
+  ARun.AbsenderHinName = CourtNameOf(AData.AbsenderHin);
+  ARun.EmpfaengerHinName = CourtNameOf(AData.EmpfaengerHin);
+  // The report shows the texts as the message carries them.
+  TEEBCreateOptions Options = AOptions;
+  FitToReturnMessage(AData, Options);
+  const std::string Bytes = TEEBPdfBuilder::BuildPdfBytes(AData, Options, ARun);
+  CreateFolderOf(AFileName);
+  WriteFileReplacing(AFileName, Bytes);
 }
 
 }  // namespace
@@ -67,24 +98,13 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
   }
 
   TEEBRequestData Data = LoadRequestDataFromFile(AInputXJustizFile);
-  UseShippedCourtListVersion(Data.AbsenderHin);
-  UseShippedCourtListVersion(Data.EmpfaengerHin);
-  const std::string Xml = BuildResponseXml362(Data, AOptions);
+  // The one reading of clock and random source for this creation.
+  TEEBRun Run = NewRun();
+  Run.CourtListVersion = CourtListVersionFor(Data);
+  const std::string Xml = BuildResponseXml362(Data, AOptions, Run);
   ValidateReturnMessage(ResponseXmlForSchemaCheck(Xml));
-
-  CreateFolderOf(AOutputXmlFile);
-  std::string Bytes;
-  Bytes.reserve(Utf8Bom.size() + Xml.size());
-  Bytes += Utf8Bom;
-  Bytes += Xml;
-  WriteFileReplacing(AOutputXmlFile, Bytes);
-
-  if (AOptions.CreatePdf) {
-    // The report shows the texts as the message carries them.
-    TEEBCreateOptions Options = AOptions;
-    FitToReturnMessage(Data, Options);
-    TEEBPdfBuilder::BuildPdf(Data, Options, AOutputPdfFile, NowLocal());
-  }
+  WriteMessage(AOutputXmlFile, Xml);
+  if (AOptions.CreatePdf) WriteReport(AOutputPdfFile, std::move(Data), AOptions, Run);
 }
 
 }  // namespace eeb
