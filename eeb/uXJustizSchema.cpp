@@ -231,9 +231,12 @@ private:
 }  // namespace
 
 bool IsDinTypeValue(std::string_view AText, TDinType AType) {
-  // libxml2 reads up to the first zero byte, and takes a broken UTF-8 byte for some character; neither
-  // is a character of any datatype.
-  if (AText.find('\0') != std::string_view::npos || !IsValidUtf8(AText)) return false;
+  // libxml2 reads up to the first zero byte, takes a broken UTF-8 byte for some character and complains on
+  // standard error about U+FFFE and U+FFFF; none of them is a character of any datatype.
+  constexpr std::string_view NonCharacters[] = {std::string_view("\0", 1), "\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+  for (const std::string_view C : NonCharacters)
+    if (AText.find(C) != std::string_view::npos) return false;
+  if (!IsValidUtf8(AText)) return false;
   const std::string Text(AText);
   return xmlRegexpExec(TSchemaStore::Get().DinPattern(AType), BAD_CAST Text.c_str()) == 1;
 }

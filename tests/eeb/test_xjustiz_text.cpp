@@ -85,6 +85,7 @@ TEST(XJustizText, ZeroBytesAndBrokenUtf8AreNoCharactersOfAType) {
   EXPECT_FALSE(IsDinTypeValue(std::string("a\0Ж", 4), TDinType::dtC));
   EXPECT_EQ(FitToDinType(std::string("a\0b", 3), TDinType::dtD, "im Test"), "a b");
   EXPECT_FALSE(IsDinTypeValue("\xA7\xA7 Max", TDinType::dtC));
+  EXPECT_FALSE(IsDinTypeValue("Max \xEF\xBF\xBE", TDinType::dtC));  // U+FFFE, no character at all
   EXPECT_EQ(FitToDinType("\xA7\xA7 Max", TDinType::dtC, "im Test"), "   Max");
 }
 
