@@ -88,20 +88,13 @@ void BM_ReadAndBuild(benchmark::State& AState) {
 // At least a second per repetition, so even the largest size runs several times; medians of five.
 constexpr double MinSeconds = 1.0;
 constexpr int Repetitions = 5;
-BENCHMARK(BM_Floor)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->MinTime(MinSeconds)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndBuild)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->MinTime(MinSeconds)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kMillisecond);
+// Both sides run the same sizes the same way.
+void AtEverySize(benchmark::internal::Benchmark* B) {
+  for (const long Documents : Sizes) B->Arg(Documents);
+  B->MinTime(MinSeconds)->Repetitions(Repetitions)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Floor)->Apply(AtEverySize);
+BENCHMARK(BM_ReadAndBuild)->Apply(AtEverySize);
 
 // Keeps the median CPU time of each benchmark for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
