@@ -29,13 +29,6 @@ void AppendIndented(std::string& SB, const std::string& AIndent, std::string_vie
   SB.append("\r\n");
 }
 
-// XML 1.0 carries tab, LF, CR and U+0020 to U+10FFFF except the surrogates, U+FFFE and U+FFFF.
-bool IsXmlChar(char32_t C) {
-  if (C < 0x20) return C == 0x09 || C == 0x0A || C == 0x0D;
-  if (C >= 0xD800 && C <= 0xDFFF) return false;
-  return C != 0xFFFE && C != 0xFFFF && C <= 0x10FFFF;
-}
-
 const char* EntityOf(char C) {
   switch (C) {
     case '&': return "&amp;";
@@ -46,9 +39,6 @@ const char* EntityOf(char C) {
     default: return nullptr;
   }
 }
-
-// Smallest code point that needs a sequence of ALen bytes; anything below is an overlong form.
-char32_t MinCodePoint(std::size_t ALen) { return ALen == 2 ? 0x80 : ALen == 3 ? 0x800 : 0x10000; }
 
 void ReadRandom(unsigned char* ABuffer, std::size_t ACount) {
   const int Fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
@@ -95,19 +85,12 @@ std::string XmlEscape(const std::string& S) {
       ++I;
       continue;
     }
-    char32_t Cp;
-    const std::size_t Len = Utf8SequenceAt(S, I, Cp);
-    if (Len == 0) {
-      // A byte that starts no sequence cannot stand in the UTF-8 message either.
+    const TXmlChar X = XmlCharAt(S, I);
+    if (X.Carried)
+      R.append(S, I, X.Length);
+    else
       R += ' ';
-      ++I;
-    } else if (!IsXmlChar(Cp) || (Len > 1 && Cp < MinCodePoint(Len))) {
-      R += ' ';
-      I += Len;
-    } else {
-      R.append(S, I, Len);
-      I += Len;
-    }
+    I += X.Length;
   }
   return R;
 }

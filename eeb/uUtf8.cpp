@@ -87,4 +87,25 @@ std::size_t Utf8SequenceAt(std::string_view S, std::size_t APos, char32_t& ACode
   return Len;
 }
 
+namespace {
+
+bool IsXmlChar(char32_t C) {
+  if (C < 0x20) return C == 0x09 || C == 0x0A || C == 0x0D;
+  if (C >= 0xD800 && C <= 0xDFFF) return false;
+  return C != 0xFFFE && C != 0xFFFF && C <= 0x10FFFF;
+}
+
+// Smallest code point that needs a sequence of ALen bytes; anything below is an overlong form.
+char32_t MinCodePoint(std::size_t ALen) { return ALen == 2 ? 0x80 : ALen == 3 ? 0x800 : 0x10000; }
+
+}  // namespace
+
+TXmlChar XmlCharAt(std::string_view S, std::size_t APos) {
+  char32_t Cp;
+  const std::size_t Len = Utf8SequenceAt(S, APos, Cp);
+  if (Len == 0) return {};  // a byte that starts no sequence
+  if (!IsXmlChar(Cp) || (Len > 1 && Cp < MinCodePoint(Len))) return {Len, U' ', false};
+  return {Len, Cp, true};
+}
+
 }  // namespace eeb

@@ -24,6 +24,16 @@ struct TUtf8Sequence {
 };
 TUtf8Sequence DecodeUtf8At(std::string_view S, std::size_t APos);
 
+// How the return message carries the bytes at S[APos]: Length is at least 1; Carried says whether they are
+// one character XML 1.0 allows (tab, LF, CR, U+0020 to U+10FFFF except surrogates, U+FFFE and U+FFFF) in a
+// sequence of the right shape and no overlong form. What is not carried is written as a space.
+struct TXmlChar {
+  std::size_t Length = 1;
+  char32_t CodePoint = U' ';
+  bool Carried = false;
+};
+TXmlChar XmlCharAt(std::string_view S, std::size_t APos);
+
 // Length of the UTF-8 sequence that starts at S[APos] when it is well-formed in shape (lead byte and
 // the right number of continuation bytes), else 0; ACodePoint gets its value, which for a sequence
 // of the right shape may still be an overlong form, a surrogate or past U+10FFFF.

@@ -41,15 +41,6 @@ const TPlainForm* PlainFormOf(char32_t C) {
   return nullptr;
 }
 
-// XML 1.0 carries tab, LF, CR and U+0020 to U+10FFFF except the surrogates, U+FFFE and U+FFFF.
-bool IsXmlChar(char32_t C) {
-  if (C < 0x20) return C == 0x09 || C == 0x0A || C == 0x0D;
-  if (C >= 0xD800 && C <= 0xDFFF) return false;
-  return C != 0xFFFE && C != 0xFFFF && C <= 0x10FFFF;
-}
-
-char32_t MinCodePoint(std::size_t ALen) { return ALen == 2 ? 0x80 : ALen == 3 ? 0x800 : 0x10000; }
-
 struct TChar {
   char32_t Code;
   std::string_view Bytes;  // as written; a space for what XML cannot carry
@@ -59,15 +50,9 @@ std::vector<TChar> Characters(std::string_view AText) {
   std::vector<TChar> R;
   R.reserve(AText.size());
   for (std::size_t I = 0; I < AText.size();) {
-    char32_t C;
-    std::size_t Len = Utf8SequenceAt(AText, I, C);
-    const bool Broken = Len == 0 || (Len > 1 && C < MinCodePoint(Len));
-    if (Len == 0) Len = 1;
-    if (Broken || !IsXmlChar(C))
-      R.push_back({U' ', " "});
-    else
-      R.push_back({C, AText.substr(I, Len)});
-    I += Len;
+    const TXmlChar X = XmlCharAt(AText, I);
+    R.push_back({X.CodePoint, X.Carried ? AText.substr(I, X.Length) : std::string_view(" ")});
+    I += X.Length;
   }
   return R;
 }
