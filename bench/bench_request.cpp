@@ -85,9 +85,9 @@ void BM_ReadAndBuild(benchmark::State& AState) {
   AState.SetBytesProcessed(static_cast<std::int64_t>(AState.iterations() * RequestBytes(AState.range(0)).size()));
 }
 
-// At least a second per repetition, so even the largest size runs several times; medians of five.
+// At least a second per repetition, so even the largest size runs several times; medians of nine.
 constexpr double MinSeconds = 1.0;
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 9;
 // Both sides run the same sizes the same way.
 void AtEverySize(benchmark::internal::Benchmark* B) {
   for (const long Documents : Sizes) B->Arg(Documents);
@@ -121,15 +121,23 @@ int main(int argc, char** argv) {
   }
 
   // A warm heap for both sides: freed memory stays with the process instead of going back to the
-  // system after each run, so neither side is timed filling fresh pages the other one reuses.
+  // system after each run, so neither side is timed filling fresh pages the other one reuses. Large
+  // blocks (the file, the tree's big pages) come from the heap as well instead of fresh mappings.
   constexpr int KeepFreedMemory = 1 << 30;
   ::mallopt(M_TRIM_THRESHOLD, KeepFreedMemory);
+  ::mallopt(M_MMAP_MAX, 0);
 
   std::string Pattern = (std::filesystem::temp_directory_path() / "eeb_bench_XXXXXX").string();
   if (!::mkdtemp(Pattern.data())) return 1;
   Folder() = Pattern;
 
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of both sides take turns in random order, so a change in the machine's speed
+  // during the run hits both alike.
+  std::vector<char*> Args(argv, argv + argc);
+  std::string Interleave = "--benchmark_enable_random_interleaving=true";
+  Args.insert(Args.begin() + 1, Interleave.data());
+  int ArgCount = static_cast<int>(Args.size());
+  benchmark::Initialize(&ArgCount, Args.data());
   TSummaryReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 

@@ -137,14 +137,20 @@ void BM_BuildReport(benchmark::State& State) {
 }
 BENCHMARK(BM_BuildReport)->Unit(benchmark::kMicrosecond);
 
-// What the first creation of a process pays once: loading the schema and the DIN 91379 patterns.
+// What the first creation of a process pays once: loading the DIN 91379 patterns with the first
+// message built, and the schema with the first message checked.
 void PrintSchemaLoadTime() {
-  const std::string Xml =
-      eeb::BuildResponseXml362(eeb::LoadRequestDataFromFile(Files().Input), eeb::TEEBCreateOptions::Default());
+  using TMillis = std::chrono::duration<double, std::milli>;
+  const auto Data = eeb::LoadRequestDataFromFile(Files().Input);
   const auto Start = std::chrono::steady_clock::now();
+  const std::string Xml = eeb::BuildResponseXml362(Data, eeb::TEEBCreateOptions::Default());
+  const auto Built = std::chrono::steady_clock::now();
   eeb::ValidateReturnMessage(Xml);
-  const std::chrono::duration<double, std::milli> Elapsed = std::chrono::steady_clock::now() - Start;
-  std::printf("First schema check of the process, with loading the schema: %.1f ms\n", Elapsed.count());
+  const auto Checked = std::chrono::steady_clock::now();
+  std::printf("First message of the process, with loading the DIN 91379 patterns: %.1f ms\n",
+              TMillis(Built - Start).count());
+  std::printf("First schema check of the process, with loading the schema: %.1f ms\n",
+              TMillis(Checked - Built).count());
 }
 
 // Likewise the first court name of the process, with reading the list of 2,751 courts into its table.

@@ -1,8 +1,10 @@
 #include "eeb/uEEBRequestReader.h"
 
 #include <algorithm>
-#include <deque>
+#include <array>
+#include <cstdint>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "eeb/uEEBErrors.h"
@@ -26,8 +28,15 @@ constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi
 
 constexpr std::string_view FlagName = "ruecksendungEEB.erforderlich";
 
-// Names differ in length far more often than in letters; the length test stays inline.
-inline bool SameName(std::string_view A, std::string_view B) { return A.size() == B.size() && SameTextAscii(A, B); }
+// Names differ in length or first letter far more often than in the rest; those tests stay inline.
+// Folding the case changes only the bit 0x20, so first bytes that differ in any other bit differ.
+constexpr unsigned char CaseBit = 0x20;
+inline bool SameName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  if (A.empty()) return true;
+  if (((A[0] ^ B[0]) & ~CaseBit) != 0) return false;
+  return A == B || SameTextAscii(A, B);
+}
 
 // Older messages name partner elements after their role: absender.gericht, empfaenger.rvTraeger.
 constexpr std::string_view RoleStems[] = {"absender.", "empfaenger."};
@@ -35,7 +44,7 @@ constexpr std::string_view RoleStems[] = {"absender.", "empfaenger."};
 std::string_view LocalNameView(xml_node ANode) {
   std::string_view S = LocalPartOf(ANode.name());
   for (const std::string_view Stem : RoleStems)
-    if (S.size() >= Stem.size() && SameTextAscii(S.substr(0, Stem.size()), Stem)) return S.substr(Stem.size());
+    if (S.size() >= Stem.size() && SameName(S.substr(0, Stem.size()), Stem)) return S.substr(Stem.size());
   return S;
 }
 
@@ -58,10 +67,7 @@ xml_node NextInPreorder(xml_node ANode, xml_node AStart) {
   return {};
 }
 
-bool IsFlagTrue(const std::string& AText) {
-  const std::string V = LowerAscii(AText);
-  return V == "true" || V == "1";
-}
+bool IsFlagTrue(std::string_view AText) { return AText == "1" || SameTextAscii(AText, "true"); }
 
 bool IsCandidateName(std::string_view ALocalName) {
   return SameName(ALocalName, "akte") || SameName(ALocalName, "teilakte") || SameName(ALocalName, "dokument");
@@ -138,8 +144,9 @@ std::string ParseErrorMessage(const std::string& APath, const char* AReason, std
 // detail element the first display name, file name, class and type inside that. Searching each
 // subtree on its own would cost time in the square of the nesting depth; instead one walk in
 // document order hands each element to every open object that still waits for its name, and reads
-// its text right then, while it is in the cache. The results, failures included, are then taken
-// object by object in the original order, so the same element fails first.
+// its text right then, while it is in the cache. Every object gets its item at once, in document
+// order; afterwards the items are checked object by object, so the same element fails first as in a
+// search per object, and the objects that ask for nothing are dropped.
 
 enum TQuery { qFlag, qNr, qDatum, qAnzeigename, qDateiname, qKlasse, qTyp, qCount };
 constexpr std::string_view QueryNames[qCount] = {FlagName,
@@ -149,147 +156,182 @@ constexpr std::string_view QueryNames[qCount] = {FlagName,
                                                  "dateiname",
                                                  "dokumentklasse",
                                                  "dokumententyp"};
+// The names differ in length, so an element's length tells the one query it may answer.
+constexpr std::size_t LongestQueryName = std::ranges::max(QueryNames, {}, &std::string_view::size).size();
+constexpr std::array<int, LongestQueryName + 1> QueryByLength = [] {
+  std::array<int, LongestQueryName + 1> Table;
+  Table.fill(-1);
+  for (int Q = 0; Q < qCount; ++Q) {
+    if (Table[QueryNames[Q].size()] >= 0) throw "two query names of the same length";
+    Table[QueryNames[Q].size()] = Q;
+  }
+  return Table;
+}();
+constexpr TQuery ObjectQueries[] = {qFlag, qNr, qDatum};
+constexpr TQuery DetailQueries[] = {qAnzeigename, qDateiname, qKlasse, qTyp};
+constexpr std::string_view DetailsName = "xjustiz.fachspezifischeDaten";
 
-// The text of one found element, or the message of the failure reading it; shared by every search
-// it answers.
-struct TRead {
-  std::string Text;
-  std::size_t Uses = 0;  // searches still to take it; the last one may move the text out
-  bool Failed = false;
+constexpr std::uint8_t Bit(TQuery AQuery) { return static_cast<std::uint8_t>(1U << AQuery); }
+
+// What an object found besides its item's fields.
+struct TObjectState {
+  std::string_view LocalName;  // the type when the details name none
+  std::uint8_t Failed = 0;     // queries whose element had no single text
+  bool FlagTrue = false, HasDetails = false;
 };
 
-struct TOpenSearch {
-  std::string_view LocalName;  // of the object: the type when the details name none
-  bool IsObject = false;       // else the detail element of an object
-  int Fach = -1;               // an object's detail element, index into the searches
-  int Read[qCount] = {};       // index into the reads, -1 while nothing is found
+// Per open element: the object whose search it started, if any.
+struct TOpenElement {
+  int Object = -1;
+  bool IsDetails = false;
 };
 
-class TReportItemCollector {
+class TReportItemCollector : public pugi::xml_tree_walker {
 public:
-  void Collect(xml_node ANode, std::vector<TEEBReportItem>& AItems) {
+  TReportItemCollector(std::vector<TEEBReportItem>& AItems) : FItems(AItems), FBase(AItems.size()) {}
+
+  void Collect(xml_node ANode) {
     Walk(ANode);
-    TakeItems(AItems);
+    Check();
+    DropObjectsNotAsked();
   }
 
 private:
-  // Deques: they grow without moving what they hold, which matters at a few hundred thousand entries.
-  std::deque<TOpenSearch> FSearches;
-  std::deque<TRead> FReads;
-  std::vector<int> FWaiting[qCount];  // open searches still waiting for each name, outermost first
-  std::vector<int> FPath;             // per open element: the search it started, or -1
+  std::vector<TEEBReportItem>& FItems;
+  const std::size_t FBase;  // the caller's items before ours
+  std::vector<TObjectState> FStates;
+  std::vector<std::pair<std::size_t, std::string>> FFailures;  // (object * qCount + query, message); rare
+  std::vector<int> FWaiting[qCount];                           // objects still waiting, outermost first
+  std::vector<TOpenElement> FPath;
 
-  int Open(std::string_view ALocalName, bool AIsObject, std::initializer_list<TQuery> AQueries) {
-    const int Index = static_cast<int>(FSearches.size());
-    TOpenSearch& S = FSearches.emplace_back();
-    S.LocalName = ALocalName;
-    S.IsObject = AIsObject;
-    std::fill(std::begin(S.Read), std::end(S.Read), -1);
-    for (TQuery Q : AQueries) FWaiting[Q].push_back(Index);
-    return Index;
+  TEEBReportItem& Item(int AObject) { return FItems[FBase + static_cast<std::size_t>(AObject)]; }
+
+  void Wait(int AObject, std::span<const TQuery> AQueries) {
+    for (TQuery Q : AQueries) FWaiting[Q].push_back(AObject);
   }
 
-  int ReadNow(xml_node E, TQuery AQuery) {
-    TRead R;
-    try {
-      if (AQuery == qKlasse || AQuery == qTyp) {
-        const xml_node CodeNode = FindDirectChildByLocalName(E, "code");
-        R.Text = TextOfNode(CodeNode ? CodeNode : E);
-      } else {
-        R.Text = TextOfNode(E);
-      }
-    } catch (const Exception& X) {
-      R.Failed = true;
-      R.Text = X.what();
+  void Store(int AObject, TQuery AQuery, std::string_view AText) {
+    TObjectState& S = FStates[static_cast<std::size_t>(AObject)];
+    TEEBReportItem& I = Item(AObject);
+    switch (AQuery) {
+      case qFlag: S.FlagTrue = IsFlagTrue(AText); break;
+      case qNr: I.Nr = AText; break;
+      case qDatum: I.DatumDesSchreibens = AText; break;
+      // A file name stands in for an empty display name, a type for an empty class: the item's field
+      // holds the stand-in until a non-empty first choice comes.
+      case qAnzeigename:
+      case qDateiname:
+        if (AQuery == qAnzeigename ? !AText.empty() : I.Anzeigename.empty()) I.Anzeigename = AText;
+        break;
+      case qKlasse:
+      case qTyp:
+        if (AQuery == qKlasse ? !AText.empty() : I.Typ.empty()) I.Typ = AText;
+        break;
+      case qCount: break;
     }
-    FReads.push_back(std::move(R));
-    return static_cast<int>(FReads.size()) - 1;
+  }
+
+  // Reads E's text once for every object waiting for AQuery; a failure is kept for the check.
+  void Answer(xml_node E, TQuery AQuery) {
+    std::string_view Text;
+    try {
+      const xml_node CodeNode =
+          AQuery == qKlasse || AQuery == qTyp ? FindDirectChildByLocalName(E, "code") : xml_node();
+      Text = TrimmedControl(SingleTextOf(CodeNode ? CodeNode : E));
+    } catch (const Exception& X) {
+      for (int O : FWaiting[AQuery]) {
+        FStates[static_cast<std::size_t>(O)].Failed |= Bit(AQuery);
+        FFailures.emplace_back(static_cast<std::size_t>(O) * qCount + AQuery, X.what());
+      }
+      FWaiting[AQuery].clear();
+      return;
+    }
+    for (int O : FWaiting[AQuery]) Store(O, AQuery, Text);
+    FWaiting[AQuery].clear();
   }
 
   void Enter(xml_node E) {
     const std::string_view Name = LocalNameView(E);
-    int Started = -1;
+    TOpenElement Opened;
     if (IsCandidateName(Name)) {
-      Started = Open(Name, true, {qFlag, qNr, qDatum});
-    } else if (!FPath.empty() && FPath.back() >= 0 && FSearches[FPath.back()].IsObject &&
-               FSearches[FPath.back()].Fach < 0 && SameName(Name, "xjustiz.fachspezifischeDaten")) {
-      const int Owner = FPath.back();
-      Started = Open(Name, false, {qAnzeigename, qDateiname, qKlasse, qTyp});
-      FSearches[Owner].Fach = Started;
+      Opened.Object = static_cast<int>(FStates.size());
+      FStates.emplace_back().LocalName = Name;
+      FItems.emplace_back();
+      Wait(Opened.Object, ObjectQueries);
+    } else if (!FPath.empty() && FPath.back().Object >= 0 && !FPath.back().IsDetails &&
+               !FStates[static_cast<std::size_t>(FPath.back().Object)].HasDetails && SameName(Name, DetailsName)) {
+      Opened = {FPath.back().Object, true};
+      FStates[static_cast<std::size_t>(Opened.Object)].HasDetails = true;
+      Wait(Opened.Object, DetailQueries);
     }
-    for (int Q = 0; Q < qCount; ++Q) {
-      if (FWaiting[Q].empty() || !SameName(Name, QueryNames[Q])) continue;
-      // Every waiting search is open, so E lies inside each of them and comes first in each.
-      const int R = ReadNow(E, static_cast<TQuery>(Q));
-      FReads[R].Uses = FWaiting[Q].size();
-      for (int S : FWaiting[Q]) FSearches[S].Read[Q] = R;
-      FWaiting[Q].clear();
+    if (Name.size() < QueryByLength.size()) {
+      const int Q = QueryByLength[Name.size()];
+      if (Q >= 0 && !FWaiting[Q].empty() && SameName(Name, QueryNames[Q])) Answer(E, static_cast<TQuery>(Q));
     }
-    FPath.push_back(Started);
+    FPath.push_back(Opened);
   }
 
   void Leave() {
-    const int Started = FPath.back();
+    const TOpenElement Closed = FPath.back();
     FPath.pop_back();
-    if (Started < 0) return;
+    if (Closed.Object < 0) return;
     // A search still waiting is the innermost open one for its names; nothing more can answer it.
-    for (int Q = 0; Q < qCount; ++Q)
-      if (!FWaiting[Q].empty() && FWaiting[Q].back() == Started) FWaiting[Q].pop_back();
+    for (TQuery Q : Closed.IsDetails ? std::span<const TQuery>(DetailQueries) : std::span<const TQuery>(ObjectQueries))
+      if (!FWaiting[Q].empty() && FWaiting[Q].back() == Closed.Object) FWaiting[Q].pop_back();
+  }
+
+  // pugixml's own walk follows the tree's links inside the library, without a call per step; the
+  // depth tells which open elements a new one has left.
+  bool for_each(xml_node& ANode) override {
+    if (ANode.type() != pugi::node_element) return true;
+    LeaveTo(static_cast<std::size_t>(depth()));
+    Enter(ANode);
+    return true;
+  }
+
+  void LeaveTo(std::size_t ADepth) {
+    while (FPath.size() > ADepth) Leave();
   }
 
   void Walk(xml_node AStart) {
-    xml_node N = FirstElementChild(AStart);
-    while (N) {
-      Enter(N);
-      if (xml_node C = FirstElementChild(N)) {
-        N = C;
-        continue;
+    AStart.traverse(*this);
+    LeaveTo(0);
+  }
+
+  void ThrowIfFailed(std::size_t AObject, TQuery AQuery) const {
+    if (!(FStates[AObject].Failed & Bit(AQuery))) return;
+    for (const auto& [Key, Message] : FFailures)
+      if (Key == AObject * qCount + AQuery) throw Exception(Message);
+  }
+
+  // Object by object in document order, as a search per object would read them: the first failure
+  // met counts, and an object that asks for nothing fails nothing of its own.
+  void Check() {
+    for (std::size_t O = 0; O < FStates.size(); ++O) {
+      ThrowIfFailed(O, qFlag);
+      TObjectState& S = FStates[O];
+      if (!S.FlagTrue) continue;
+      TEEBReportItem& I = Item(static_cast<int>(O));
+      ThrowIfFailed(O, qNr);
+      ThrowIfFailed(O, qDatum);
+      if (S.HasDetails) {
+        ThrowIfFailed(O, qAnzeigename);
+        if (I.Anzeigename.empty()) ThrowIfFailed(O, qDateiname);
+        ThrowIfFailed(O, qKlasse);
+        if (I.Typ.empty()) ThrowIfFailed(O, qTyp);
       }
-      for (;;) {
-        Leave();
-        if (xml_node S = NextElementSibling(N)) {
-          N = S;
-          break;
-        }
-        N = N.parent();
-        if (N == AStart) {
-          N = xml_node();
-          break;
-        }
-      }
+      if (I.Typ.empty()) I.Typ = S.LocalName;
     }
   }
 
-  std::string Take(int ARead) {
-    if (ARead < 0) return {};
-    TRead& R = FReads[static_cast<std::size_t>(ARead)];
-    if (R.Failed) throw Exception(R.Text);
-    return --R.Uses == 0 ? std::move(R.Text) : R.Text;
-  }
-
-  void TakeItems(std::vector<TEEBReportItem>& AItems) {
-    std::size_t Taken = 0;
-    for (const TOpenSearch& S : FSearches)
-      if (S.IsObject && S.Read[qFlag] >= 0) {
-        const TRead& Flag = FReads[static_cast<std::size_t>(S.Read[qFlag])];
-        Taken += !Flag.Failed && IsFlagTrue(Flag.Text);
-      }
-    AItems.reserve(AItems.size() + Taken);
-    for (const TOpenSearch& S : FSearches) {
-      if (!S.IsObject || !IsFlagTrue(Take(S.Read[qFlag]))) continue;
-      TEEBReportItem Item;
-      Item.Nr = Take(S.Read[qNr]);
-      Item.DatumDesSchreibens = Take(S.Read[qDatum]);
-      if (S.Fach >= 0) {
-        const TOpenSearch& F = FSearches[static_cast<std::size_t>(S.Fach)];
-        Item.Anzeigename = Take(F.Read[qAnzeigename]);
-        if (Item.Anzeigename.empty()) Item.Anzeigename = Take(F.Read[qDateiname]);
-        Item.Typ = Take(F.Read[qKlasse]);
-        if (Item.Typ.empty()) Item.Typ = Take(F.Read[qTyp]);
-      }
-      if (Item.Typ.empty()) Item.Typ = std::string(S.LocalName);
-      AItems.push_back(std::move(Item));
+  void DropObjectsNotAsked() {
+    std::size_t Kept = FBase;
+    for (std::size_t O = 0; O < FStates.size(); ++O) {
+      if (!FStates[O].FlagTrue) continue;
+      if (FBase + O != Kept) FItems[Kept] = std::move(FItems[FBase + O]);
+      ++Kept;
     }
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(Kept), FItems.end());
   }
 };
 
@@ -315,7 +357,7 @@ pugi::xml_node FindNodeByLocalName(pugi::xml_node ANode, const std::string& ALoc
   return {};
 }
 
-std::string TextOfNode(pugi::xml_node ANode) { return TrimControl(SingleTextOf(ANode)); }
+std::string TextOfNode(pugi::xml_node ANode) { return std::string(TrimmedControl(SingleTextOf(ANode))); }
 
 std::string ChildTextByLocalName(pugi::xml_node ANode, const std::string& ALocalName) {
   return TextOfNode(FindNodeByLocalName(ANode, ALocalName));
@@ -335,7 +377,7 @@ bool IsEEBRequiredNode(pugi::xml_node ANode) {
 // Courts flag each document: the message asks as soon as any of its flags says so.
 bool HasEEBRequired(pugi::xml_node ARoot) {
   for (xml_node N = ARoot; N; N = NextInPreorder(N, ARoot))
-    if (HasLocalName(N, FlagName) && IsFlagTrue(TextOfNode(N))) return true;
+    if (HasLocalName(N, FlagName) && IsFlagTrue(TrimmedControl(SingleTextOf(N)))) return true;
   return false;
 }
 
@@ -360,22 +402,31 @@ TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode) {
 
 void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems) {
   if (!ANode) return;
-  TReportItemCollector().Collect(ANode, AItems);
+  TReportItemCollector(AItems).Collect(ANode);
 }
 
 namespace {
 
-// The file's bytes, checked for an existing path first.
-TFileBytes ReadRequestBytes(const std::string& APath) {
+// The file's bytes, checked for an existing path first, and whether they are strict UTF-8.
+struct TRequestBytes {
+  TFileBytes Bytes;
+  bool IsUtf8 = false;
+};
+
+TRequestBytes ReadRequestBytes(const std::string& APath) {
   if (IsBlank(APath)) throw EEEBServiceError("Keine Eingabedatei übergeben.");
   if (!IsRegularFile(APath)) throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + APath);
-  return ReadAllBytes(APath);
+  TUtf8Check Check;
+  TRequestBytes R;
+  R.Bytes = ReadAllBytes(APath, [&Check](std::string_view ARead) { Check.Extend(ARead); });
+  R.IsUtf8 = Check.Finish(R.Bytes.View());
+  return R;
 }
 
-// The text after an optional byte-order mark: strict UTF-8, and not empty.
-std::string_view RequestText(const TFileBytes& ABytes) {
-  const std::string_view Text = ABytes.View().substr(BomLength(ABytes.View()));
-  if (!IsValidUtf8(Text) || LooksLikeUtf16Or32(Text))
+// The text after an optional byte-order mark (itself a UTF-8 character): strict UTF-8, and not empty.
+std::string_view RequestText(const TRequestBytes& ARequest) {
+  const std::string_view Text = ARequest.Bytes.View().substr(BomLength(ARequest.Bytes.View()));
+  if (!ARequest.IsUtf8 || LooksLikeUtf16Or32(Text))
     throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
   if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
   return Text;
@@ -451,10 +502,10 @@ void ReadHeaderOfVersion36(xml_node AKopf, TEEBRequestData& AData) {
 }  // namespace
 
 TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
-  TFileBytes Bytes = ReadRequestBytes(AInputXJustizFile);
-  const std::string_view Text = RequestText(Bytes);
+  TRequestBytes Request = ReadRequestBytes(AInputXJustizFile);
+  const std::string_view Text = RequestText(Request);
   pugi::xml_document Doc;
-  const xml_node Root = ParseRequest(Doc, Bytes, Text, AInputXJustizFile);
+  const xml_node Root = ParseRequest(Doc, Request.Bytes, Text, AInputXJustizFile);
   const xml_node Kopf = EEBRequestHeader(Root);
 
   // Every read runs before a missing id is reported, so a broken element inside fails first.

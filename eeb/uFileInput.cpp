@@ -1,5 +1,6 @@
 #include "eeb/uFileInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,7 +17,11 @@ bool IsRegularFile(const std::string& APath) {
   return ::stat(APath.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
-TFileBytes ReadAllBytes(const std::string& APath) {
+TFileBytes ReadAllBytes(const std::string& APath) { return ReadAllBytes(APath, nullptr); }
+
+TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::string_view)>& AOnRead) {
+  // Pieces small enough to stay in the cache until AOnRead has seen them.
+  constexpr std::size_t PieceSize = std::size_t(1) << 20;
   int Fd;
   do {
     Fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -42,7 +47,7 @@ TFileBytes ReadAllBytes(const std::string& APath) {
       R.Data = std::move(Larger);
       Capacity *= 2;
     }
-    const ssize_t N = ::read(Fd, R.Data.get() + R.Size, Capacity - R.Size);
+    const ssize_t N = ::read(Fd, R.Data.get() + R.Size, std::min(Capacity - R.Size, PieceSize));
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       const int Err = errno;
@@ -50,6 +55,7 @@ TFileBytes ReadAllBytes(const std::string& APath) {
     }
     if (N == 0) break;
     R.Size += static_cast<std::size_t>(N);
+    if (AOnRead) AOnRead(R.View());
   }
   return R;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,5 +21,8 @@ struct TFileBytes {
 
 // Reads to the end of the file. Fails with "Cannot open file "%s". %s" or "Cannot read file "%s". %s".
 TFileBytes ReadAllBytes(const std::string& APath);
+// The same, handing everything read so far to AOnRead after each piece, while that piece is still
+// in the cache.
+TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::string_view)>& AOnRead);
 
 }  // namespace eeb

@@ -9,12 +9,14 @@ bool IsTrimmed(char C) { return static_cast<unsigned char>(C) <= 0x20; }
 char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 }  // namespace
 
-std::string TrimControl(std::string_view S) {
+std::string_view TrimmedControl(std::string_view S) {
   std::size_t B = 0, E = S.size();
   while (B < E && IsTrimmed(S[B])) ++B;
   while (E > B && IsTrimmed(S[E - 1])) --E;
-  return std::string(S.substr(B, E - B));
+  return S.substr(B, E - B);
 }
+
+std::string TrimControl(std::string_view S) { return std::string(TrimmedControl(S)); }
 
 bool IsBlank(std::string_view S) {
   for (char C : S)

@@ -7,6 +7,8 @@ namespace eeb {
 
 // Removes every character from U+0000 to U+0020 at both ends; other white space stays.
 std::string TrimControl(std::string_view S);
+// The same, as a view into S.
+std::string_view TrimmedControl(std::string_view S);
 // Nothing left after TrimControl.
 bool IsBlank(std::string_view S);
 // Equal length and equal once ASCII a-z are folded to A-Z; every other byte must match.

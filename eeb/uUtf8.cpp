@@ -39,26 +39,48 @@ TUtf8Sequence DecodeUtf8At(std::string_view S, std::size_t APos) {
   return {C, Used, true};
 }
 
-bool IsValidUtf8(std::string_view S) {
-  constexpr std::size_t Word = 8;
-  constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
-  std::size_t I = 0;
-  while (I < S.size()) {
-    // Requests are mostly ASCII: skip eight plain bytes at a time.
-    if (S.size() - I >= Word) {
-      std::uint64_t W;
-      std::memcpy(&W, S.data() + I, Word);
-      if ((W & HighBits) == 0) {
-        I += Word;
-        continue;
-      }
-    }
-    const TUtf8Sequence Seq = DecodeUtf8At(S, I);
-    if (!Seq.Valid) return false;
-    I += Seq.Length;
-  }
-  return true;
+namespace {
+
+constexpr std::size_t Word = 8, WordsPerBlock = 4, Block = Word * WordsPerBlock;
+constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
+
+// True when the Block bytes at AData are all ASCII; the words are or-ed first, so one test decides.
+bool IsAsciiBlock(const char* AData) {
+  std::uint64_t W[WordsPerBlock];
+  std::memcpy(W, AData, Block);
+  return ((W[0] | W[1] | W[2] | W[3]) & HighBits) == 0;
 }
+
+constexpr std::size_t Broken = std::string_view::npos;
+
+// Checks S from APos on. Returns S.size() when all of it is well-formed, Broken at a broken sequence,
+// and, unless AAtEnd, the start of a sequence that S's end cuts off.
+std::size_t CheckFrom(std::string_view S, std::size_t APos, bool AAtEnd) {
+  while (APos < S.size()) {
+    // Requests are mostly ASCII: skip plain bytes a block at a time.
+    if (S.size() - APos >= Block && IsAsciiBlock(S.data() + APos)) {
+      APos += Block;
+      continue;
+    }
+    const TUtf8Sequence Seq = DecodeUtf8At(S, APos);
+    if (!Seq.Valid) return !AAtEnd && APos + Seq.Length == S.size() ? APos : Broken;
+    APos += Seq.Length;
+  }
+  return APos;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view S) { return CheckFrom(S, 0, true) != Broken; }
+
+void TUtf8Check::Extend(std::string_view AText) {
+  if (!FValid) return;
+  const std::size_t Checked = CheckFrom(AText, FChecked, false);
+  FValid = Checked != Broken;
+  if (FValid) FChecked = Checked;
+}
+
+bool TUtf8Check::Finish(std::string_view AText) { return FValid && CheckFrom(AText, FChecked, true) != Broken; }
 
 std::size_t Utf8SequenceAt(std::string_view S, std::size_t APos, char32_t& ACodePoint) {
   const auto C = static_cast<unsigned char>(S[APos]);

@@ -162,47 +162,33 @@ std::string PatternOfType(xmlNodePtr ASchema, const char* ATypeName) {
   return {};
 }
 
-// The schema and the DIN 91379 patterns, read once per process from the built-in files.
-class TSchemaStore {
-public:
-  static TSchemaStore& Get() {
-    static TSchemaStore Store;  // a failed load throws, and the next call tries again
-    return Store;
-  }
-  ~TSchemaStore() { Release(); }
-  TSchemaStore(const TSchemaStore&) = delete;
-  TSchemaStore& operator=(const TSchemaStore&) = delete;
-
-  xmlSchemaPtr Schema() const { return FSchema; }
-  xmlRegexpPtr DinPattern(TDinType AType) const { return FDinPatterns[static_cast<int>(AType)]; }
-
-private:
-  xmlSchemaPtr FSchema = nullptr;
-  xmlRegexpPtr FDinPatterns[DinTypeCount] = {};
-
-  TSchemaStore() {
+// libxml2 made ready once per process, with our loader serving the built-in files.
+void PrepareLibxml() {
+  static const bool Prepared = [] {
     xmlInitParser();
     OtherLoader = xmlGetExternalEntityLoader();
     xmlSetExternalEntityLoader(LoadEmbedded);
-    try {
-      LoadSchema();
-      LoadDinPatterns();
-    } catch (...) {
-      Release();
-      throw;
-    }
-  }
+    return true;
+  }();
+  (void)Prepared;
+}
 
-  void Release() {
-    for (xmlRegexpPtr& R : FDinPatterns) {
-      if (R) xmlRegFreeRegexp(R);
-      R = nullptr;
-    }
-    if (FSchema) xmlSchemaFree(FSchema);
-    FSchema = nullptr;
+// The schema, read once per process from the built-in files when the first message is checked.
+class TSchemaStore {
+public:
+  static xmlSchemaPtr Schema() {
+    static TSchemaStore Store;  // a failed load throws, and the next call tries again
+    return Store.FSchema;
   }
+  ~TSchemaStore() { xmlSchemaFree(FSchema); }
+  TSchemaStore(const TSchemaStore&) = delete;
+  TSchemaStore& operator=(const TSchemaStore&) = delete;
 
-  void LoadSchema() {
+private:
+  xmlSchemaPtr FSchema = nullptr;
+
+  TSchemaStore() {
+    PrepareLibxml();
     const TOurParse Guard;
     TFirstError Error;
     const std::string Url = std::string(SchemaUrlPrefix) + std::string(ReturnMessageSchemaFile);
@@ -212,8 +198,41 @@ private:
     FSchema = xmlSchemaParse(Ctxt.get());
     if (!FSchema) SchemaLoadFailed(TechnicalDetail(Error));
   }
+};
 
-  void LoadDinPatterns() {
+// The DIN 91379 patterns, read once per process when the first text is fitted; a writer that fits
+// texts does not need the whole schema.
+class TDinPatternStore {
+public:
+  static xmlRegexpPtr Pattern(TDinType AType) {
+    static TDinPatternStore Store;  // a failed load throws, and the next call tries again
+    return Store.FPatterns[static_cast<int>(AType)];
+  }
+  ~TDinPatternStore() { Release(); }
+  TDinPatternStore(const TDinPatternStore&) = delete;
+  TDinPatternStore& operator=(const TDinPatternStore&) = delete;
+
+private:
+  xmlRegexpPtr FPatterns[DinTypeCount] = {};
+
+  TDinPatternStore() {
+    PrepareLibxml();
+    try {
+      Load();
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  void Release() {
+    for (xmlRegexpPtr& R : FPatterns) {
+      if (R) xmlRegFreeRegexp(R);
+      R = nullptr;
+    }
+  }
+
+  void Load() {
     const TOurParse Guard;
     const TEmbeddedFile* File = FindSchemaFile(DinTypesFile);
     if (!File) SchemaLoadFailed(std::string(DinTypesFile) + " fehlt");
@@ -222,8 +241,8 @@ private:
     if (!Doc) SchemaLoadFailed(TechnicalDetail(Error));
     for (int I = 0; I < DinTypeCount; ++I) {
       const std::string Pattern = PatternOfType(xmlDocGetRootElement(Doc.get()), DinTypeNames[I]);
-      FDinPatterns[I] = Pattern.empty() ? nullptr : xmlRegexpCompile(BAD_CAST Pattern.c_str());
-      if (!FDinPatterns[I]) SchemaLoadFailed(std::string("Muster von ") + DinTypeNames[I]);
+      FPatterns[I] = Pattern.empty() ? nullptr : xmlRegexpCompile(BAD_CAST Pattern.c_str());
+      if (!FPatterns[I]) SchemaLoadFailed(std::string("Muster von ") + DinTypeNames[I]);
     }
   }
 };
@@ -238,11 +257,11 @@ bool IsDinTypeValue(std::string_view AText, TDinType AType) {
     if (AText.find(C) != std::string_view::npos) return false;
   if (!IsValidUtf8(AText)) return false;
   const std::string Text(AText);
-  return xmlRegexpExec(TSchemaStore::Get().DinPattern(AType), BAD_CAST Text.c_str()) == 1;
+  return xmlRegexpExec(TDinPatternStore::Pattern(AType), BAD_CAST Text.c_str()) == 1;
 }
 
 void ValidateReturnMessage(std::string_view AXml) {
-  TSchemaStore& Store = TSchemaStore::Get();
+  const xmlSchemaPtr Schema = TSchemaStore::Schema();
   const TOurParse Guard;
   TFirstError Error;
   const TDoc Doc = ParseOwnDocument(AXml, "rueckmeldung.xml", Error);
@@ -251,7 +270,7 @@ void ValidateReturnMessage(std::string_view AXml) {
         "Die Rückmeldung ist kein wohlgeformtes XML und wurde nicht gespeichert.\r\n\r\nTechnische Angabe: " +
         TechnicalDetail(Error));
 
-  const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Store.Schema()));
+  const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Schema));
   if (!Ctxt) throw Exception("Out of memory");
   xmlSchemaSetValidStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
   if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;

@@ -28,6 +28,11 @@ std::string WithRubrum(const std::string& ABytes) {
   return Head + "<tns:kurzrubrum>" + ABytes + "</tns:kurzrubrum></r>";
 }
 
+// The first and last character of each range of valid UTF-8 sequences.
+std::string Edges() {
+  return "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
+}
+
 class BadInput : public TTempFolderTest {};
 
 TEST_F(BadInput, OneMillionLevelsDeep) {
@@ -99,18 +104,46 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
     EXPECT_EQ(LoadError(WithRubrum(C.Bytes)), NoMapping) << C.What;
     EXPECT_FALSE(IsValidUtf8(C.Bytes)) << C.What;
   }
-  // Wherever the bad byte falls relative to the eight-byte steps of the fast path, and at the very end.
-  for (std::size_t Pad = 0; Pad < 17; ++Pad) {
+  // Wherever the bad byte falls relative to the 32-byte steps of the fast path, and at the very end.
+  for (std::size_t Pad = 0; Pad < 65; ++Pad) {
     EXPECT_FALSE(IsValidUtf8(std::string(Pad, 'x') + "\xE2\x82")) << Pad;
     EXPECT_FALSE(IsValidUtf8(std::string(Pad, 'x') + "\x80" + std::string(20, 'y'))) << Pad;
     EXPECT_TRUE(IsValidUtf8(std::string(Pad, 'x') + "\xE2\x82\xAC" + std::string(Pad, 'y'))) << Pad;
   }
   EXPECT_EQ(LoadError(WithRubrum("x") + "\xE2\x82"), NoMapping);
 
+  // Checked piece by piece as the file comes in, the verdict is the same wherever the pieces end.
+  std::vector<std::string> Texts = {Edges(), "x\xE2\x82\xAC", std::string(40, 'a') + "\xF0\x9F\x98\x80"};
+  for (const auto& C : Cases) Texts.push_back("ab" + C.Bytes + "cd");
+  for (const std::string& T : Texts)
+    for (std::size_t Cut = 0; Cut <= T.size(); ++Cut) {
+      TUtf8Check Check;
+      Check.Extend(std::string_view(T).substr(0, Cut));
+      EXPECT_EQ(Check.Finish(T), IsValidUtf8(T)) << T << " cut at " << Cut;
+      TUtf8Check ByteByByte;
+      for (std::size_t I = 1; I <= T.size(); ++I) ByteByByte.Extend(std::string_view(T).substr(0, I));
+      EXPECT_EQ(ByteByByte.Finish(T), IsValidUtf8(T)) << T;
+    }
+
   // The edges of the valid ranges read through unchanged.
-  const std::string Edges =
-      "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF";
-  EXPECT_EQ(LoadRequestDataFromFile(WriteFile("edges.xml", WithRubrum(Edges))).Kurzrubrum, Edges);
+  EXPECT_EQ(LoadRequestDataFromFile(WriteFile("edges.xml", WithRubrum(Edges()))).Kurzrubrum, Edges());
+}
+
+// The file is read in pieces of a mebibyte; a character across the end of one still reads, and a
+// broken one there still fails.
+TEST_F(BadInput, CharacterAcrossTheEndOfAReadPiece) {
+  constexpr std::size_t Piece = std::size_t(1) << 20;
+  const std::string Request = WithRubrum("");
+  const std::size_t At = Request.find("</tns:kurzrubrum>");
+  const std::string Euro = "\xE2\x82\xAC";
+  for (std::size_t Before = 0; Before < Euro.size(); ++Before) {
+    // The short title's text placed so that Before bytes of the euro sign end the first piece.
+    const std::string Filler(Piece - At - Before, 'x');
+    const std::string Good = Request.substr(0, At) + Filler + Euro + Request.substr(At);
+    EXPECT_EQ(LoadRequestDataFromFile(WriteFile("good.xml", Good)).Kurzrubrum, Filler + Euro) << Before;
+    const std::string Bad = Request.substr(0, At) + Filler + "\xE2\x82" + "x" + Request.substr(At);
+    EXPECT_EQ(LoadError(Bad), NoMapping) << Before;
+  }
 }
 
 // ASCII text in a wider encoding: AUnit shows one code unit, "x" where the character's byte goes and
