@@ -1,5 +1,5 @@
 // The writers with fuzzed user text and partner values: the return message and the report for any
-// refusal text, receipt date, partner, list version and file number.
+// refusal text, receipt date, partner, list version, file number and court name.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBResponseWriter.h"
+#include "eeb/uEEBRun.h"
 #include "fuzz/FuzzSupport.h"
 #include "pdf/uEEBReport.h"
 
@@ -83,10 +84,19 @@ bool IsDate(TDateTime AValue) {
   }
 }
 
-void CheckMessage(const TEEBRequestData& D, const TEEBCreateOptions& O, bool ADateOk) {
+// The clock and the message id are drawn once; the court names come from the input like the rest.
+TEEBRun Run(FuzzedDataProvider& F) {
+  static const TEEBRun Now = NewRun();
+  TEEBRun R = Now;
+  R.AbsenderHinName = F.ConsumeRandomLengthString();
+  R.EmpfaengerHinName = F.ConsumeRandomLengthString();
+  return R;
+}
+
+void CheckMessage(const TEEBRequestData& D, const TEEBCreateOptions& O, const TEEBRun& ARun, bool ADateOk) {
   std::string Xml;
   try {
-    Xml = BuildResponseXml362(D, O);
+    Xml = BuildResponseXml362(D, O, ARun);
   } catch (const EEEBServiceError&) {
     return;  // a refusal code or text the writer turns away, with a message for the user
   } catch (const Exception&) {
@@ -97,16 +107,16 @@ void CheckMessage(const TEEBRequestData& D, const TEEBCreateOptions& O, bool ADa
   fuzz::CheckReturnMessage(Xml, D, O);
 }
 
-void CheckReport(const TEEBRequestData& D, const TEEBCreateOptions& O, bool ADateOk) {
-  static const std::string Report = fuzz::ScratchPath("eeb.pdf");
+void CheckReport(const TEEBRequestData& D, const TEEBCreateOptions& O, const TEEBRun& ARun, bool ADateOk) {
+  std::string Pdf;
   try {
-    TEEBPdfBuilder::BuildPdf(D, O, Report);
+    Pdf = TEEBPdfBuilder::BuildPdfBytes(D, O, ARun);
   } catch (const Exception&) {
     Require(!ADateOk, "the report failed without a reason");
     return;
   }
   Require(ADateOk, "a report was drawn for no date");
-  fuzz::CheckPdf(fuzz::ReadScratch(Report));
+  fuzz::CheckPdf(Pdf);
 }
 
 }  // namespace
@@ -120,8 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   FuzzedDataProvider F(AData, ASize);
   const TEEBCreateOptions O = Options(F);
   const TEEBRequestData D = Request(F);
+  const TEEBRun R = Run(F);
   const bool DateOk = IsDate(O.ReceiptDate);
-  CheckMessage(D, O, DateOk);
-  CheckReport(D, O, DateOk);
+  CheckMessage(D, O, R, DateOk);
+  CheckReport(D, O, R, DateOk);
   return 0;
 }
