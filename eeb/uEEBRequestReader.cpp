@@ -188,7 +188,7 @@ struct TOpenElement {
 
 class TReportItemCollector : public pugi::xml_tree_walker {
 public:
-  TReportItemCollector(std::vector<TEEBReportItem>& AItems) : FItems(AItems), FBase(AItems.size()) {}
+  explicit TReportItemCollector(std::vector<TEEBReportItem>& AItems) : FItems(AItems), FBase(AItems.size()) {}
 
   void Collect(xml_node ANode) {
     Walk(ANode);
