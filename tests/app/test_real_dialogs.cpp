@@ -157,6 +157,19 @@ class TRealDialogsTest : public QObject {
     });
   }
 
+  // The program's own two file dialogs, with their titles, filters and default names.
+  void ExpectOpenDialog(const QString& APath) {
+    ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
+                     {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")}, QString(),
+                     QStringLiteral("Öffnen"), APath);
+  }
+  void ExpectSaveDialog(const QString& APath) {
+    ExpectFileDialog(
+        QFileDialog::AcceptSave, QStringLiteral("Rücklaufendes eEB speichern"),
+        {QStringLiteral("XJustiz-Nachricht (xjustiz_nachricht.xml)"), QStringLiteral("XML-Dateien (*.xml)")},
+        QStringLiteral("xjustiz_nachricht.xml"), QStringLiteral("Speichern"), APath);
+  }
+
   // Checks a message box; presses AButton, or Enter when AButton is NoButton (answers with the default).
   void ExpectBox(const QString& ACaption, QMessageBox::Icon AIcon, const QString& AText,
                  const QList<std::pair<QMessageBox::StandardButton, QString>>& AButtons,
@@ -192,6 +205,14 @@ class TRealDialogsTest : public QObject {
                       QMessageBox::StandardButton ADefault = QMessageBox::Yes) {
     ExpectBox(QStringLiteral("Confirm"), QMessageBox::Question, AText,
               {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, ADefault, APress);
+  }
+
+  // The question after a creation, naming both files written.
+  void ExpectCreated(const QString& AXml, const QString& APdf, QMessageBox::StandardButton APress) {
+    ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\n%1\n%2\n\n"
+                                  "Soll der Zielordner geöffnet werden?")
+                       .arg(AXml, APdf),
+                   APress);
   }
 
   // Checks the folder a file dialog opens in, then cancels it.
@@ -240,11 +261,6 @@ private slots:
       QFile Old(Output);
       QVERIFY(Old.open(QIODevice::WriteOnly) && Old.write("old") == 3);
     }
-    const QStringList OpenFilters = {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")};
-    const QStringList SaveFilters = {QStringLiteral("XJustiz-Nachricht (xjustiz_nachricht.xml)"),
-                                     QStringLiteral("XML-Dateien (*.xml)")};
-    const QString OpenTitle = QStringLiteral("Eingehende xJustiz-Datei auswählen");
-    const QString SaveTitle = QStringLiteral("Rücklaufendes eEB speichern");
 
     TQtUiShell Shell(false);
     TMainForm Form(Shell);
@@ -257,20 +273,18 @@ private slots:
     DIALOGS_AS_EXPECTED();
 
     // Open dialog: once cancelled, then the request chosen.
-    ExpectFileDialog(QFileDialog::AcceptOpen, OpenTitle, OpenFilters, QString(), QStringLiteral("Öffnen"), QString());
+    ExpectOpenDialog(QString());
     Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QVERIFY(Form.InputFile().isEmpty());
-    ExpectFileDialog(QFileDialog::AcceptOpen, OpenTitle, OpenFilters, QString(), QStringLiteral("Öffnen"),
-                     RequestSample);
+    ExpectOpenDialog(RequestSample);
     Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QCOMPARE(Form.InputFile(), RequestSample);
     QCOMPARE(Form.InputPathLabel->text(), RequestSample);
 
     // Save dialog onto an existing file, overwrite refused.
-    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
-                     QStringLiteral("Speichern"), Output);
+    ExpectSaveDialog(Output);
     ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"), QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
@@ -278,14 +292,10 @@ private slots:
     QCOMPARE(ReadAll(Output), QByteArray("old"));
 
     // Again: Enter answers Yes, the files are written, the folder is not opened.
-    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
-                     QStringLiteral("Speichern"), Output);
+    ExpectSaveDialog(Output);
     ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
                    QMessageBox::NoButton);
-    ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\n%1\n%2\n\n"
-                                  "Soll der Zielordner geöffnet werden?")
-                       .arg(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))),
-                   QMessageBox::No);
+    ExpectCreated(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")), QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QCOMPARE(Form.OutputPathLabel->text(), Output);
@@ -295,8 +305,7 @@ private slots:
     // A receipt date in the future: Enter answers the question No, nothing is written.
     const QByteArray Written = ReadAll(Output);
     Form.DateEdit1->setDate(QDate::currentDate().addDays(1));
-    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
-                     QStringLiteral("Speichern"), Work.filePath(QStringLiteral("zukunft.xml")));
+    ExpectSaveDialog(Work.filePath(QStringLiteral("zukunft.xml")));
     ExpectQuestion(QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?")
                        .arg(Form.DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy"))),
                    QMessageBox::NoButton, QMessageBox::No);
@@ -326,8 +335,7 @@ private slots:
     Form.RejectRadioButton->click();
     Form.ReasonComboBox->setCurrentIndex(3);
     Form.ReasonMemo->setPlainText(QStringLiteral("Anhang fehlt"));
-    ExpectFileDialog(QFileDialog::AcceptSave, SaveTitle, SaveFilters, QStringLiteral("xjustiz_nachricht.xml"),
-                     QStringLiteral("Speichern"), Output);
+    ExpectSaveDialog(Output);
     ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
                    QMessageBox::NoButton);
     ExpectQuestion(QStringLiteral("Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code "
@@ -356,18 +364,10 @@ private slots:
     {
       TQtUiShell Shell(false);
       TMainForm Form(Shell);
-      ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
-                       {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")}, QString(),
-                       QStringLiteral("Öffnen"), RequestSample);
+      ExpectOpenDialog(RequestSample);
       Form.SelectInputFileButton->click();
-      ExpectFileDialog(
-          QFileDialog::AcceptSave, QStringLiteral("Rücklaufendes eEB speichern"),
-          {QStringLiteral("XJustiz-Nachricht (xjustiz_nachricht.xml)"), QStringLiteral("XML-Dateien (*.xml)")},
-          QStringLiteral("xjustiz_nachricht.xml"), QStringLiteral("Speichern"), Output);
-      ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\n%1\n%2\n\n"
-                                    "Soll der Zielordner geöffnet werden?")
-                         .arg(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))),
-                     QMessageBox::No);
+      ExpectSaveDialog(Output);
+      ExpectCreated(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")), QMessageBox::No);
       Form.SelectOutputFileButton->click();
       DIALOGS_AS_EXPECTED();
     }
