@@ -111,8 +111,9 @@ TDateTime NowLocal() {
   P.Hour = Tm.tm_hour;
   P.Minute = Tm.tm_min;
   P.Second = Tm.tm_sec;
-  P.Millisecond = static_cast<int>(duration_cast<milliseconds>(Now.time_since_epoch()).count() % 1000);
-  if (P.Second > 59) P.Second = 59;  // a leap second would roll over into the next minute
+  P.Millisecond = static_cast<int>(duration_cast<milliseconds>(Now.time_since_epoch()).count() % MsPerSecond);
+  // A leap second would roll over into the next minute.
+  if (P.Second >= SecondsPerMinute) P.Second = SecondsPerMinute - 1;
   return EncodeDateTime(P);
 }
 
