@@ -37,9 +37,9 @@ bool IsOverlong(std::size_t ALen, char32_t C) {
   return (ALen == 2 && C < 0x80) || (ALen == 3 && C < 0x800) || (ALen == 4 && C < 0x10000);
 }
 
-// What the writer puts into the message for a value, before escaping. Today: a character XML cannot
-// carry becomes a space, and so does each byte that starts no UTF-8 sequence. When the writer maps
-// more (typographic characters, line breaks), this is the one place to say so.
+// What the writer puts into the message for a value already fitted to its datatype, before escaping: a
+// character XML cannot carry becomes a space, and so does each byte that starts no UTF-8 sequence.
+// Written apart from the writer's XmlCharAt on purpose, so the fuzzer checks that rule instead of repeating it.
 std::string WrittenText(std::string_view AValue) {
   std::string R;
   for (std::size_t I = 0; I < AValue.size();) {
