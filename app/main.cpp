@@ -187,9 +187,13 @@ QString DroppedFile(const QMimeData* AData) {
   return Urls.first().toLocalFile();
 }
 
-void ShowPath(QLabel* ALabel, const QString& APath) {
-  ALabel->setText(APath);
-  ALabel->setToolTip(APath);
+// Questions that warn before creating answer "Nein" when the user just presses Enter.
+constexpr bool DefaultNo = false;
+
+// The whole text also as tooltip: the label may elide it.
+void ShowWithToolTip(QLabel* ALabel, const QString& AText) {
+  ALabel->setText(AText);
+  ALabel->setToolTip(AText);
 }
 
 }  // namespace
@@ -426,8 +430,8 @@ void TMainForm::ShowErrorMessage(const QString& AMessage) { FShell.ShowError(thi
 
 void TMainForm::FormCreate() {
   DateEdit1->setDate(QDate::currentDate());
-  ShowPath(InputPathLabel, QString());
-  ShowPath(OutputPathLabel, QString());
+  ShowWithToolTip(InputPathLabel, QString());
+  ShowWithToolTip(OutputPathLabel, QString());
   ShowRequestSummary();
   ReasonComboBox->setCurrentIndex(0);
   ReasonMemo->setPlainText(QString());
@@ -465,15 +469,13 @@ void TMainForm::ChooseInputFile(const QString& APath) {
   }
   FInputFile = APath;
   FRequest = std::move(Request);
-  ShowPath(InputPathLabel, FInputFile);
+  ShowWithToolTip(InputPathLabel, FInputFile);
   ShowRequestSummary();
 }
 
 void TMainForm::ShowRequestSummary() {
   const bool Chosen = !FInputFile.isEmpty();
-  const QString Summary = Chosen ? RequestSummaryText(FRequest) : QString();
-  RequestSummaryLabel->setText(Summary);
-  RequestSummaryLabel->setToolTip(Summary);
+  ShowWithToolTip(RequestSummaryLabel, Chosen ? RequestSummaryText(FRequest) : QString());
   RequestDetailsButton->setVisible(Chosen);
 }
 
@@ -494,7 +496,7 @@ void TMainForm::dropEvent(QDropEvent* AEvent) {
 }
 
 void TMainForm::SelectOutputFileButtonClick() {
-  if (IsBlank(ToStd(FInputFile))) throw Exception("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
+  if (FInputFile.isEmpty()) throw Exception("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
 
   const QString File =
       FShell.ChooseSaveFile(this, QStringLiteral("Rücklaufendes eEB speichern"),
@@ -511,7 +513,6 @@ void TMainForm::SelectOutputFileButtonClick() {
   const TEEBCreateOptions Options = BuildOptionsFromUi();
   const TRefusalReason* Reason = FindRefusalReason(Options.RejectionCode);
   const bool OtherReason = !Options.Accepted && Reason && !Reason->InXJustizList;
-  constexpr bool DefaultNo = false;
   if (OtherReason && !FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), DefaultNo)) return;
   if (!ConfirmReceiptDate(Options)) return;
   const QString PdfFile = DerivePdfFileName(File);
@@ -519,7 +520,7 @@ void TMainForm::SelectOutputFileButtonClick() {
 
   // Shown only once written: after a failure the label still names what was really created.
   FOutputXmlFile = File;
-  ShowPath(OutputPathLabel, FOutputXmlFile);
+  ShowWithToolTip(OutputPathLabel, FOutputXmlFile);
   QString Question = QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\r\n") + File;
   if (Options.CreatePdf) Question += QStringLiteral("\r\n") + PdfFile;
   Question += QStringLiteral("\r\n\r\nSoll der Zielordner geöffnet werden?");
@@ -529,23 +530,15 @@ void TMainForm::SelectOutputFileButtonClick() {
 bool TMainForm::ConfirmReceiptDate(const TEEBCreateOptions& AOptions) {
   if (!AOptions.Accepted) return true;
   const QString Date = FromStd(FormatGermanDate(AOptions.ReceiptDate));
-  constexpr bool DefaultNo = false;
-  if (AOptions.ReceiptDate > TodayLocal() &&
-      !FShell.AskYesNo(
-          this,
-          QStringLiteral("Das Empfangsdatum ") + Date + QStringLiteral(" liegt in der Zukunft. Trotzdem erstellen?"),
-          DefaultNo))
-    return false;
+  const auto Confirmed = [&](const QString& AWhy) {
+    return FShell.AskYesNo(
+        this, QStringLiteral("Das Empfangsdatum ") + Date + AWhy + QStringLiteral(" Trotzdem erstellen?"), DefaultNo);
+  };
+  if (AOptions.ReceiptDate > TodayLocal() && !Confirmed(QStringLiteral(" liegt in der Zukunft."))) return false;
   const std::optional<TDateTime> Created = IsoDay(FRequest.ErstellungszeitpunktHin);
-  if (Created && AOptions.ReceiptDate < *Created &&
-      !FShell.AskYesNo(this,
-                       QStringLiteral("Das Empfangsdatum ") + Date +
-                           QStringLiteral(" liegt vor dem Erstellungsdatum der Nachricht des Gerichts (") +
-                           FromStd(IsoDateToGermanDate(FRequest.ErstellungszeitpunktHin)) +
-                           QStringLiteral("). Trotzdem erstellen?"),
-                       DefaultNo))
-    return false;
-  return true;
+  return !Created || AOptions.ReceiptDate >= *Created ||
+         Confirmed(QStringLiteral(" liegt vor dem Erstellungsdatum der Nachricht des Gerichts (") +
+                   FromStd(IsoDateToGermanDate(FRequest.ErstellungszeitpunktHin)) + QStringLiteral(")."));
 }
 
 TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
