@@ -175,7 +175,8 @@ std::shared_ptr<const TCodeTable> BuildTable(const std::string& AFileName, const
 
   pugi::xml_document Doc;
   pugi::xml_parse_result Parsed;
-  if (LighterParseAnswersAlike(ABytes.View())) {
+  const bool Lighter = LighterParseAnswersAlike(ABytes.View());
+  if (Lighter) {
     Parsed = Doc.load_buffer_inplace(ABytes.Data.get(), ABytes.Size, pugi::parse_default, pugi::encoding_auto);
     if (!Parsed) ABytes = ReadAllBytes(AFileName);  // the error as the full parse reports it
   }
@@ -183,7 +184,8 @@ std::shared_ptr<const TCodeTable> BuildTable(const std::string& AFileName, const
   if (!Parsed) {
     Table->Error =
         std::string(Parsed.description()) + " (\"" + AFileName + "\", offset " + std::to_string(Parsed.offset) + ")";
-    Table->Version = VersionOfUnparsed(ReadAllBytes(AFileName));
+    // After a failed lighter parse the same parse cannot find the version either.
+    if (!Lighter) Table->Version = VersionOfUnparsed(ReadAllBytes(AFileName));
     return Table;
   }
   ReadRows(Doc.document_element(), *Table);

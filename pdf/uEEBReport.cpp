@@ -37,7 +37,7 @@ constexpr double LowestBaseline = 200;
 constexpr double LowestBoxBottom = 165;  // the footer lies below
 constexpr double FooterX = 50, FooterY = 120;
 
-constexpr double HeadingStep = HeadingSize + 5, LineStep = TextSize + 5;  // as TSimplePdf lowers the position
+constexpr double HeadingStep = HeadingSize + TSimplePdf::LineGap, LineStep = TextSize + TSimplePdf::LineGap;
 constexpr auto FreshPageLines =
     static_cast<std::size_t>((FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep) + 1;
 
@@ -93,8 +93,7 @@ public:
   // Draws a section in a box from ABoxTop down, its heading at AHeadingY; on a new page instead when the
   // heading and the first value do not fit below that.
   void Place(const TSection& ASection, double ABoxTop, double AHeadingY) {
-    const std::size_t FirstLines = ASection.Blocks.empty() ? 0 : KeptLines(ASection.Blocks.front().size());
-    if (AHeadingY - HeadingStep - LineStep * (FirstLines - 1.0) < LowestBaseline) {
+    if (Overflows(AHeadingY - HeadingStep, ASection.Blocks.empty() ? 0 : ASection.Blocks.front().size())) {
       FPages.emplace_back();
       ABoxTop = FirstBoxTop;
       AHeadingY = FirstBoxTop - HeadingDrop;
@@ -102,7 +101,7 @@ public:
     StartBox(ABoxTop, AHeadingY, ASection.Heading);
     double Bottom = ABoxTop - ASection.MinHeight;
     for (const TBlock& Block : ASection.Blocks) {
-      if (FY - LineStep * (KeptLines(Block.size()) - 1.0) < LowestBaseline) Continue(ASection.Heading, Bottom);
+      if (Overflows(FY, Block.size())) Continue(ASection.Heading, Bottom);
       for (const TTextLine& Line : Block) {
         if (FY < LowestBaseline) Continue(ASection.Heading, Bottom);
         FPages.back().push_back({TOp::okText, TextSize, Line.X, FY, 0, Line.Text});
@@ -120,6 +119,11 @@ public:
 private:
   // A block that a fresh page can hold is kept together; a longer one needs only its first line.
   static std::size_t KeptLines(std::size_t ACount) { return ACount <= FreshPageLines ? ACount : 1; }
+  // Whether a block of ALines lines whose first baseline is ABaseline runs below the lowest baseline
+  // (a block too long for any page counts as its first line).
+  static bool Overflows(double ABaseline, std::size_t ALines) {
+    return ABaseline - LineStep * (KeptLines(ALines) - 1.0) < LowestBaseline;
+  }
 
   void StartBox(double ATop, double AHeadingY, const std::string& AHeading) {
     FBoxTop = ATop;

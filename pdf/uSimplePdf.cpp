@@ -75,7 +75,7 @@ void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std
   Op += PdfText(AText);
   Op += ") Tj ET";
   FPagesContent.back().push_back(std::move(Op));
-  AY -= ASize + 5;
+  AY -= ASize + LineGap;
 }
 
 void TSimplePdf::AddLine(double& AY, double AX, const std::string& AText, int ASize) {

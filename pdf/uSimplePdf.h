@@ -14,7 +14,10 @@ public:
   TSimplePdf(const TSimplePdf&) = delete;
   TSimplePdf& operator=(const TSimplePdf&) = delete;
 
-  // Draws a line with its baseline starting at (AX, AY), then lowers AY by ASize + 5.
+  // From a line's font size to the next line's baseline.
+  static constexpr int LineGap = 5;
+
+  // Draws a line with its baseline starting at (AX, AY), then lowers AY by ASize + LineGap.
   void AddLine(double& AY, double AX, const std::string& AText, int ASize);
   void AddBoldLine(double& AY, double AX, const std::string& AText, int ASize);
   void AddBox(double X, double Y, double W, double H);
