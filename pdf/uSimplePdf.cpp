@@ -44,10 +44,7 @@ std::string Offset10(std::size_t AValue) {
 
 TSimplePdf::TSimplePdf() : FPagesContent(1) {}
 
-TSimplePdf::~TSimplePdf() {
-  FPagesContent.clear();
-  FObjects.clear();
-}
+TSimplePdf::~TSimplePdf() = default;
 
 std::string TSimplePdf::EscapePdfString(const std::string& S) {
   // Backslashes first, so the ones added for the brackets stay single.
@@ -55,11 +52,6 @@ std::string TSimplePdf::EscapePdfString(const std::string& S) {
 }
 
 std::string TSimplePdf::PdfText(const std::string& S) { return EscapePdfString(S); }
-
-int TSimplePdf::AddObject(const std::string& S) {
-  FObjects.push_back(S);
-  return static_cast<int>(FObjects.size());
-}
 
 void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
   // Appended piece by piece: a chain that starts with a literal makes GCC warn of overlapping copies.
@@ -101,9 +93,12 @@ std::string TSimplePdf::PageContent(std::size_t APage) const {
 
 // Objects: 1 and 2 the fonts, then content stream and page for each page in turn, then the page tree
 // and the catalog; a one-page file thus has the numbers 1 to 6.
-std::string TSimplePdf::Bytes() {
-  FObjects.clear();
-
+std::string TSimplePdf::Bytes() const {
+  std::vector<std::string> Objects;
+  const auto AddObject = [&Objects](std::string S) {
+    Objects.push_back(std::move(S));
+    return static_cast<int>(Objects.size());
+  };
   const int Font1Obj = AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   const int Font2Obj =
       AddObject("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
@@ -127,13 +122,13 @@ std::string TSimplePdf::Bytes() {
   // The whole file is built in memory; offsets are byte counts of what precedes them.
   std::string File = "%PDF-1.4" + CrLf;
   std::vector<std::size_t> Offsets;
-  Offsets.reserve(FObjects.size());
-  for (std::size_t K = 0; K < FObjects.size(); ++K) {
+  Offsets.reserve(Objects.size());
+  for (std::size_t K = 0; K < Objects.size(); ++K) {
     Offsets.push_back(File.size());
-    File += std::to_string(K + 1) + " 0 obj" + CrLf + FObjects[K] + CrLf + "endobj" + CrLf;
+    File += std::to_string(K + 1) + " 0 obj" + CrLf + Objects[K] + CrLf + "endobj" + CrLf;
   }
   const std::size_t XrefOffset = File.size();
-  const std::string Size = std::to_string(FObjects.size() + 1);
+  const std::string Size = std::to_string(Objects.size() + 1);
   File += "xref" + CrLf + "0 " + Size + CrLf + "0000000000 65535 f" + CrLf;
   for (const std::size_t Offset : Offsets) File += Offset10(Offset) + " 00000 n" + CrLf;
   File += "trailer" + CrLf + "<< /Size " + Size + " /Root " + Ref(CatalogObj) + " >>" + CrLf;

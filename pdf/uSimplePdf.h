@@ -24,18 +24,16 @@ public:
   // Further drawing goes onto a new page after the ones so far.
   void NewPage();
   // The whole file as bytes.
-  std::string Bytes();
+  std::string Bytes() const;
   // Creates the folder part of AFileName and replaces the file with Bytes() as a whole.
   void SaveToFile(const std::string& AFileName);
 
 private:
   static std::string EscapePdfString(const std::string& S);
   static std::string PdfText(const std::string& S);
-  int AddObject(const std::string& S);
   std::string PageContent(std::size_t APage) const;
   void AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize);
 
-  std::vector<std::string> FObjects;
   // Per page, its operator lines in drawing order.
   std::vector<std::vector<std::string>> FPagesContent;
 };
