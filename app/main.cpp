@@ -37,6 +37,7 @@
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRequestReader.h"
+#include "eeb/uFileInput.h"
 #include "service/uEEBResponseService.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
@@ -93,20 +94,21 @@ const char* const SummarySeparator = " · ";
 
 std::string ToStd(const QString& S) { return S.toStdString(); }
 QString FromStd(const std::string& S) { return QString::fromStdString(S); }
+QString FromUtf8(std::string_view S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
 // First lines for reading errors, chosen by the start of the reader's message; anything else
 // means the file is no XJustiz message we can read.
 struct TReadingAdvice {
-  const char* MessageStart;
+  std::string_view MessageStart;
   const char* Advice;
 };
 const TReadingAdvice ReadingAdvice[] = {
-    {"XJustiz-Datei nicht gefunden", "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
-    {"Cannot open file",
+    {RequestNotFoundMessage, "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
+    {CannotOpenFileMessage,
      "Die gewählte Datei kann nicht geöffnet werden. Bitte prüfen Sie, ob Sie die Datei lesen dürfen."},
-    {"Cannot read file",
+    {CannotReadFileMessage,
      "Die gewählte Datei kann nicht gelesen werden. Bitte laden Sie die Nachricht des Gerichts erneut herunter."},
-    {"Die XJustiz-Datei ist leer",
+    {RequestEmptyMessage,
      "Die gewählte Datei ist leer. Bitte laden Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts "
      "erneut herunter."},
 };
@@ -114,10 +116,7 @@ const char* const NotAMessageAdvice =
     "Die gewählte Datei ist keine lesbare XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
     "Nachricht des Gerichts.";
 // Messages already German and clear for the user: shown as they stand.
-const char* const PlainReadingMessages[] = {
-    "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.",
-    "Keine Eingabedatei übergeben.",
-};
+const std::string_view PlainReadingMessages[] = {NoEEBRequestedMessage, NoInputFileMessage};
 
 QString DocumentCountText(std::size_t ACount) {
   return ACount == 1 ? QStringLiteral("1 Dokument mit eEB-Anforderung")
@@ -218,11 +217,11 @@ QString ErrorDisplayText(const QString& AMessage) {
 }
 
 QString ReadingErrorText(const QString& AMessage) {
-  for (const char* Plain : PlainReadingMessages)
-    if (AMessage == QString::fromUtf8(Plain)) return AMessage;
+  for (const std::string_view Plain : PlainReadingMessages)
+    if (AMessage == FromUtf8(Plain)) return AMessage;
   const char* Advice = NotAMessageAdvice;
   for (const TReadingAdvice& A : ReadingAdvice)
-    if (AMessage.startsWith(QString::fromUtf8(A.MessageStart))) Advice = A.Advice;
+    if (AMessage.startsWith(FromUtf8(A.MessageStart))) Advice = A.Advice;
   return QString::fromUtf8(Advice) + QStringLiteral("\r\n\r\nTechnische Ursache: ") + AMessage;
 }
 

@@ -414,8 +414,8 @@ struct TRequestBytes {
 };
 
 TRequestBytes ReadRequestBytes(const std::string& APath) {
-  if (IsBlank(APath)) throw EEEBServiceError("Keine Eingabedatei übergeben.");
-  if (!IsRegularFile(APath)) throw EEEBServiceError("XJustiz-Datei nicht gefunden: " + APath);
+  if (IsBlank(APath)) throw EEEBServiceError(std::string(NoInputFileMessage));
+  if (!IsRegularFile(APath)) throw EEEBServiceError(std::string(RequestNotFoundMessage) + APath);
   TUtf8Check Check;
   TRequestBytes R;
   R.Bytes = ReadAllBytes(APath, [&Check](std::string_view ARead) { Check.Extend(ARead); });
@@ -428,7 +428,7 @@ std::string_view RequestText(const TRequestBytes& ARequest) {
   const std::string_view Text = ARequest.Bytes.View().substr(BomLength(ARequest.Bytes.View()));
   if (!ARequest.IsUtf8 || LooksLikeUtf16Or32(Text))
     throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
-  if (IsBlank(Text)) throw EEEBServiceError("Die XJustiz-Datei ist leer.");
+  if (IsBlank(Text)) throw EEEBServiceError(std::string(RequestEmptyMessage));
   return Text;
 }
 
@@ -464,8 +464,7 @@ xml_node ParseRequest(pugi::xml_document& ADoc, TFileBytes& ABytes, std::string_
 
 // The header of a message that asks for an acknowledgement.
 xml_node EEBRequestHeader(xml_node ARoot) {
-  if (!HasEEBRequired(ARoot))
-    throw EEEBServiceError("Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.");
+  if (!HasEEBRequired(ARoot)) throw EEEBServiceError(std::string(NoEEBRequestedMessage));
   const xml_node Kopf = FindNodeByLocalName(ARoot, "nachrichtenkopf");
   if (!Kopf) throw EEEBServiceError("XJustiz-Nachrichtenkopf nicht gefunden.");
   return Kopf;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -23,6 +24,13 @@ bool HasEEBRequired(pugi::xml_node ARoot);
 TEEBPartner ReadPartnerFromChoice(pugi::xml_node AKopf, const std::string& AChoiceLocalName);
 TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode);
 void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems);
+
+// The reader's messages a caller may tell apart; a path follows the one for a missing file.
+inline constexpr std::string_view NoInputFileMessage = "Keine Eingabedatei übergeben.";
+inline constexpr std::string_view RequestNotFoundMessage = "XJustiz-Datei nicht gefunden: ";
+inline constexpr std::string_view RequestEmptyMessage = "Die XJustiz-Datei ist leer.";
+inline constexpr std::string_view NoEEBRequestedMessage =
+    "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.";
 
 // Reads the court's request; throws on anything that is not an eEB request.
 TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile);

@@ -28,7 +28,7 @@ TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::
   } while (Fd < 0 && errno == EINTR);
   if (Fd < 0) {
     const int Err = errno;
-    throw Exception("Cannot open file \"" + APath + "\". " + std::strerror(Err));
+    throw Exception(std::string(CannotOpenFileMessage) + "\"" + APath + "\". " + std::strerror(Err));
   }
   struct TCloser {
     int Fd;
@@ -51,7 +51,7 @@ TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       const int Err = errno;
-      throw Exception("Cannot read file \"" + APath + "\". " + std::strerror(Err));
+      throw Exception(std::string(CannotReadFileMessage) + "\"" + APath + "\". " + std::strerror(Err));
     }
     if (N == 0) break;
     R.Size += static_cast<std::size_t>(N);

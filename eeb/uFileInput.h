@@ -19,6 +19,10 @@ struct TFileBytes {
   std::string_view View() const { return {Data.get(), Size}; }
 };
 
+// The starts of the two failures of ReadAllBytes; the quoted path and the system's reason follow.
+inline constexpr std::string_view CannotOpenFileMessage = "Cannot open file ";
+inline constexpr std::string_view CannotReadFileMessage = "Cannot read file ";
+
 // Reads to the end of the file. Fails with "Cannot open file "%s". %s" or "Cannot read file "%s". %s".
 TFileBytes ReadAllBytes(const std::string& APath);
 // The same, handing everything read so far to AOnRead after each piece, while that piece is still
