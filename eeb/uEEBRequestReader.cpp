@@ -11,6 +11,7 @@
 #include "eeb/uFileInput.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
+#include "eeb/uXJustiz.h"
 #include "eeb/uXmlTree.h"
 
 namespace eeb {
@@ -415,6 +416,7 @@ struct TRequestBytes {
 
 TRequestBytes ReadRequestBytes(const std::string& APath) {
   if (IsBlank(APath)) throw EEEBServiceError(std::string(NoInputFileMessage));
+  if (IsFolder(APath)) throw EEEBServiceError(APath + std::string(RequestIsFolderMessage));
   if (!IsRegularFile(APath)) throw EEEBServiceError(std::string(RequestNotFoundMessage) + APath);
   TUtf8Check Check;
   TRequestBytes R;
@@ -462,9 +464,17 @@ xml_node ParseRequest(pugi::xml_document& ADoc, TFileBytes& ABytes, std::string_
   return Root;
 }
 
+// Why a document without a true flag asks for nothing: a wrong file is called wrong, so nobody takes
+// an answer or an invoice for a court's message that needs none.
+[[noreturn]] void RefuseNotAsked(xml_node ARoot) {
+  if (HasLocalName(ARoot, ReturnMessageName)) throw EEEBServiceError(std::string(AlreadyAnAnswerMessage));
+  if (!FindNodeByLocalName(ARoot, "nachrichtenkopf")) throw EEEBServiceError(std::string(NotAnXJustizMessage));
+  throw EEEBServiceError(std::string(NoEEBRequestedMessage));
+}
+
 // The header of a message that asks for an acknowledgement.
 xml_node EEBRequestHeader(xml_node ARoot) {
-  if (!HasEEBRequired(ARoot)) throw EEEBServiceError(std::string(NoEEBRequestedMessage));
+  if (!HasEEBRequired(ARoot)) RefuseNotAsked(ARoot);
   const xml_node Kopf = FindNodeByLocalName(ARoot, "nachrichtenkopf");
   if (!Kopf) throw EEEBServiceError("XJustiz-Nachrichtenkopf nicht gefunden.");
   return Kopf;

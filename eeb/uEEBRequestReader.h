@@ -31,6 +31,15 @@ inline constexpr std::string_view RequestNotFoundMessage = "XJustiz-Datei nicht 
 inline constexpr std::string_view RequestEmptyMessage = "Die XJustiz-Datei ist leer.";
 inline constexpr std::string_view NoEEBRequestedMessage =
     "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.";
+// Follows the path of a folder given in place of the file.
+inline constexpr std::string_view RequestIsFolderMessage = " ist ein Ordner, keine Datei.";
+// Files that ask for nothing because they are no court's message: an answer, or no XJustiz message at all.
+inline constexpr std::string_view AlreadyAnAnswerMessage =
+    "Die gewählte Datei ist bereits eine Antwort auf eine eEB-Anforderung, nicht die Nachricht des Gerichts. "
+    "Bitte wählen Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts.";
+inline constexpr std::string_view NotAnXJustizMessage =
+    "Die gewählte Datei ist keine XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
+    "Nachricht des Gerichts.";
 
 // Reads the court's request; throws on anything that is not an eEB request.
 TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile);

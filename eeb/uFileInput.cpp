@@ -17,6 +17,11 @@ bool IsRegularFile(const std::string& APath) {
   return ::stat(APath.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
+bool IsFolder(const std::string& APath) {
+  struct stat St;
+  return ::stat(APath.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
 TFileBytes ReadAllBytes(const std::string& APath) { return ReadAllBytes(APath, nullptr); }
 
 TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::string_view)>& AOnRead) {

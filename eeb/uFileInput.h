@@ -11,6 +11,8 @@ namespace eeb {
 // A regular file after following links; folders, devices and FIFOs do not count, so reading
 // one can never block.
 bool IsRegularFile(const std::string& APath);
+// A folder after following links.
+bool IsFolder(const std::string& APath);
 
 // A whole file; the buffer is writable so a parser may work on it in place.
 struct TFileBytes {

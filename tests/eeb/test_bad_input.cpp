@@ -200,7 +200,7 @@ TEST_F(BadInput, FolderInPlaceOfTheFile) {
       LoadRequestDataFromFile(P);
       ADD_FAILURE() << P;
     } catch (const EEEBServiceError& E) {
-      EXPECT_EQ(E.what(), "XJustiz-Datei nicht gefunden: " + P);
+      EXPECT_EQ(E.what(), P + " ist ein Ordner, keine Datei.");
     }
   }
 }

@@ -146,12 +146,12 @@ TEST_F(RequestReader, AnyFlagThatSaysTrueAsks) {
 // Courts flag each document; earlier documents often say false while a later one asks.
 TEST_F(RequestReader, AFlagOnALaterDocumentAsksForTheWholeMessage) {
   const auto Dokument = [](const std::string& ANr, const std::string& AFlag) {
-    return "<tns:dokument><tns:nummerImUebergeordnetenContainer>" + ANr +
-           "</tns:nummerImUebergeordnetenContainer>" + Flag(AFlag) + "</tns:dokument>";
+    return "<tns:dokument><tns:nummerImUebergeordnetenContainer>" + ANr + "</tns:nummerImUebergeordnetenContainer>" +
+           Flag(AFlag) + "</tns:dokument>";
   };
   const TEEBRequestData D =
-      Load(Request(IdLine, "<tns:akte>" + Dokument("1", "false") + Dokument("2", "false") +
-                               "<tns:teilakte>" + Dokument("3", "true") + "</tns:teilakte></tns:akte>"));
+      Load(Request(IdLine, "<tns:akte>" + Dokument("1", "false") + Dokument("2", "false") + "<tns:teilakte>" +
+                               Dokument("3", "true") + "</tns:teilakte></tns:akte>"));
   // The file and part file answer by their first inner flag; only the asked document is listed.
   EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"3", "teilakte", "", ""}, {"3", "dokument", "", ""}}));
 }
@@ -365,7 +365,14 @@ TEST_F(RequestReader, FailureOrder) {
       EXPECT_STREQ(E.what(), "Keine Eingabedatei übergeben.");
     }
   }
-  for (const std::string& Missing : {Path("fehlt.xml"), Dir.string(), Path("request.xml ")}) {
+  EXPECT_EQ(LoadError(Request(IdLine)), "");
+  try {
+    LoadRequestDataFromFile(Dir.string());
+    ADD_FAILURE();
+  } catch (const EEEBServiceError& E) {
+    EXPECT_EQ(E.what(), Dir.string() + " ist ein Ordner, keine Datei.");
+  }
+  for (const std::string& Missing : {Path("fehlt.xml"), Path("request.xml ")}) {
     WriteFile("request.xml", Request(IdLine));
     try {
       LoadRequestDataFromFile(Missing);
@@ -417,6 +424,33 @@ TEST(RequestSamples, Version32MessageWithEEB) {
   EXPECT_EQ(D.AktenzeichenEmpfaengerHin, "Testaktenzeichen Empfaenger");
   EXPECT_EQ(D.OriginalOwnMessageID, "5558aeab-4b75-44db-80e5-7219da4751a2");
   EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"1", "001", "", "Testdokumentname 01"}}));
+}
+
+// Where no flag asks, a file is called what it is: the user's own answer, no XJustiz message at all,
+// or a court's message that asks for nothing (names matched as everywhere: local part, any case).
+TEST_F(RequestReader, FilesThatAskForNothingAreToldApart) {
+  const std::string Answer = std::string(AlreadyAnAnswerMessage), NotXJustiz = std::string(NotAnXJustizMessage),
+                    NotAsked = std::string(NoEEBRequestedMessage);
+  TEEBCreateOptions Confirmation = TEEBCreateOptions::Default();
+  Confirmation.Accepted = true;
+  const std::string OwnAnswer = BuildResponseXml362(
+      LoadRequestDataFromFile(SamplePath("synthetisch_0005005_v3_6_2_eeb_angefordert.xml")), Confirmation);
+  const struct {
+    const char* What;
+    std::string Bytes;
+    std::string Message;
+  } Cases[] = {
+      {"our own answer", OwnAnswer, Answer},
+      {"an answer, other prefix and case",
+       "<x:NACHRICHT.EEB.ZURUECKLAUFEND.2200007 xmlns:x=\"urn:a\"><x:nachrichtenkopf/>"
+       "</x:NACHRICHT.EEB.ZURUECKLAUFEND.2200007>",
+       Answer},
+      {"the schema of the answer", ReadBytes(ReturnMessageSchemaPath()), NotXJustiz},
+      {"an invoice", "<rechnung><betrag>12,00</betrag></rechnung>", NotXJustiz},
+      {"a header only deeper down", "<a><b><X:NachrichtenKopf xmlns:X=\"urn:b\"/></b></a>", NotAsked},
+      {"a court's message without a flag", Request(IdLine, Flag("false")), NotAsked},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(LoadError(C.Bytes), C.Message) << C.What;
 }
 
 TEST(RequestSamples, MessagesWithoutEEBAreRefused) {
