@@ -29,7 +29,18 @@ constexpr char LatinExtendedA[] =
     "UuUuWwYy?ZzZz??s";  // U+0170
 static_assert(sizeof LatinExtendedA == 129);
 
+// Blanks other than CR, LF and the no-break space (which the code page has): a tab has no glyph
+// and would glue the words beside it together, the wide spaces would show as "?".
+bool IsOtherBlank(char32_t C) {
+  constexpr char32_t Single[] = {U'\t',     U'\v',     U'\f',     U'\u0085', U'\u1680',
+                                 U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'};
+  for (const char32_t B : Single)
+    if (C == B) return true;
+  return C >= U'\u2000' && C <= U'\u200A';  // en quad to hair space
+}
+
 char ToByte(char32_t C) {
+  if (IsOtherBlank(C)) return ' ';
   if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) return static_cast<char>(C);
   for (int I = 0; I < 32; ++I)
     if (Specials[I] == C) return static_cast<char>(0x80 + I);

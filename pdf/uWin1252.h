@@ -6,9 +6,10 @@
 
 namespace eeb {
 
-// UTF-8 text as Windows-1252 bytes, one byte per character. A character the code page lacks
-// becomes its base letter where it is a Latin letter with a diacritic (Ł -> L, č -> c),
-// else "?"; each broken UTF-8 sequence becomes one "?".
+// UTF-8 text as Windows-1252 bytes, one byte per character, as the page shows it. A tab and every other
+// blank but the line breaks and the no-break space becomes a space; a character the code page lacks
+// becomes its base letter where it is a Latin letter with a diacritic (Ł -> L, č -> c), else "?";
+// each broken UTF-8 sequence becomes one "?".
 std::string Utf8ToWin1252(std::string_view S);
 // The same, and for each byte of the result the offset in S of the bytes it came from, so that text
 // can be cut between characters as written.

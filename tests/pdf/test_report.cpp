@@ -613,9 +613,9 @@ TEST_F(ReportTest, HostileTextsInEveryFieldGiveASoundReport) {
 
   const auto Ops = Build(D, O);
   // As the page holds them, read back as Latin-1: one "?" or base letter per foreign character,
-  // the euro sign as byte 0x80 (U+0080 here), control characters and brackets unchanged.
+  // the euro sign as byte 0x80 (U+0080 here), a tab as a space, control characters and brackets unchanged.
   ASSERT_GE(Ops.size(), 7u);
-  EXPECT_EQ(Ops[3], Line(719, "Absender: RV-Träger: A\x01\x1F\t"));
+  EXPECT_EQ(Ops[3], Line(719, "Absender: RV-Träger: A\x01\x1F "));
   EXPECT_EQ(Ops[4], Line(704, std::string("B") + '\0' + "(x)\\y) ?? ? Lódz"));
   EXPECT_THAT(Ops[5], ::testing::StartsWith(Line(689, "ä\u0080\x7Fwwwww")));
   EXPECT_THAT(Ops[6], ::testing::StartsWith(Line(674, "wwwww")));

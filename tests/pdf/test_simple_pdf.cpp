@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TDrawCase{"BoxLeavesYAlone", TDrawCase::Box, 575, 45, 0, "45.00 575.00 505.00 190.50 re S", 575}),
     [](const auto& I) { return std::string(I.param.Name); });
 
+// A tab is written as a space, so that the words beside it stay apart.
 TEST_F(SimplePdfTest, EscapesBackslashAndBracketsOnlyAndKeepsControlCharacters) {
   const std::string Bytes = Save([](TSimplePdf& Pdf) {
     double Y = 700;
@@ -200,10 +201,12 @@ TEST_F(SimplePdfTest, EscapesBackslashAndBracketsOnlyAndKeepsControlCharacters) 
   EXPECT_EQ(Stream,
             "BT /F1 10 Tf 60.00 700.00 Td (\\\\\\(\\)) Tj ET\r\n"
             "BT /F1 10 Tf 60.00 685.00 Td (a\\(b\\)c\\\\\\)d) Tj ET\r\n"
-            "BT /F1 10 Tf 60.00 670.00 Td (Zeile\r\neins\tzwei\x01" +
+            "BT /F1 10 Tf 60.00 670.00 Td (Zeile\r\neins zwei\x01" +
                 std::string(1, '\0') + "drei) Tj ET\r\n");
   EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
-  EXPECT_THAT(PdfToText(Path("out.pdf")), HasSubstr("a(b)c\\)d"));
+  const std::string Text = PdfToText(Path("out.pdf"));
+  EXPECT_THAT(Text, HasSubstr("a(b)c\\)d"));
+  EXPECT_THAT(Text, HasSubstr("eins zwei"));
 }
 
 // Restores the C locale however the test ends.
@@ -246,8 +249,10 @@ TEST(Win1252, ConvertsEachCharacterToOneByte) {
        "L\xF3"
        "dz Capek O I s"},             // base letters for Latin Extended-A
       {"中文 😀 Ŋ ĳ ̈", "?? ? ? ? ?"},  // no similar letter: one "?" each
-      {"\u0081\u0085\u009D", "???"},  // C1 controls are not the code page's 0x80-0x9F
-      {"a\x01\t\r\n\x7F", "a\x01\t\r\n\x7F"},
+      {"\u0081\u009D", "??"},         // C1 controls are not the code page's 0x80-0x9F
+      {"a\x01\r\n\x7F", "a\x01\r\n\x7F"},
+      // Blanks are spaces on the page; the no-break space is the code page's own.
+      {"a\tb\vc\fd\u0085e\u2003f\u200Ag\u202Fh\u3000i\u00A0j", "a b c d e f g h i\xA0j"},
   };
   for (const auto& C : Cases) EXPECT_EQ(Utf8ToWin1252(C.Utf8), C.Expected) << C.Utf8;
 }

@@ -19,7 +19,8 @@ TEST(TextWidth, MeasuresTheBytesAsWrittenWithTheStandardMetrics) {
   EXPECT_DOUBLE_EQ(TextWidth("ä€", TPdfFont::pfHelvetica, 10), 11.12);
   EXPECT_DOUBLE_EQ(TextWidth("中", TPdfFont::pfHelvetica, 10), TextWidth("?", TPdfFont::pfHelvetica, 10));
   EXPECT_DOUBLE_EQ(TextWidth("Ł", TPdfFont::pfHelveticaBold, 10), TextWidth("L", TPdfFont::pfHelveticaBold, 10));
-  EXPECT_DOUBLE_EQ(TextWidth("\t\x01", TPdfFont::pfHelvetica, 10), 0);
+  EXPECT_DOUBLE_EQ(TextWidth("\x01\x1F", TPdfFont::pfHelvetica, 10), 0);
+  EXPECT_DOUBLE_EQ(TextWidth("\t\u2003", TPdfFont::pfHelvetica, 10), 2 * TextWidth(" ", TPdfFont::pfHelvetica, 10));
   EXPECT_DOUBLE_EQ(TextWidth("", TPdfFont::pfHelvetica, 10), 0);
 }
 
@@ -47,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TWrapCase{"AtTheLastSpace", "aa bb cc", 30, 30, {"aa bb", "cc"}},
                       TWrapCase{"SpaceAtTheEdge", "aa bb", 11.12, 11.12, {"aa", "bb"}},
                       TWrapCase{"SpacesAtAWrapDropped", "aa   bb", 15, 15, {"aa", "bb"}},
+                      TWrapCase{"TabIsASpace", "aa\tbb cc", 26, 26, {"aa\tbb", "cc"}},
+                      TWrapCase{"BlanksAtAWrapDropped", "aa \t\u2003bb", 15, 15, {"aa", "bb"}},
                       TWrapCase{"LeadingSpacesKept", "  aa", 100, 100, {"  aa"}},
                       TWrapCase{"LeadingSpacesBeforeALongWord", "  aaaa", 12, 12, {"  a", "aa", "a"}},
                       TWrapCase{"LaterLinesNarrower", "aa aa aa", 26, 12, {"aa aa", "aa"}},
