@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "eeb/uFileOutput.h"
+#include "eeb/uUtf8.h"
 #include "pdf/uWin1252.h"
 
 namespace eeb {
@@ -35,6 +36,26 @@ std::string ReplaceAll(const std::string& S, std::string_view AFrom, std::string
   return R;
 }
 
+// A character as UTF-16BE in hex: one unit, or a surrogate pair beyond the first plane.
+void AppendUtf16Hex(std::string& AOut, char32_t C) {
+  static const char Hex[] = "0123456789ABCDEF";
+  constexpr int UnitBits = 16, HexDigitBits = 4, PairBits = 10;
+  const auto Unit = [&](char32_t U) {
+    for (int Shift = UnitBits - HexDigitBits; Shift >= 0; Shift -= HexDigitBits) AOut += Hex[(U >> Shift) & 0xF];
+  };
+  constexpr char32_t FirstBeyondPlane0 = 0x10000, HighSurrogate = 0xD800, LowSurrogate = 0xDC00;
+  if (C < FirstBeyondPlane0) return Unit(C);
+  const char32_t Rest = C - FirstBeyondPlane0;
+  Unit(HighSurrogate + (Rest >> PairBits));
+  Unit(LowSurrogate + (Rest & ((1u << PairBits) - 1)));
+}
+
+bool IsPrintableAscii(const std::string& S) {
+  for (const char C : S)
+    if (C < ' ' || C > '~') return false;
+  return true;
+}
+
 std::string Offset10(std::size_t AValue) {
   std::string S = std::to_string(AValue);
   return std::string(S.size() < 10 ? 10 - S.size() : 0, '0') + S;
@@ -52,6 +73,31 @@ std::string TSimplePdf::EscapePdfString(const std::string& S) {
 }
 
 std::string TSimplePdf::PdfText(const std::string& S) { return EscapePdfString(S); }
+
+// Plain ASCII as a literal; anything else as UTF-16BE with byte-order mark, the one form every reader
+// takes for text beyond the Latin letters. A broken UTF-8 sequence becomes the replacement character.
+std::string TSimplePdf::TextString(const std::string& S) {
+  if (IsPrintableAscii(S)) return "(" + EscapePdfString(S) + ")";
+  constexpr char32_t ReplacementCharacter = U'\uFFFD';
+  std::string R = "<FEFF";
+  for (std::size_t I = 0; I < S.size();) {
+    const TUtf8Sequence Seq = DecodeUtf8At(S, I);
+    AppendUtf16Hex(R, Seq.Valid ? Seq.CodePoint : ReplacementCharacter);
+    I += Seq.Length;
+  }
+  return R + ">";
+}
+
+std::string TSimplePdf::InformationDictionary() const {
+  std::string D = "<<";
+  const std::pair<const char*, const std::string*> Entries[] = {{"/Title", &FInformation->Title},
+                                                                {"/Creator", &FInformation->Creator},
+                                                                {"/Producer", &FInformation->Producer},
+                                                                {"/CreationDate", &FInformation->CreationDate}};
+  for (const auto& [Key, Value] : Entries)
+    if (!Value->empty()) D += std::string(" ") + Key + " " + TextString(*Value);
+  return D + " >>";
+}
 
 void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
   // Appended piece by piece: a chain that starts with a literal makes GCC warn of overlapping copies.
@@ -84,6 +130,8 @@ void TSimplePdf::AddBox(double X, double Y, double W, double H) {
 
 void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
 
+void TSimplePdf::SetInformation(TPdfInformation AInformation) { FInformation = std::move(AInformation); }
+
 std::string TSimplePdf::PageContent(std::size_t APage) const {
   std::string Content;
   for (const auto& Line : FPagesContent[APage]) Content += Line + CrLf;
@@ -92,7 +140,8 @@ std::string TSimplePdf::PageContent(std::size_t APage) const {
 }
 
 // Objects: 1 and 2 the fonts, then content stream and page for each page in turn, then the page tree
-// and the catalog; a one-page file thus has the numbers 1 to 6.
+// and the catalog; a one-page file thus has the numbers 1 to 6. The information dictionary, if any,
+// comes last.
 std::string TSimplePdf::Bytes() const {
   std::vector<std::string> Objects;
   const auto AddObject = [&Objects](std::string S) {
@@ -118,6 +167,7 @@ std::string TSimplePdf::Bytes() const {
   }
   AddObject("<< /Type /Pages /Kids [" + Kids + "] /Count " + std::to_string(PageCount) + " >>");
   const int CatalogObj = AddObject("<< /Type /Catalog /Pages " + Ref(PagesObj) + " >>");
+  const std::string InfoEntry = FInformation ? " /Info " + Ref(AddObject(InformationDictionary())) : "";
 
   // The whole file is built in memory; offsets are byte counts of what precedes them.
   std::string File = "%PDF-1.4" + CrLf;
@@ -131,7 +181,7 @@ std::string TSimplePdf::Bytes() const {
   const std::string Size = std::to_string(Objects.size() + 1);
   File += "xref" + CrLf + "0 " + Size + CrLf + "0000000000 65535 f" + CrLf;
   for (const std::size_t Offset : Offsets) File += Offset10(Offset) + " 00000 n" + CrLf;
-  File += "trailer" + CrLf + "<< /Size " + Size + " /Root " + Ref(CatalogObj) + " >>" + CrLf;
+  File += "trailer" + CrLf + "<< /Size " + Size + " /Root " + Ref(CatalogObj) + InfoEntry + " >>" + CrLf;
   File += "startxref" + CrLf + std::to_string(XrefOffset) + CrLf + "%%EOF";
   return File;
 }

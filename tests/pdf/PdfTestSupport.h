@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,22 @@ inline std::string Latin1ToUtf8(const std::string& S) {
     }
   }
   return R;
+}
+
+// What pdfinfo lists of a file, field by field (properties as UTF-8, dates in ISO form); fails the test if
+// it cannot read the file.
+inline std::map<std::string, std::string> PdfInfo(const std::string& APdf) {
+  const TCommandResult R = RunCommand("pdfinfo -enc UTF-8 -isodates " + Quoted(APdf));
+  EXPECT_EQ(R.ExitCode, 0) << R.Output;
+  std::map<std::string, std::string> Fields;
+  std::istringstream In(R.Output);
+  for (std::string Line; std::getline(In, Line);) {
+    const auto Colon = Line.find(':');
+    if (Colon == std::string::npos) continue;
+    const auto Value = Line.find_first_not_of(' ', Colon + 1);
+    Fields[Line.substr(0, Colon)] = Value == std::string::npos ? "" : Line.substr(Value);
+  }
+  return Fields;
 }
 
 using TTempDirTest = ::eeb::test::TTempDirTest;

@@ -17,6 +17,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
+std::string Offset10(std::size_t AValue) {
+  char Entry[16];
+  std::snprintf(Entry, sizeof Entry, "%010zu", AValue);
+  return Entry;
+}
+
 // The whole file of a writer that drew nothing, byte for byte.
 const std::string EmptyPdf =
     "%PDF-1.4\r\n"
@@ -53,6 +59,63 @@ TEST_F(SimplePdfTest, EmptyWriterSavesTheGoldenFile) {
   EXPECT_EQ(Bytes.size(), 727u);
   EXPECT_EQ(Bytes, EmptyPdf);
   EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+}
+
+// The information dictionary is the last object, after the catalog, and the trailer names it; the
+// rest of the file is the golden one's, with its offsets.
+TEST_F(SimplePdfTest, InformationIsTheLastObjectAndNamedInTheTrailer) {
+  const std::string Bytes = Save([](TSimplePdf& Pdf) {
+    Pdf.SetInformation(
+        {"Empfangsbekenntnis – 12 C 345/24", "Tandor eEB 1.2.3", "Tandor (eEB) 1.2.3", "D:20261216143005+01'00'"});
+  });
+  const std::string Objects = EmptyPdf.substr(0, EmptyPdf.find("xref\r\n"));
+  const std::string Info =
+      "7 0 obj\r\n<< /Title "
+      "<FEFF0045006D007000660061006E0067007300620065006B0065006E006E0074006E006900730020201300200031"
+      "0032002000430020003300340035002F00320034> /Creator (Tandor eEB 1.2.3) /Producer (Tandor \\(eEB\\) 1.2.3) "
+      "/CreationDate (D:20261216143005+01'00') >>\r\nendobj\r\n";
+  const std::string Entries = EmptyPdf.substr(Objects.size() + 11, EmptyPdf.find("trailer") - Objects.size() - 11);
+  EXPECT_EQ(Bytes, Objects + Info + "xref\r\n0 8\r\n" + Entries + Offset10(Objects.size()) +
+                       " 00000 n\r\ntrailer\r\n<< /Size 8 /Root 6 0 R /Info 7 0 R >>\r\nstartxref\r\n" +
+                       std::to_string(Objects.size() + Info.size()) + "\r\n%%EOF");
+
+  EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+  auto Listed = PdfInfo(Path("out.pdf"));
+  EXPECT_EQ(Listed["Title"], "Empfangsbekenntnis – 12 C 345/24");
+  EXPECT_EQ(Listed["Creator"], "Tandor eEB 1.2.3");
+  EXPECT_EQ(Listed["Producer"], "Tandor (eEB) 1.2.3");
+  EXPECT_EQ(Listed["CreationDate"], "2026-12-16T14:30:05+01");
+}
+
+struct TInformationCase {
+  const char* Name;
+  std::string Title;
+  const char* Written;  // the dictionary as the file holds it
+  const char* Listed;   // the title as pdfinfo shows it
+};
+
+// Plain ASCII stays a literal; every other text becomes UTF-16BE, a character beyond the first plane a
+// surrogate pair and a broken UTF-8 sequence the replacement character; empty texts are left out.
+TEST_F(SimplePdfTest, InformationTextsAreWrittenAsReadersReadThem) {
+  const TInformationCase Cases[] = {
+      {"ascii", "Akte (1) \\ 2", "<< /Title (Akte \\(1\\) \\\\ 2) >>", "Akte (1) \\ 2"},
+      {"umlaut", "Müller", "<< /Title <FEFF004D00FC006C006C00650072> >>", "Müller"},
+      {"beyond the first plane", "中😀", "<< /Title <FEFF4E2DD83DDE00> >>", "中😀"},
+      {"broken", "a\xC3", "<< /Title <FEFF0061FFFD> >>", "a\uFFFD"},
+      {"empty", "", "<< >>", nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Bytes = Save([&](TSimplePdf& Pdf) { Pdf.SetInformation({C.Title, "", "", ""}); });
+    EXPECT_THAT(Bytes, HasSubstr(std::string("7 0 obj\r\n") + C.Written + "\r\nendobj"));
+    EXPECT_TRUE(PassesQpdfCheck(Path("out.pdf")));
+    const auto Listed = PdfInfo(Path("out.pdf"));
+    if (C.Listed) {
+      EXPECT_EQ(Listed.at("Title"), C.Listed);
+    } else {
+      EXPECT_EQ(Listed.count("Title"), 0u);
+    }
+  }
 }
 
 // Reads the cross-reference table the way a reader does and checks that each entry lands on its object.
