@@ -172,6 +172,17 @@ std::string FormatIsoDateTime(TDateTime AUtcValue) {
 
 std::string FormatIsoDateTimeUTC(TDateTime AValue) { return FormatIsoDateTime(LocalToUtc(AValue)); }
 
+std::string FormatPdfDate(TDateTime ALocalValue, TDateTime AUtcValue) {
+  const TDateTimeParts P = DecodeDateTime(ALocalValue);
+  const std::string Local = Printed("D:%04d%02d%02d%02d%02d%02d", P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second);
+  constexpr long long MsPerMinute = SecondsPerMinute * MsPerSecond;
+  const long long OffsetMinutes = std::llround(static_cast<double>(ToMs(ALocalValue) - ToMs(AUtcValue)) / MsPerMinute);
+  const long long Minutes = OffsetMinutes < 0 ? -OffsetMinutes : OffsetMinutes;
+  if (Minutes >= HoursPerDay * MinutesPerHour) return Local;
+  return Local +
+         Printed("%c%02lld'%02lld'", OffsetMinutes < 0 ? '-' : '+', Minutes / MinutesPerHour, Minutes % MinutesPerHour);
+}
+
 namespace {
 
 // Splits UTF-8 into its characters, the way Utf8Length counts them.

@@ -39,6 +39,9 @@ std::string FormatIsoDate(TDateTime AValue);
 std::string FormatIsoDateTime(TDateTime AUtcValue);
 // The same of a local value, moved to UTC first.
 std::string FormatIsoDateTimeUTC(TDateTime AValue);
+// "D:yyyymmddhhmmss+hh'mm'" as a PDF dates a file: the local time and its offset from AUtcValue, the same
+// moment in UTC, to the minute. An offset of a day or more cannot be written and is left out.
+std::string FormatPdfDate(TDateTime ALocalValue, TDateTime AUtcValue);
 
 // An XJustiz date text "yyyy-mm-dd..." as "dd.mm.yyyy", counted in characters; a shorter or other
 // text comes back as it is.

@@ -112,10 +112,11 @@ void CheckReport(const TEEBRequestData& D, const TEEBCreateOptions& O, const TEE
   try {
     Pdf = TEEBPdfBuilder::BuildPdfBytes(D, O, ARun);
   } catch (const Exception&) {
-    Require(!ADateOk, "the report failed without a reason");
+    Require(O.Accepted && !ADateOk, "the report failed without a reason");
     return;
   }
-  Require(ADateOk, "a report was drawn for no date");
+  // A refusal's report names the day of the refusal, not the receipt date.
+  Require(!O.Accepted || ADateOk, "a report was drawn for no date");
   fuzz::CheckPdf(Pdf);
 }
 

@@ -11,6 +11,8 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileOutput.h"
 #include "eeb/uText.h"
+#include "eeb/uVersion.h"
+#include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"
 #include "pdf/uSimplePdf.h"
 #include "pdf/uTextLayout.h"
@@ -42,6 +44,7 @@ constexpr auto FreshPageLines =
     static_cast<std::size_t>((FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep) + 1;
 
 const char* const ContinuedSuffix = " (Fortsetzung)";
+const char* const ValueDash = " – ";  // between a code and its meaning, a title and its file number
 
 std::string Joined(std::initializer_list<std::string_view> AParts) {
   std::string S;
@@ -165,14 +168,27 @@ TSection MessageSection(const TEEBRequestData& AData, const TEEBRun& ARun) {
   return S;
 }
 
-TSection DeclarationSection(const TEEBCreateOptions& AOptions) {
+// The code and, where the list of refusal reasons knows it, what it means.
+std::string RefusalCodeLine(const std::string& ACode) {
+  const TRefusalReason* Reason = FindRefusalReason(ACode);
+  if (!Reason) return Joined({"Ablehnungscode: ", ACode});
+  return Joined({"Ablehnungscode: ", ACode, ValueDash, Reason->Label});
+}
+
+// A refusal carries no receipt date; its line names the day the refusal was made instead.
+TSection DeclarationSection(const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
   TSection S{"Erklärung", DeclarationBoxHeight, {}};
-  S.Add(AOptions.Accepted ? "Der Empfang wird bestätigt." : "Der Empfang wird abgelehnt.");
-  S.Add(Joined({"Datum: ", FormatGermanDate(AOptions.ReceiptDate)}));
+  if (AOptions.Accepted) {
+    S.Add("Der Empfang wird bestätigt.");
+    S.Add(Joined({"Datum: ", FormatGermanDate(AOptions.ReceiptDate)}));
+  } else {
+    S.Add("Der Empfang wird abgelehnt.");
+    S.Add(Joined({"Datum der Ablehnung: ", FormatGermanDate(ARun.CreatedAt)}));
+  }
   S.Add(AOptions.DeviatingRecipient ? "Abweichender Zustellungsempfänger: ja"
                                     : "Abweichender Zustellungsempfänger: nein");
   if (!AOptions.Accepted) {
-    S.Add(Joined({"Ablehnungscode: ", AOptions.RejectionCode}));
+    S.Add(RefusalCodeLine(AOptions.RejectionCode));
     if (!IsBlank(AOptions.RejectionText)) S.Add(Joined({"Begründung: ", AOptions.RejectionText}));
   }
   return S;
@@ -201,16 +217,31 @@ void Draw(TSimplePdf& APdf, const TOp& AOp) {
   }
 }
 
-// The footer of every page; the page number only where there is more than one.
-void DrawFooter(TSimplePdf& APdf, TDateTime ACreatedAt, std::size_t APage, std::size_t APageCount) {
+// The footer of every page: the program, the moment and the id of the answer the report documents
+// (left out where the caller has none); the page number only where there is more than one.
+void DrawFooter(TSimplePdf& APdf, const TEEBRun& ARun, std::size_t APage, std::size_t APageCount) {
   double Y = FooterY;
   APdf.AddLine(Y, FooterX, "Erstellt mit Tandor eEB", TextSize);
   const double PageNumberY = Y;
-  APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", FormatGermanDateTimeToMinute(ACreatedAt)}), TextSize);
+  APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", FormatGermanDateTimeToMinute(ARun.CreatedAt)}), TextSize);
+  if (!IsBlank(ARun.MessageID))
+    APdf.AddLine(Y, FooterX, Joined({"Nachrichten-ID dieser Antwort: ", ARun.MessageID}), TextSize);
   if (APageCount < 2) return;
   const std::string PageNumber = Joined({"Seite ", std::to_string(APage + 1), " von ", std::to_string(APageCount)});
   Y = PageNumberY;
   APdf.AddLine(Y, TextRight - TextWidth(PageNumber, TPdfFont::pfHelvetica, TextSize), PageNumber, TextSize);
+}
+
+// What a document management system lists: the decision and the court's file number, the program, the
+// moment of the run with its offset from UTC.
+TPdfInformation Information(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
+  TPdfInformation I;
+  I.Title = AOptions.Accepted ? "Empfangsbekenntnis" : "Ablehnung des Empfangsbekenntnisses";
+  if (!IsBlank(AData.AktenzeichenAbsenderHin)) I.Title += Joined({ValueDash, AData.AktenzeichenAbsenderHin});
+  I.Creator = Joined({ProductName, " ", ProgramVersion});
+  I.Producer = I.Creator;
+  I.CreationDate = FormatPdfDate(ARun.CreatedAt, ARun.CreatedAtUtc);
+  return I;
 }
 
 }  // namespace
@@ -221,7 +252,7 @@ std::string TEEBPdfBuilder::BuildPdfBytes(const TEEBRequestData& AData, const TE
   Layout.Title("Elektronisches Empfangsbekenntnis");
   Layout.Place(MessageSection(AData, ARun), FirstBoxTop, FirstBoxTop - HeadingDrop);
   double Top = Layout.BoxBottom() - BoxGap;
-  Layout.Place(DeclarationSection(AOptions), Top, Top - DeclarationHeadingDrop);
+  Layout.Place(DeclarationSection(AOptions, ARun), Top, Top - DeclarationHeadingDrop);
   Layout.Place(DocumentsSection(AData.ReportItems), Layout.BoxBottom() - BoxGap, Layout.Next() - DocumentsHeadingGap);
 
   const std::vector<TPage> Pages = Layout.TakePages();
@@ -229,16 +260,19 @@ std::string TEEBPdfBuilder::BuildPdfBytes(const TEEBRequestData& AData, const TE
   for (std::size_t Page = 0; Page < Pages.size(); ++Page) {
     if (Page > 0) Pdf.NewPage();
     for (const TOp& Op : Pages[Page]) Draw(Pdf, Op);
-    DrawFooter(Pdf, ARun.CreatedAt, Page, Pages.size());
+    DrawFooter(Pdf, ARun, Page, Pages.size());
   }
+  Pdf.SetInformation(Information(AData, AOptions, ARun));
   return Pdf.Bytes();
 }
 
 void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
                               const std::string& AOutputPdfFile, TDateTime ACreatedAt) {
   if (IsBlank(AOutputPdfFile)) throw Exception("Keine PDF-Ausgabedatei übergeben.");
+  // No answer is written here, so the report names none.
   TEEBRun Run;
   Run.CreatedAt = ACreatedAt;
+  Run.CreatedAtUtc = LocalToUtc(ACreatedAt);
   Run.AbsenderHinName = CourtNameOf(AData.AbsenderHin);
   Run.EmpfaengerHinName = CourtNameOf(AData.EmpfaengerHin);
   const std::string Bytes = BuildPdfBytes(AData, AOptions, Run);

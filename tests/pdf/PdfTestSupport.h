@@ -55,16 +55,27 @@ inline std::vector<std::string> ContentLines(const std::string& APdfBytes) {
   return R;
 }
 
-// Bytes of the Latin-1 part of Windows-1252 back to UTF-8 (enough for German text).
-inline std::string Latin1ToUtf8(const std::string& S) {
+// Windows-1252 bytes back to UTF-8, as a reader maps /WinAnsiEncoding; the unused bytes 0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D come back as the C1 controls of the same number.
+inline std::string Win1252ToUtf8(const std::string& S) {
+  static constexpr char32_t Specials[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+  };
   std::string R;
   for (const char Ch : S) {
     const auto B = static_cast<unsigned char>(Ch);
-    if (B < 0x80) {
-      R += Ch;
+    const char32_t C = B >= 0x80 && B < 0xA0 ? Specials[B - 0x80] : B;
+    if (C < 0x80) {
+      R += static_cast<char>(C);
+    } else if (C < 0x800) {
+      R += static_cast<char>(0xC0 | (C >> 6));
+      R += static_cast<char>(0x80 | (C & 0x3F));
     } else {
-      R += static_cast<char>(0xC0 | (B >> 6));
-      R += static_cast<char>(0x80 | (B & 0x3F));
+      R += static_cast<char>(0xE0 | (C >> 12));
+      R += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+      R += static_cast<char>(0x80 | (C & 0x3F));
     }
   }
   return R;

@@ -12,7 +12,9 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
+#include "eeb/uVersion.h"
 #include "pdf/uEEBPdfBuilder.h"
+#include "service/uEEBResponseService.h"
 #include "tests/pdf/PdfTestSupport.h"
 
 namespace eeb::test {
@@ -63,7 +65,7 @@ private:
 };
 
 // One painting operator of the page: "F1 10 60.00 719.00 text" or "box 45.00 575.00 505.00 190.00".
-// Text is unescaped and read back from Latin-1; a line that is not well-formed fails the test.
+// Text is unescaped and read back from Windows-1252; a line that is not well-formed fails the test.
 std::vector<std::string> Operators(const std::string& AContent) {
   TOperatorReader R(AContent);
   std::vector<std::string> Ops;
@@ -77,7 +79,7 @@ std::vector<std::string> Operators(const std::string& AContent) {
           R.Number(Y, true) && R.Take(" Td (")) {
         const std::string S = R.Text();
         if (R.Take(") Tj ET\r\n")) {
-          Ops.push_back(Font + " " + Size + " " + X + " " + Y + " " + Latin1ToUtf8(S));
+          Ops.push_back(Font + " " + Size + " " + X + " " + Y + " " + Win1252ToUtf8(S));
           continue;
         }
       }
@@ -118,6 +120,11 @@ std::vector<std::vector<std::string>> PagesOperators(const std::string& APdfByte
   return ::testing::AssertionSuccess() << Count << " words";
 }
 
+std::vector<std::string> Words(const std::string& S) {
+  std::istringstream In(S);
+  return {std::istream_iterator<std::string>(In), std::istream_iterator<std::string>()};
+}
+
 TEEBRequestData TypicalRequest() {
   TEEBRequestData D;
   D.OriginalOwnMessageID = "6f1d2a7e-5c3b-4a9e-8f00-1234567890ab";
@@ -137,6 +144,19 @@ TEEBCreateOptions Accepted() {
   return O;
 }
 
+// A creation's run: its moment (local, and UTC one hour earlier) and the id of the answer written in it.
+TEEBRun TestRun() {
+  TEEBRun Run;
+  Run.CreatedAt = EncodeDateTime({2024, 3, 19, 9, 5, 30});
+  Run.CreatedAtUtc = EncodeDateTime({2024, 3, 19, 8, 5, 30});
+  Run.MessageID = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+  return Run;
+}
+
+const char* const RunFooter[] = {
+    "F1 10 50.00 120.00 Erstellt mit Tandor eEB", "F1 10 50.00 105.00 Erstellt am: 19.03.2024 09:05",
+    "F1 10 50.00 90.00 Nachrichten-ID dieser Antwort: 3f2504e0-4f89-41d3-9a0c-0305e82c3301"};
+
 std::string Line(double AY, const std::string& AText) {
   char Y[32];
   std::snprintf(Y, sizeof Y, "%.2f", AY);
@@ -145,9 +165,13 @@ std::string Line(double AY, const std::string& AText) {
 
 class ReportTest : public TTempDirTest {
 protected:
-  // Builds the report, lets qpdf judge it and returns its painting operators.
+  // Builds the report in the test's run, courts named from the list, lets qpdf judge it and returns
+  // its first page's painting operators.
   std::vector<std::string> Build(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
-    TEEBPdfBuilder::BuildPdf(AData, AOptions, Path("bericht.pdf"));
+    TEEBRun Run = TestRun();
+    Run.AbsenderHinName = CourtNameOf(AData.AbsenderHin);
+    Run.EmpfaengerHinName = CourtNameOf(AData.EmpfaengerHin);
+    WriteBytes(Path("bericht.pdf"), TEEBPdfBuilder::BuildPdfBytes(AData, AOptions, Run));
     EXPECT_TRUE(PassesQpdfCheck(Path("bericht.pdf")));
     return PageOperators(ReadBytes(Path("bericht.pdf")));
   }
@@ -166,9 +190,7 @@ protected:
 };
 
 TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
-  const std::string Before = FormatGermanDate(NowLocal());
   const auto Ops = Build(TypicalRequest(), Accepted());
-  ASSERT_EQ(Ops.size(), 21u);
   const std::vector<std::string> Expected = {
       "F2 16 50.00 800.00 Elektronisches Empfangsbekenntnis",
       "box 45.00 575.00 505.00 190.00",
@@ -189,11 +211,28 @@ TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
       "F2 11 60.00 384.00 Vom eEB betroffene Schriftgutobjekte",
       Line(368, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"),
       Line(353, "2.  | Typ:  | Datum: "),
-      "F1 10 50.00 120.00 Erstellt mit Tandor eEB",
+      RunFooter[0],
+      RunFooter[1],
+      RunFooter[2],
   };
-  EXPECT_THAT(std::vector<std::string>(Ops.begin(), Ops.end() - 1), ElementsAreArray(Expected));
+  EXPECT_THAT(Ops, ElementsAreArray(Expected));
 
-  // The moment of drawing, to the minute, with a colon.
+  const std::string Text = PdfToText(Path("bericht.pdf"));
+  for (const char* S : {"Elektronisches Empfangsbekenntnis", "Empfänger: Kanzlei Müller & Söhne", "Erklärung",
+                        "Der Empfang wird bestätigt.", "Abweichender Zustellungsempfänger: nein",
+                        "1. Klageschrift | Typ: dokument | Datum: 14.03.2024", "Erstellt mit Tandor eEB",
+                        "Fremde Nachrichten-ID: 6f1d2a7e-5c3b-4a9e-8f00-1234567890ab",
+                        "Nachrichten-ID dieser Antwort: 3f2504e0-4f89-41d3-9a0c-0305e82c3301"})
+    EXPECT_THAT(Text, HasSubstr(S));
+}
+
+// Made now, the report names the moment of drawing; no answer is written with it, so it names none.
+TEST_F(ReportTest, TheFormWithoutARunNamesNowAndNoAnswer) {
+  const std::string Before = FormatGermanDate(NowLocal());
+  TEEBPdfBuilder::BuildPdf(TypicalRequest(), Accepted(), Path("bericht.pdf"));
+  const auto Ops = PageOperators(ReadBytes(Path("bericht.pdf")));
+  ASSERT_EQ(Ops.size(), 21u);
+  EXPECT_EQ(Ops[Ops.size() - 2], "F1 10 50.00 120.00 Erstellt mit Tandor eEB");
   const std::string Prefix = "F1 10 50.00 105.00 Erstellt am: ";
   ASSERT_EQ(Ops.back().substr(0, Prefix.size()), Prefix);
   const std::string Stamp = Ops.back().substr(Prefix.size());  // dd.mm.yyyy hh:mm
@@ -204,41 +243,171 @@ TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
   const int Printed = std::stoi(Stamp.substr(11, 2)) * 60 + std::stoi(Stamp.substr(14, 2));
   const int Current = Now.Hour * 60 + Now.Minute;
   EXPECT_TRUE(Printed == Current || (Printed + 1) % 1440 == Current) << Stamp;
-
-  const std::string Text = PdfToText(Path("bericht.pdf"));
-  for (const char* S : {"Elektronisches Empfangsbekenntnis", "Empfänger: Kanzlei Müller & Söhne", "Erklärung",
-                        "Der Empfang wird bestätigt.", "Abweichender Zustellungsempfänger: nein",
-                        "1. Klageschrift | Typ: dokument | Datum: 14.03.2024", "Erstellt mit Tandor eEB"})
-    EXPECT_THAT(Text, HasSubstr(S));
+  EXPECT_THAT(PdfToText(Path("bericht.pdf")), Not(HasSubstr("dieser Antwort")));
 }
 
-// With a run the report reads neither clock nor court list: its moment and the court names are the
-// run's, and the same run gives the same bytes.
-TEST_F(ReportTest, ARunGivesTheMomentAndTheCourtNames) {
+// With a run the report reads neither clock nor court list: its moment, the answer's id and the court
+// names are the run's, and the same run gives the same bytes.
+TEST_F(ReportTest, ARunGivesTheMomentTheAnswerAndTheCourtNames) {
   TEEBRequestData D = TypicalRequest();
   D.EmpfaengerHin = {TEEBPartnerKind::epGericht, "X9", ""};
-  TEEBRun Run;
+  TEEBRun Run = TestRun();
   Run.CreatedAt = EncodeDateTime({2024, 3, 18, 9, 5, 59, 999});
-  Run.CreatedAtUtc = EncodeDateTime({1999, 1, 1});  // the message's, not the report's
   Run.AbsenderHinName = "Testgericht";
+  Run.MessageID = "id-des-laufs";
   const std::string Bytes = TEEBPdfBuilder::BuildPdfBytes(D, Accepted(), Run);
   EXPECT_EQ(Bytes, TEEBPdfBuilder::BuildPdfBytes(D, Accepted(), Run));
   WriteBytes(Path("lauf.pdf"), Bytes);
   EXPECT_TRUE(PassesQpdfCheck(Path("lauf.pdf")));
   const auto Ops = PageOperators(Bytes);
-  ASSERT_EQ(Ops.size(), 21u);
+  ASSERT_EQ(Ops.size(), 22u);
   EXPECT_EQ(Ops[3], Line(719, "Absender: Testgericht (K1101)"));
   EXPECT_EQ(Ops[4], Line(704, "Empfänger: Gerichtscode: X9"));
-  EXPECT_EQ(Ops.back(), "F1 10 50.00 105.00 Erstellt am: 18.03.2024 09:05");
+  EXPECT_EQ(Ops[20], "F1 10 50.00 105.00 Erstellt am: 18.03.2024 09:05");
+  EXPECT_EQ(Ops[21], "F1 10 50.00 90.00 Nachrichten-ID dieser Antwort: id-des-laufs");
 }
 
-// The file form names courts from the list beside the program and writes what the run form returns.
+// The file form names courts from the list beside the program, no answer, and writes what the run form
+// returns.
 TEST_F(ReportTest, TheFileFormWritesTheBytesOfTheRunForm) {
   TEEBRun Run;
   Run.CreatedAt = EncodeDateTime({2024, 3, 18, 23, 59});
+  Run.CreatedAtUtc = LocalToUtc(Run.CreatedAt);
   Run.AbsenderHinName = "Amtsgericht Hamburg";
   TEEBPdfBuilder::BuildPdf(TypicalRequest(), Accepted(), Path("neu/bericht.pdf"), Run.CreatedAt);
   EXPECT_EQ(ReadBytes(Path("neu/bericht.pdf")), TEEBPdfBuilder::BuildPdfBytes(TypicalRequest(), Accepted(), Run));
+}
+
+// The refusal-code line says what the code means, by the one table of refusal reasons; a code the
+// table lacks is shown as it stands.
+TEST_F(ReportTest, NamesTheRefusalReasonInWords) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"1", "Ablehnungscode: 1 – Zustellungsempfänger nicht am Verfahren beteiligt"},
+      {"2", "Ablehnungscode: 2 – Inhalt der Sendung unklar oder unvollständig"},
+      {"3", "Ablehnungscode: 3 – Zertifikatsprüfung fehlgeschlagen"},
+      {"4", "Ablehnungscode: 4 – Sonstige"},
+      {"9", "Ablehnungscode: 9"},
+  };
+  for (const auto& [Code, Shown] : Cases) {
+    SCOPED_TRACE(Code);
+    const auto Ops = Build(TypicalRequest(), Refusal(Code, ""));
+    EXPECT_THAT(Slice(Ops, "Erklärung", "box"), ::testing::Contains(Line(464, Shown)));
+    EXPECT_THAT(PdfToText(Path("bericht.pdf")), HasSubstr(Shown));
+  }
+}
+
+// Words beside a tab or a wide space stay apart in every value, wherever a line wraps.
+TEST_F(ReportTest, PrintsTabsAndOtherBlanksAsSpaces) {
+  TEEBRequestData D = TypicalRequest();
+  D.Kurzrubrum = "Meier\t./.\u2003Schulze";
+  D.ReportItems = {{"1", "dokument", "2024-03-14", "Anlage\tK1"}};
+  std::string Reason = "Seite 2 ist leer.\tBitte erneut senden.";
+  std::vector<std::string> Expected = {"Seite",   "2",     "ist", "leer.",   "Bitte",  "erneut",
+                                       "senden.", "Meier", "./.", "Schulze", "Anlage", "K1"};
+  for (int I = 0; I < 20; ++I) {
+    Reason += "\tWort" + std::to_string(I) + "\u3000Ende" + std::to_string(I);
+    Expected.push_back("Wort" + std::to_string(I));
+    Expected.push_back("Ende" + std::to_string(I));
+  }
+  const auto Ops = Build(D, Refusal("2", Reason));
+  EXPECT_THAT(Ops, ::testing::Contains(Line(644, "Kurzrubrum: Meier ./. Schulze")));
+  // The line wraps at a tab like at a space.
+  EXPECT_THAT(
+      Ops, ::testing::Contains(Line(449,
+                                    "Begründung: Seite 2 ist leer. Bitte erneut senden. Wort0 Ende0 Wort1 Ende1 Wort2 "
+                                    "Ende2 Wort3 Ende3")));
+  EXPECT_THAT(
+      Ops, ::testing::Contains(Line(
+               434, "Wort4 Ende4 Wort5 Ende5 Wort6 Ende6 Wort7 Ende7 Wort8 Ende8 Wort9 Ende9 Wort10 Ende10 Wort11")));
+  const std::string Text = PdfToText(Path("bericht.pdf"));
+  const auto Shown = Words(Text);
+  for (const std::string& W : Expected) EXPECT_THAT(Shown, ::testing::Contains(W));
+  EXPECT_THAT(Text, HasSubstr("Seite 2 ist leer. Bitte erneut"));
+  EXPECT_TRUE(WordsWithinMargins(Path("bericht.pdf")));
+}
+
+// The properties a document management system lists: the decision with the court's file number, the
+// program with its version, the run's moment with its offset from UTC.
+TEST_F(ReportTest, CarriesTitleCreatorAndCreationDate) {
+  struct TCase {
+    const char* Name;
+    bool Accepted;
+    std::string FileNumber;
+    TDateTimeParts Utc;  // the run's local time is 19.03.2024 09:05:30
+    const char* Title;
+    const char* CreationDate;  // as the file holds it
+  };
+  const TCase Cases[] = {
+      {"confirmation",
+       true,
+       "12 C 345/24",
+       {2024, 3, 19, 8, 5, 30},
+       "Empfangsbekenntnis – 12 C 345/24",
+       "D:20240319090530+01'00'"},
+      {"refusal",
+       false,
+       "M-2024/17 (Müller)",
+       {2024, 3, 19, 7, 5, 30},
+       "Ablehnung des Empfangsbekenntnisses – M-2024/17 (Müller)",
+       "D:20240319090530+02'00'"},
+      {"no file number", true, " ", {2024, 3, 19, 9, 5, 30}, "Empfangsbekenntnis", "D:20240319090530+00'00'"},
+      {"west of UTC",
+       false,
+       "",
+       {2024, 3, 19, 12, 35, 30},
+       "Ablehnung des Empfangsbekenntnisses",
+       "D:20240319090530-03'30'"},
+      {"quarter hours", true, "1", {2024, 3, 19, 3, 20, 30}, "Empfangsbekenntnis – 1", "D:20240319090530+05'45'"},
+      // An offset a PDF date cannot hold is left out rather than written wrong.
+      {"offset of days", true, "1", {1999, 1, 1}, "Empfangsbekenntnis – 1", "D:20240319090530"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEEBRequestData D = TypicalRequest();
+    D.AktenzeichenAbsenderHin = C.FileNumber;
+    TEEBRun Run = TestRun();
+    Run.CreatedAtUtc = EncodeDateTime(C.Utc);
+    TEEBCreateOptions O = C.Accepted ? Accepted() : Refusal("1", "");
+    const std::string Bytes = TEEBPdfBuilder::BuildPdfBytes(D, O, Run);
+    EXPECT_THAT(Bytes, HasSubstr(std::string("/CreationDate (") + C.CreationDate + ") >>\r\nendobj\r\nxref"));
+    WriteBytes(Path("bericht.pdf"), Bytes);
+    EXPECT_TRUE(PassesQpdfCheck(Path("bericht.pdf")));
+    auto Info = PdfInfo(Path("bericht.pdf"));
+    EXPECT_EQ(Info["Title"], C.Title);
+    EXPECT_EQ(Info["Creator"], std::string("Tandor eEB ") + ProgramVersion);
+    EXPECT_EQ(Info["Producer"], std::string("Tandor eEB ") + ProgramVersion);
+    EXPECT_THAT(Info["CreationDate"], ::testing::StartsWith("2024-03-19T09:05:30"));
+  }
+}
+
+// Written by the service in one run, the report names the answer written beside it, the request it
+// answers, the day of the refusal and every word of the reason.
+TEST_F(ReportTest, TheServiceReportNamesTheAnswerWrittenWithIt) {
+  const std::string Request = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+  const std::string Before = FormatGermanDate(NowLocal());
+  TEEBCreateOptions O = Refusal("2", "Seite 2 ist leer.\tBitte erneut senden.");
+  O.CreatePdf = true;
+  TEEBService::CreateResponseFile(Request, Path("xjustiz_nachricht.xml"), Path("xjustiz_nachricht.pdf"), O);
+  const std::string Xml = ReadBytes(Path("xjustiz_nachricht.xml"));
+  const std::string Tag = "<tns:eigeneNachrichtenID>";
+  const auto At = Xml.find(Tag);
+  ASSERT_NE(At, std::string::npos);
+  const std::string Id = Xml.substr(At + Tag.size(), Xml.find('<', At + Tag.size()) - At - Tag.size());
+  ASSERT_EQ(Id.size(), 36u) << Id;
+
+  const std::string Pdf = Path("xjustiz_nachricht.pdf");
+  EXPECT_TRUE(PassesQpdfCheck(Pdf));
+  const std::string Text = PdfToText(Pdf);
+  EXPECT_THAT(Text, HasSubstr("Nachrichten-ID dieser Antwort: " + Id));
+  EXPECT_THAT(Text, HasSubstr("Fremde Nachrichten-ID: a0512833-9ead-42ff-849b-e26839529acb"));
+  EXPECT_THAT(Text, HasSubstr("Ablehnungscode: 2 – Inhalt der Sendung unklar oder unvollständig"));
+  EXPECT_THAT(Text, HasSubstr("Begründung: Seite 2 ist leer. Bitte erneut senden."));
+  EXPECT_THAT(Text, ::testing::AnyOf(HasSubstr("Datum der Ablehnung: " + Before),
+                                     HasSubstr("Datum der Ablehnung: " + FormatGermanDate(NowLocal()))));
+  auto Info = PdfInfo(Pdf);
+  EXPECT_EQ(Info["Title"], "Ablehnung des Empfangsbekenntnisses – 1 C 23/24");
+  EXPECT_EQ(Info["Creator"], std::string("Tandor eEB ") + ProgramVersion);
+  EXPECT_FALSE(Info["CreationDate"].empty());
 }
 
 struct TShapeCase {
@@ -299,9 +468,9 @@ TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
       for (std::size_t I = C.MaxItems + 1; I <= Count; ++I)
         Rest.push_back(Line(719 - 15.0 * (I - C.MaxItems - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
                                                                    " | Typ: dokument | Datum: 01.02.2024"));
-      Rest.push_back("F1 10 50.00 120.00 Erstellt mit Tandor eEB");
-      ASSERT_EQ(Pages[1].size(), Rest.size() + 2);
-      EXPECT_THAT(std::vector<std::string>(Pages[1].begin(), Pages[1].end() - 2), ElementsAreArray(Rest));
+      Rest.insert(Rest.end(), std::begin(RunFooter), std::end(RunFooter));
+      ASSERT_EQ(Pages[1].size(), Rest.size() + 1);
+      EXPECT_THAT(std::vector<std::string>(Pages[1].begin(), Pages[1].end() - 1), ElementsAreArray(Rest));
       EXPECT_THAT(Pages[0].back(), ::testing::EndsWith(" 105.00 Seite 1 von 2"));
       EXPECT_THAT(Pages[1].back(), ::testing::EndsWith(" 105.00 Seite 2 von 2"));
       EXPECT_THAT(Text, HasSubstr("15. Dokument 15 |"));
@@ -334,8 +503,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "2",
                    "",
-                   {"Der Empfang wird abgelehnt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein",
-                    "Ablehnungscode: 2"},
+                   {"Der Empfang wird abgelehnt.", "Datum der Ablehnung: 19.03.2024",
+                    "Abweichender Zustellungsempfänger: nein",
+                    "Ablehnungscode: 2 – Inhalt der Sendung unklar oder unvollständig"},
                    369,
                    11},
         TShapeCase{"RejectedBlankReason",
@@ -343,8 +513,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    "4",
                    " \t\r\n ",
-                   {"Der Empfang wird abgelehnt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: ja",
-                    "Ablehnungscode: 4"},
+                   {"Der Empfang wird abgelehnt.", "Datum der Ablehnung: 19.03.2024",
+                    "Abweichender Zustellungsempfänger: ja", "Ablehnungscode: 4 – Sonstige"},
                    369,
                    11},
         TShapeCase{"RejectedWithReason",
@@ -352,8 +522,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "4",
                    " Sendung an falsche Kanzlei",
-                   {"Der Empfang wird abgelehnt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein",
-                    "Ablehnungscode: 4", "Begründung:  Sendung an falsche Kanzlei"},
+                   {"Der Empfang wird abgelehnt.", "Datum der Ablehnung: 19.03.2024",
+                    "Abweichender Zustellungsempfänger: nein", "Ablehnungscode: 4 – Sonstige",
+                    "Begründung:  Sendung an falsche Kanzlei"},
                    354,
                    10}),
     [](const auto& I) { return std::string(I.param.Name); });
@@ -361,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TGrowCase {
   const char* Name;
   std::string Kurzrubrum, Reason;
-  std::vector<std::string> Expected;  // the page up to the footer's second line
+  std::vector<std::string> Expected;  // the whole page
 };
 
 // A line break in a value starts a line; a box that its lines overfill grows downwards and moves
@@ -378,17 +549,17 @@ TEST_F(ReportTest, LineBreaksStartLinesAndBoxesGrowDownwards) {
     std::vector<std::string> R = {Head[0], ABody[0]};
     R.insert(R.end(), std::begin(Head) + 1, std::end(Head));
     R.insert(R.end(), ABody.begin() + 1, ABody.end());
-    R.push_back("F1 10 50.00 120.00 Erstellt mit Tandor eEB");
+    R.insert(R.end(), std::begin(RunFooter), std::end(RunFooter));
     return R;
   };
   const TGrowCase Cases[] = {
       {"reason of four lines", "Meier ./. Schulze", "Erste Zeile\r\nZweite Zeile\nDritte Zeile\rVierte Zeile",
        Page({"box 45.00 575.00 505.00 190.00", Line(644, "Kurzrubrum: Meier ./. Schulze"),
              Line(629, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"), "box 45.00 385.00 505.00 175.00",
-             "F2 11 60.00 525.00 Erklärung", Line(509, "Der Empfang wird abgelehnt."), Line(494, "Datum: 18.03.2024"),
-             Line(479, "Abweichender Zustellungsempfänger: nein"), Line(464, "Ablehnungscode: 4"),
-             Line(449, "Begründung: Erste Zeile"), Line(434, "Zweite Zeile"), Line(419, "Dritte Zeile"),
-             Line(404, "Vierte Zeile"), "box 45.00 165.00 505.00 205.00",
+             "F2 11 60.00 525.00 Erklärung", Line(509, "Der Empfang wird abgelehnt."),
+             Line(494, "Datum der Ablehnung: 19.03.2024"), Line(479, "Abweichender Zustellungsempfänger: nein"),
+             Line(464, "Ablehnungscode: 4 – Sonstige"), Line(449, "Begründung: Erste Zeile"), Line(434, "Zweite Zeile"),
+             Line(419, "Dritte Zeile"), Line(404, "Vierte Zeile"), "box 45.00 165.00 505.00 205.00",
              "F2 11 60.00 309.00 Vom eEB betroffene Schriftgutobjekte",
              Line(293, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(278, "2.  | Typ:  | Datum: ")})},
       {"short title of four lines", "Meier\nSchulze\n\nSohn", "",
@@ -407,7 +578,7 @@ TEST_F(ReportTest, LineBreaksStartLinesAndBoxesGrowDownwards) {
     O.ReceiptDate = Accepted().ReceiptDate;
     const auto Ops = Build(D, O);
     ASSERT_FALSE(Ops.empty());
-    EXPECT_THAT(std::vector<std::string>(Ops.begin(), Ops.end() - 1), ElementsAreArray(C.Expected));
+    EXPECT_THAT(Ops, ElementsAreArray(C.Expected));
   }
 }
 
@@ -498,11 +669,6 @@ std::string Stripped(const std::string& S) {
   for (const char C : S)
     if (C != ' ' && C != '\n' && C != '\f') R += C;
   return R;
-}
-
-std::vector<std::string> Words(const std::string& S) {
-  std::istringstream In(S);
-  return {std::istream_iterator<std::string>(In), std::istream_iterator<std::string>()};
 }
 
 // The boxes of a page stand one below the other above the footer, and every line between title and
@@ -612,12 +778,12 @@ TEST_F(ReportTest, HostileTextsInEveryFieldGiveASoundReport) {
   O.RejectionText = Long;
 
   const auto Ops = Build(D, O);
-  // As the page holds them, read back as Latin-1: one "?" or base letter per foreign character,
-  // the euro sign as byte 0x80 (U+0080 here), a tab as a space, control characters and brackets unchanged.
+  // As the page holds them: one "?" or base letter per foreign character, a tab as a space, control
+  // characters and brackets unchanged.
   ASSERT_GE(Ops.size(), 7u);
   EXPECT_EQ(Ops[3], Line(719, "Absender: RV-Träger: A\x01\x1F "));
   EXPECT_EQ(Ops[4], Line(704, std::string("B") + '\0' + "(x)\\y) ?? ? Lódz"));
-  EXPECT_THAT(Ops[5], ::testing::StartsWith(Line(689, "ä\u0080\x7Fwwwww")));
+  EXPECT_THAT(Ops[5], ::testing::StartsWith(Line(689, "ä€\x7Fwwwww")));
   EXPECT_THAT(Ops[6], ::testing::StartsWith(Line(674, "wwwww")));
 
   const std::string Pdf = Path("bericht.pdf");
