@@ -29,9 +29,9 @@ constexpr double TextX = 60;
 constexpr double TextRight = 540;  // right margin: no text reaches further
 constexpr double TextWidthInBox = TextRight - TextX;
 constexpr double FirstBoxTop = 765;  // of the message box, and of the first box on every later page
-constexpr double HeadingDrop = 30;   // heading baseline below its box's top
-constexpr double DeclarationHeadingDrop = 35;
-constexpr double DocumentsHeadingGap = 80;  // below where a further declaration line would stand
+// Heading baselines below their box's top: a continued box's, and each section's own.
+constexpr double HeadingDrop = 30;
+constexpr double MessageHeadingDrop = HeadingDrop, DeclarationHeadingDrop = 35, DocumentsHeadingDrop = 31;
 constexpr double MessageBoxHeight = 190, DeclarationBoxHeight = 130;  // at the least; they grow with content
 constexpr double BoxGap = 15;                                         // from one box's bottom to the next top
 constexpr double ContentPadding = 19;  // from the last baseline to the bottom of a box it fills
@@ -40,8 +40,6 @@ constexpr double LowestBoxBottom = 165;  // the footer lies below
 constexpr double FooterX = 50, FooterY = 120;
 
 constexpr double HeadingStep = HeadingSize + TSimplePdf::LineGap, LineStep = TextSize + TSimplePdf::LineGap;
-constexpr auto FreshPageLines =
-    static_cast<std::size_t>((FirstBoxTop - HeadingDrop - HeadingStep - LowestBaseline) / LineStep) + 1;
 
 const char* const ContinuedSuffix = " (Fortsetzung)";
 const char* const ValueDash = " – ";  // between a code and its meaning, a title and its file number
@@ -56,22 +54,23 @@ struct TTextLine {
   double X;
   std::string Text;
 };
-// Lines of one value, kept on one page where a page can hold them.
-using TBlock = std::vector<TTextLine>;
 
 struct TSection {
   std::string Heading;
+  double HeadingDrop;
   double MinHeight;  // of its box where it begins; 0 for a box that always reaches the footer
-  std::vector<TBlock> Blocks;
+  std::vector<TTextLine> Lines;
 
   // A value at the text's left edge, wrapped within the box; its further lines start there too.
   void Add(const std::string& AText) { AddIndented(AText, 0); }
   // A value whose further lines start AIndent to the right of its first.
   void AddIndented(const std::string& AText, double AIndent) {
-    TBlock Block;
-    for (std::string& Line : WrapText(AText, TPdfFont::pfHelvetica, TextSize, TextWidthInBox, TextWidthInBox - AIndent))
-      Block.push_back({TextX + (Block.empty() ? 0 : AIndent), std::move(Line)});
-    Blocks.push_back(std::move(Block));
+    bool First = true;
+    for (std::string& Line :
+         WrapText(AText, TPdfFont::pfHelvetica, TextSize, TextWidthInBox, TextWidthInBox - AIndent)) {
+      Lines.push_back({TextX + (First ? 0 : AIndent), std::move(Line)});
+      First = false;
+    }
   }
 };
 
@@ -93,41 +92,28 @@ public:
     FPages.back().push_back({TOp::okBoldText, TitleSize, TitleX, TitleY, 0, AText});
   }
 
-  // Draws a section in a box from ABoxTop down, its heading at AHeadingY; on a new page instead when the
-  // heading and the first value do not fit below that.
-  void Place(const TSection& ASection, double ABoxTop, double AHeadingY) {
-    if (Overflows(AHeadingY - HeadingStep, ASection.Blocks.empty() ? 0 : ASection.Blocks.front().size())) {
+  // Draws a section in a box from ABoxTop down, line by line, continued on a new page where the page is
+  // full. Only a heading with no room for a line below it starts on a new page instead.
+  void Place(const TSection& ASection, double ABoxTop) {
+    if (ABoxTop - ASection.HeadingDrop - HeadingStep < LowestBaseline) {
       FPages.emplace_back();
       ABoxTop = FirstBoxTop;
-      AHeadingY = FirstBoxTop - HeadingDrop;
     }
-    StartBox(ABoxTop, AHeadingY, ASection.Heading);
+    StartBox(ABoxTop, ABoxTop - ASection.HeadingDrop, ASection.Heading);
     double Bottom = ABoxTop - ASection.MinHeight;
-    for (const TBlock& Block : ASection.Blocks) {
-      if (Overflows(FY, Block.size())) Continue(ASection.Heading, Bottom);
-      for (const TTextLine& Line : Block) {
-        if (FY < LowestBaseline) Continue(ASection.Heading, Bottom);
-        FPages.back().push_back({TOp::okText, TextSize, Line.X, FY, 0, Line.Text});
-        FLastBaseline = FY;
-        FY -= LineStep;
-      }
+    for (const TTextLine& Line : ASection.Lines) {
+      if (FY < LowestBaseline) Continue(ASection.Heading, Bottom);
+      FPages.back().push_back({TOp::okText, TextSize, Line.X, FY, 0, Line.Text});
+      FLastBaseline = FY;
+      FY -= LineStep;
     }
     EndBox(ASection.MinHeight == 0 ? LowestBoxBottom : std::min(Bottom, FLastBaseline - ContentPadding));
   }
 
   double BoxBottom() const { return FBoxBottom; }
-  double Next() const { return FY; }
   std::vector<TPage> TakePages() { return std::move(FPages); }
 
 private:
-  // A block that a fresh page can hold is kept together; a longer one needs only its first line.
-  static std::size_t KeptLines(std::size_t ACount) { return ACount <= FreshPageLines ? ACount : 1; }
-  // Whether a block of ALines lines whose first baseline is ABaseline runs below the lowest baseline
-  // (a block too long for any page counts as its first line).
-  static bool Overflows(double ABaseline, std::size_t ALines) {
-    return ABaseline - LineStep * (KeptLines(ALines) - 1.0) < LowestBaseline;
-  }
-
   void StartBox(double ATop, double AHeadingY, const std::string& AHeading) {
     FBoxTop = ATop;
     FBoxOp = FPages.back().size();
@@ -156,7 +142,7 @@ private:
 };
 
 TSection MessageSection(const TEEBRequestData& AData, const TEEBRun& ARun) {
-  TSection S{"Nachricht", MessageBoxHeight, {}};
+  TSection S{"Nachricht", MessageHeadingDrop, MessageBoxHeight, {}};
   S.Add(Joined({"Absender: ", PartnerToText(AData.AbsenderHin, ARun.AbsenderHinName)}));
   S.Add(Joined({"Empfänger: ", PartnerToText(AData.EmpfaengerHin, ARun.EmpfaengerHinName)}));
   S.Add(Joined({"Aktenzeichen Absender: ", AData.AktenzeichenAbsenderHin}));
@@ -177,7 +163,7 @@ std::string RefusalCodeLine(const std::string& ACode) {
 
 // A refusal carries no receipt date; its line names the day the refusal was made instead.
 TSection DeclarationSection(const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
-  TSection S{"Erklärung", DeclarationBoxHeight, {}};
+  TSection S{"Erklärung", DeclarationHeadingDrop, DeclarationBoxHeight, {}};
   if (AOptions.Accepted) {
     S.Add("Der Empfang wird bestätigt.");
     S.Add(Joined({"Datum: ", FormatGermanDate(AOptions.ReceiptDate)}));
@@ -196,7 +182,7 @@ TSection DeclarationSection(const TEEBCreateOptions& AOptions, const TEEBRun& AR
 
 // Every item is listed; a long one continues under its text, right of its number.
 TSection DocumentsSection(const std::vector<TEEBReportItem>& AItems) {
-  TSection S{"Vom eEB betroffene Schriftgutobjekte", 0, {}};
+  TSection S{"Vom eEB betroffene Schriftgutobjekte", DocumentsHeadingDrop, 0, {}};
   if (AItems.empty()) S.Add("Keine Detaildaten gefunden.");
   int Nr = 0;
   for (const TEEBReportItem& Item : AItems) {
@@ -250,10 +236,9 @@ std::string TEEBPdfBuilder::BuildPdfBytes(const TEEBRequestData& AData, const TE
                                           const TEEBRun& ARun) {
   TReportLayout Layout;
   Layout.Title("Elektronisches Empfangsbekenntnis");
-  Layout.Place(MessageSection(AData, ARun), FirstBoxTop, FirstBoxTop - HeadingDrop);
-  double Top = Layout.BoxBottom() - BoxGap;
-  Layout.Place(DeclarationSection(AOptions, ARun), Top, Top - DeclarationHeadingDrop);
-  Layout.Place(DocumentsSection(AData.ReportItems), Layout.BoxBottom() - BoxGap, Layout.Next() - DocumentsHeadingGap);
+  Layout.Place(MessageSection(AData, ARun), FirstBoxTop);
+  Layout.Place(DeclarationSection(AOptions, ARun), Layout.BoxBottom() - BoxGap);
+  Layout.Place(DocumentsSection(AData.ReportItems), Layout.BoxBottom() - BoxGap);
 
   const std::vector<TPage> Pages = Layout.TakePages();
   TSimplePdf Pdf;

@@ -125,6 +125,32 @@ std::vector<std::string> Words(const std::string& S) {
   return {std::istream_iterator<std::string>(In), std::istream_iterator<std::string>()};
 }
 
+struct TWordBox {
+  std::string Text;
+  double YMin, YMax;  // from the top of the page
+};
+
+// pdftotext's words of each page with their heights.
+std::vector<std::vector<TWordBox>> PageWords(const std::string& APdf) {
+  const TCommandResult R = RunCommand("pdftotext -bbox " + Quoted(APdf) + " -");
+  EXPECT_EQ(R.ExitCode, 0) << R.Output;
+  std::vector<std::vector<TWordBox>> Pages;
+  const std::string& O = R.Output;
+  for (std::size_t At = O.find('<'); At != std::string::npos; At = O.find('<', At + 1)) {
+    if (O.compare(At, 6, "<page ") == 0) Pages.emplace_back();
+    if (O.compare(At, 6, "<word ") != 0 || Pages.empty()) continue;
+    const auto Coordinate = [&](const std::string& AName) {
+      return std::stod(O.substr(O.find(AName + "=\"", At) + AName.size() + 2));
+    };
+    const std::size_t Start = O.find('>', At) + 1;
+    std::string Text = O.substr(Start, O.find("</word>", Start) - Start);
+    for (std::size_t Amp = Text.find("&amp;"); Amp != std::string::npos; Amp = Text.find("&amp;", Amp + 1))
+      Text.replace(Amp, 5, "&");
+    Pages.back().push_back({Text, Coordinate("yMin"), Coordinate("yMax")});
+  }
+  return Pages;
+}
+
 TEEBRequestData TypicalRequest() {
   TEEBRequestData D;
   D.OriginalOwnMessageID = "6f1d2a7e-5c3b-4a9e-8f00-1234567890ab";
@@ -416,16 +442,17 @@ struct TShapeCase {
   const char* Code;
   const char* Reason;
   std::vector<std::string> Declaration;  // the lines below "Erklärung"
-  double HeadingY;
-  std::size_t MaxItems;
 };
 
 void PrintTo(const TShapeCase& C, std::ostream* AOut) { *AOut << C.Name; }
 
 class ReportShapeTest : public ReportTest, public ::testing::WithParamInterface<TShapeCase> {};
 
-// The declaration has three heights; the documents follow 80 points lower and stop above y 200.
+// Three to five declaration lines fit its box; the documents heading stands 31 points below the top of
+// the box that follows, whatever the declaration holds, and the documents stop above y 200.
 TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
+  constexpr double HeadingY = 384;
+  constexpr std::size_t MaxItems = 12;
   const TShapeCase& C = GetParam();
   TEEBCreateOptions O = Accepted();
   O.Accepted = C.Accepted;
@@ -447,27 +474,27 @@ TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
     ASSERT_FALSE(Section.empty());
     EXPECT_THAT(std::vector<std::string>(Section.begin() + 1, Section.end()), ElementsAreArray(Declaration));
 
-    std::vector<std::string> Documents = {"F2 11 60.00 " + std::string(Line(C.HeadingY, "").substr(12)) +
+    std::vector<std::string> Documents = {"F2 11 60.00 " + std::string(Line(HeadingY, "").substr(12)) +
                                           "Vom eEB betroffene Schriftgutobjekte"};
-    if (Count == 0) Documents.push_back(Line(C.HeadingY - 16, "Keine Detaildaten gefunden."));
-    for (std::size_t I = 1; I <= std::min(Count, C.MaxItems); ++I)
-      Documents.push_back(Line(C.HeadingY - 16 - 15.0 * (I - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
-                                                                     " | Typ: dokument | Datum: 01.02.2024"));
+    if (Count == 0) Documents.push_back(Line(HeadingY - 16, "Keine Detaildaten gefunden."));
+    for (std::size_t I = 1; I <= std::min(Count, MaxItems); ++I)
+      Documents.push_back(Line(HeadingY - 16 - 15.0 * (I - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
+                                                                   " | Typ: dokument | Datum: 01.02.2024"));
     EXPECT_THAT(Slice(Ops, "Vom eEB", "F1 10 50.00"), ElementsAreArray(Documents));
     const std::string Text = PdfToText(Path("bericht.pdf"));
     if (Count == 0) {
       EXPECT_THAT(Text, HasSubstr("Keine Detaildaten gefunden."));
     } else {
       EXPECT_EQ(Documents.back().substr(0, 19), "F1 10 60.00 203.00 ");
-      EXPECT_THAT(Text, HasSubstr(std::to_string(C.MaxItems) + ". Dokument " + std::to_string(C.MaxItems) + " |"));
+      EXPECT_THAT(Text, HasSubstr(std::to_string(MaxItems) + ". Dokument " + std::to_string(MaxItems) + " |"));
       // The rest go on at the top of a second page, under the heading again; both pages are numbered.
       const auto Pages = PagesOperators(ReadBytes(Path("bericht.pdf")));
       ASSERT_EQ(Pages.size(), 2u);
       std::vector<std::string> Rest = {"box 45.00 165.00 505.00 600.00",
                                        "F2 11 60.00 735.00 Vom eEB betroffene Schriftgutobjekte (Fortsetzung)"};
-      for (std::size_t I = C.MaxItems + 1; I <= Count; ++I)
-        Rest.push_back(Line(719 - 15.0 * (I - C.MaxItems - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
-                                                                   " | Typ: dokument | Datum: 01.02.2024"));
+      for (std::size_t I = MaxItems + 1; I <= Count; ++I)
+        Rest.push_back(Line(719 - 15.0 * (I - MaxItems - 1), std::to_string(I) + ". Dokument " + std::to_string(I) +
+                                                                 " | Typ: dokument | Datum: 01.02.2024"));
       Rest.insert(Rest.end(), std::begin(RunFooter), std::end(RunFooter));
       ASSERT_EQ(Pages[1].size(), Rest.size() + 1);
       EXPECT_THAT(std::vector<std::string>(Pages[1].begin(), Pages[1].end() - 1), ElementsAreArray(Rest));
@@ -487,17 +514,13 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    "4",
                    "alter Grund",
-                   {"Der Empfang wird bestätigt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein"},
-                   384,
-                   12},
+                   {"Der Empfang wird bestätigt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: nein"}},
         TShapeCase{"AcceptedDeviating",
                    true,
                    true,
                    "1",
                    "",
-                   {"Der Empfang wird bestätigt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: ja"},
-                   384,
-                   12},
+                   {"Der Empfang wird bestätigt.", "Datum: 18.03.2024", "Abweichender Zustellungsempfänger: ja"}},
         TShapeCase{"RejectedWithoutReason",
                    false,
                    false,
@@ -505,18 +528,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {"Der Empfang wird abgelehnt.", "Datum der Ablehnung: 19.03.2024",
                     "Abweichender Zustellungsempfänger: nein",
-                    "Ablehnungscode: 2 – Inhalt der Sendung unklar oder unvollständig"},
-                   369,
-                   11},
+                    "Ablehnungscode: 2 – Inhalt der Sendung unklar oder unvollständig"}},
         TShapeCase{"RejectedBlankReason",
                    false,
                    true,
                    "4",
                    " \t\r\n ",
                    {"Der Empfang wird abgelehnt.", "Datum der Ablehnung: 19.03.2024",
-                    "Abweichender Zustellungsempfänger: ja", "Ablehnungscode: 4 – Sonstige"},
-                   369,
-                   11},
+                    "Abweichender Zustellungsempfänger: ja", "Ablehnungscode: 4 – Sonstige"}},
         TShapeCase{"RejectedWithReason",
                    false,
                    false,
@@ -524,9 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " Sendung an falsche Kanzlei",
                    {"Der Empfang wird abgelehnt.", "Datum der Ablehnung: 19.03.2024",
                     "Abweichender Zustellungsempfänger: nein", "Ablehnungscode: 4 – Sonstige",
-                    "Begründung:  Sendung an falsche Kanzlei"},
-                   354,
-                   10}),
+                    "Begründung:  Sendung an falsche Kanzlei"}}),
     [](const auto& I) { return std::string(I.param.Name); });
 
 struct TGrowCase {
@@ -560,8 +577,8 @@ TEST_F(ReportTest, LineBreaksStartLinesAndBoxesGrowDownwards) {
              Line(494, "Datum der Ablehnung: 19.03.2024"), Line(479, "Abweichender Zustellungsempfänger: nein"),
              Line(464, "Ablehnungscode: 4 – Sonstige"), Line(449, "Begründung: Erste Zeile"), Line(434, "Zweite Zeile"),
              Line(419, "Dritte Zeile"), Line(404, "Vierte Zeile"), "box 45.00 165.00 505.00 205.00",
-             "F2 11 60.00 309.00 Vom eEB betroffene Schriftgutobjekte",
-             Line(293, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(278, "2.  | Typ:  | Datum: ")})},
+             "F2 11 60.00 339.00 Vom eEB betroffene Schriftgutobjekte",
+             Line(323, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(308, "2.  | Typ:  | Datum: ")})},
       {"short title of four lines", "Meier\nSchulze\n\nSohn", "",
        Page({"box 45.00 565.00 505.00 200.00", Line(644, "Kurzrubrum: Meier"), Line(629, "Schulze"), Line(614, ""),
              Line(599, "Sohn"), Line(584, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
@@ -664,6 +681,19 @@ std::string LongText(unsigned ASeed, std::size_t ALength = 600) {
   return S;
 }
 
+// pdftotext's text without the lines a page adds around the values: footers, continued headings.
+std::string WithoutPageFurniture(const std::string& AText) {
+  std::istringstream In(AText);
+  std::string R;
+  for (std::string Line; std::getline(In, Line);) {
+    bool Furniture = false;
+    for (const char* Mark : {"Erstellt mit Tandor eEB", "Erstellt am: ", "dieser Antwort: ", " (Fortsetzung)"})
+      Furniture = Furniture || Line.find(Mark) != std::string::npos;
+    if (!Furniture) R += Line + "\n";
+  }
+  return R;
+}
+
 std::string Stripped(const std::string& S) {
   std::string R;
   for (const char C : S)
@@ -710,10 +740,11 @@ TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
   for (unsigned I = 1; I <= 40; ++I) D.ReportItems.push_back({"1", "dokument", "2024-03-14", LongText(100 + I)});
   const TEEBCreateOptions O = Refusal("4", LongText(6));
   const std::string Pdf = Path("bericht.pdf");
-  TEEBPdfBuilder::BuildPdf(D, O, Pdf, EncodeDateTime({2024, 3, 18, 9, 5}));
+  WriteBytes(Pdf, TEEBPdfBuilder::BuildPdfBytes(D, O, TestRun()));
   ASSERT_TRUE(PassesQpdfCheck(Pdf));
 
-  // Every value whole and in order, whatever the lines were cut into; every ordinary word whole.
+  // Every value whole and in order, whatever the lines were cut into (the footers and continued
+  // headings between them left aside); every ordinary word whole.
   const std::string Text = PdfToText(Pdf);
   std::vector<std::string> Values = {"Absender: " + LongText(1),
                                      "Empfänger: " + LongText(2),
@@ -723,7 +754,7 @@ TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
                                      "Begründung: " + LongText(6)};
   for (unsigned I = 1; I <= 40; ++I)
     Values.push_back(std::to_string(I) + ". " + LongText(100 + I) + " | Typ: dokument | Datum: 14.03.2024");
-  const std::string All = Stripped(Text);
+  const std::string All = Stripped(WithoutPageFurniture(Text));
   std::size_t From = 0;
   for (const std::string& V : Values) {
     const std::size_t At = All.find(Stripped(V), From);
@@ -744,17 +775,102 @@ TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
   for (std::size_t P = 1; P <= Pages.size(); ++P)
     EXPECT_THAT(Text, HasSubstr("Seite " + std::to_string(P) + " von " + std::to_string(Pages.size())));
   EXPECT_EQ(std::count(Text.begin(), Text.end(), '\f'), static_cast<long>(Pages.size()));
-  // The footer on every page, with the caller's moment.
-  std::size_t Footers = 0;
-  for (std::size_t At = Text.find("Erstellt am: 18.03.2024 09:05"); At != std::string::npos;
-       At = Text.find("Erstellt am: 18.03.2024 09:05", At + 1))
-    ++Footers;
-  EXPECT_EQ(Footers, Pages.size());
+  // The footer on every page, with the run's moment and the answer's id.
+  for (const char* Footer :
+       {"Erstellt am: 19.03.2024 09:05", "Nachrichten-ID dieser Antwort: 3f2504e0-4f89-41d3-9a0c-0305e82c3301"}) {
+    std::size_t Footers = 0;
+    for (std::size_t At = Text.find(Footer); At != std::string::npos; At = Text.find(Footer, At + 1)) ++Footers;
+    EXPECT_EQ(Footers, Pages.size()) << Footer;
+  }
   EXPECT_TRUE(WordsWithinMargins(Pdf));
 
   for (std::size_t P = 0; P < Pages.size(); ++P) {
     SCOPED_TRACE("page " + std::to_string(P + 1));
     ExpectBoxesStackAndHoldTheirLines(Pages[P]);
+  }
+}
+
+struct TBreakCase {
+  const char* Name;
+  int TitleLines;                  // of the short title, which pushes the declaration down
+  std::vector<std::string> Page1;  // from the message box's last line to the footer
+  std::vector<std::string> Page2;  // up to the footer
+};
+
+// A section that does not fit the rest of a page starts there and goes on line by line under its
+// continued heading; a heading that would have no line of its own below it moves to the next page.
+TEST_F(ReportTest, ASectionStartsWhereItStandsAndContinuesLineByLine) {
+  const std::string Documents[] = {"1. Klageschrift | Typ: dokument | Datum: 14.03.2024", "2.  | Typ:  | Datum: "};
+  const TBreakCase Cases[] = {
+      {"room for one line",
+       23,
+       {Line(314, "23"), Line(299, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
+        "box 45.00 165.00 505.00 100.00", "F2 11 60.00 230.00 Erklärung", Line(214, "Der Empfang wird bestätigt.")},
+       {"box 45.00 685.00 505.00 80.00", "F2 11 60.00 735.00 Erklärung (Fortsetzung)", Line(719, "Datum: 18.03.2024"),
+        Line(704, "Abweichender Zustellungsempfänger: nein"), "box 45.00 165.00 505.00 505.00",
+        "F2 11 60.00 639.00 Vom eEB betroffene Schriftgutobjekte", Line(623, Documents[0]), Line(608, Documents[1])}},
+      {"room for the heading alone",
+       25,
+       {Line(284, "25"), Line(269, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr")},
+       {"box 45.00 635.00 505.00 130.00", "F2 11 60.00 730.00 Erklärung", Line(714, "Der Empfang wird bestätigt."),
+        Line(699, "Datum: 18.03.2024"), Line(684, "Abweichender Zustellungsempfänger: nein"),
+        "box 45.00 165.00 505.00 455.00", "F2 11 60.00 589.00 Vom eEB betroffene Schriftgutobjekte",
+        Line(573, Documents[0]), Line(558, Documents[1])}},
+  };
+  for (const TBreakCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEEBRequestData D = TypicalRequest();
+    D.Kurzrubrum = "1";
+    for (int I = 2; I <= C.TitleLines; ++I) D.Kurzrubrum += "\n" + std::to_string(I);
+    Build(D, Accepted());
+    const auto Pages = PagesOperators(ReadBytes(Path("bericht.pdf")));
+    ASSERT_EQ(Pages.size(), 2u);
+    EXPECT_THAT(Slice(Pages[0], C.Page1.front(), "F1 10 50.00"), ElementsAreArray(C.Page1));
+    EXPECT_THAT(Slice(Pages[1], "box", "F1 10 50.00"), ElementsAreArray(C.Page2));
+    for (const auto& Page : Pages) ExpectBoxesStackAndHoldTheirLines(Page);
+  }
+}
+
+// A reason too long for the rest of page 1 begins in page 1's declaration box, as a reader finds it,
+// whether or not a page of its own could hold it.
+TEST_F(ReportTest, ALongReasonBeginsInTheDeclarationBoxOfPageOne) {
+  for (const std::size_t Length : {std::size_t{2000}, std::size_t{3000}}) {
+    SCOPED_TRACE(Length);
+    const std::string Reason = LongText(7, Length);
+    Build(TypicalRequest(), Refusal("4", Reason));
+    const std::string Pdf = Path("bericht.pdf");
+    const auto Pages = PagesOperators(ReadBytes(Pdf));
+    ASSERT_EQ(Pages.size(), 2u);
+    // The declaration's box on page 1, in pdftotext's coordinates (from the top of the page).
+    const auto Box = Slice(Pages[0], "box 45.00 165.00", "F2");
+    ASSERT_EQ(Box.size(), 1u);
+    std::istringstream In(Box[0].substr(4));
+    double X, Bottom, W, H;
+    In >> X >> Bottom >> W >> H;
+    const double PageHeight = 842, Top = PageHeight - (Bottom + H), Foot = PageHeight - Bottom;
+
+    const auto Shown = PageWords(Pdf);
+    ASSERT_EQ(Shown.size(), 2u);
+    const auto Inside = [&](const TWordBox& B) { return B.YMin > Top && B.YMax < Foot; };
+    const auto Find = [](const std::vector<TWordBox>& APage, const std::string& AWord) {
+      return std::find_if(APage.begin(), APage.end(), [&](const TWordBox& B) { return B.Text == AWord; });
+    };
+    const auto Label = Find(Shown[0], "Begründung:");
+    ASSERT_NE(Label, Shown[0].end());
+    EXPECT_TRUE(Inside(*Label));
+    // The reason's first words follow it on page 1, its last word is on page 2 under the continued heading.
+    const auto First = Label + 1;
+    ASSERT_NE(First, Shown[0].end());
+    EXPECT_EQ(First->Text, "Wert7");
+    EXPECT_TRUE(Inside(*First));
+    const auto Continued = Slice(Pages[1], "box", "F1");
+    ASSERT_EQ(Continued.size(), 2u);
+    EXPECT_EQ(Continued[1], "F2 11 60.00 735.00 Erklärung (Fortsetzung)");
+    auto ReasonWords = Words(Reason);
+    while (ReasonWords.back().size() >= 60) ReasonWords.pop_back();  // a word cut at the margin
+    EXPECT_NE(Find(Shown[1], ReasonWords.back()), Shown[1].end()) << ReasonWords.back();
+    // Page 1 is filled down to its lowest line.
+    EXPECT_THAT(Pages[0], ::testing::Contains(::testing::StartsWith("F1 10 60.00 209.00 ")));
   }
 }
 
