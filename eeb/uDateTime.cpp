@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 
 namespace eeb {
@@ -152,6 +153,53 @@ std::string Printed(const char* AFormat, TValues... AValues) {
 std::string FormatGermanDate(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
   return Printed("%02d.%02d.%04d", P.Day, P.Month, P.Year);
+}
+
+namespace {
+
+// A two-digit year typed today means this century.
+constexpr int ShortYearCentury = 2000;
+constexpr std::size_t MaxDayOrMonthDigits = 2, ShortYearDigits = 2, LongYearDigits = 4;
+
+bool AllDigits(std::string_view S) {
+  for (const char C : S)
+    if (C < '0' || C > '9') return false;
+  return !S.empty();
+}
+
+int NumberOf(std::string_view ADigits) {
+  int R = 0;
+  std::from_chars(ADigits.data(), ADigits.data() + ADigits.size(), R);
+  return R;
+}
+
+std::optional<TDateTime> DateOfParts(std::string_view ADay, std::string_view AMonth, std::string_view AYear) {
+  if (!AllDigits(ADay) || !AllDigits(AMonth) || !AllDigits(AYear)) return std::nullopt;
+  if (ADay.size() > MaxDayOrMonthDigits || AMonth.size() > MaxDayOrMonthDigits) return std::nullopt;
+  if (AYear.size() != ShortYearDigits && AYear.size() != LongYearDigits) return std::nullopt;
+  TDateTimeParts P;
+  P.Day = NumberOf(ADay);
+  P.Month = NumberOf(AMonth);
+  P.Year = NumberOf(AYear) + (AYear.size() == ShortYearDigits ? ShortYearCentury : 0);
+  if (!IsCalendarDate(P)) return std::nullopt;
+  return EncodeDateTime(P);
+}
+
+}  // namespace
+
+std::optional<TDateTime> ParseGermanDate(std::string_view AText) {
+  const std::string_view S = TrimmedControl(AText);
+  const std::size_t FirstDot = S.find('.');
+  if (FirstDot == std::string_view::npos) {
+    // Digits only: two for the day, two for the month, the rest for the year.
+    constexpr std::size_t DayAndMonth = 2 * MaxDayOrMonthDigits;
+    if (S.size() != DayAndMonth + ShortYearDigits && S.size() != DayAndMonth + LongYearDigits) return std::nullopt;
+    return DateOfParts(S.substr(0, MaxDayOrMonthDigits), S.substr(MaxDayOrMonthDigits, MaxDayOrMonthDigits),
+                       S.substr(DayAndMonth));
+  }
+  const std::size_t SecondDot = S.find('.', FirstDot + 1);
+  if (SecondDot == std::string_view::npos) return std::nullopt;
+  return DateOfParts(S.substr(0, FirstDot), S.substr(FirstDot + 1, SecondDot - FirstDot - 1), S.substr(SecondDot + 1));
 }
 
 std::string FormatGermanDateTimeToMinute(TDateTime AValue) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace eeb {
 
@@ -31,6 +33,10 @@ TDateTime LocalToUtc(TDateTime AValue);
 
 // "dd.mm.yyyy"
 std::string FormatGermanDate(TDateTime AValue);
+// A date as people type it: day, month and year with dots ("03.11.2026", "3.11.2026", a two-digit
+// year meaning 20yy as in "3.11.26") or as eight or six digits ("03112026", "031126"); blanks around
+// it do not count. Nothing when the text is not a whole date that exists.
+std::optional<TDateTime> ParseGermanDate(std::string_view AText);
 // "dd.mm.yyyy hh:mm" on the 24-hour clock.
 std::string FormatGermanDateTimeToMinute(TDateTime AValue);
 // "yyyy-mm-dd"

@@ -1,6 +1,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -171,6 +172,42 @@ TEST(DateTime, ValuesOutsideTheRangeOrNotFiniteAreRefused) {
   EXPECT_EQ(FormatIsoDate(First), "0001-01-01");
   EXPECT_EQ(FormatIsoDate(AfterLast - Ms), "9999-12-31");
   EXPECT_THROW(FormatIsoDateTimeUTC(std::numeric_limits<double>::quiet_NaN()), Exception);
+}
+
+// What people type for a date: every complete form gives its day, anything else nothing.
+TEST(DateTime, TypedGermanDates) {
+  const TDateTime Nov3 = EncodeDateTime({2026, 11, 3});
+  const struct {
+    const char* Typed;
+    std::optional<TDateTime> Date;
+  } Cases[] = {
+      {"03.11.2026", Nov3},
+      {"3.11.2026", Nov3},
+      {"3.11.26", Nov3},
+      {"03112026", Nov3},
+      {"031126", Nov3},
+      {" 03.11.2026\t", Nov3},
+      {"29.02.2024", EncodeDateTime({2024, 2, 29})},
+      {"1.1.0001", EncodeDateTime({1, 1, 1})},
+      {"31.12.9999", EncodeDateTime({9999, 12, 31})},
+      {"31.11.2026", std::nullopt},
+      {"29.02.2026", std::nullopt},
+      {"0.11.2026", std::nullopt},
+      {"03.13.2026", std::nullopt},
+      {"01.01.0000", std::nullopt},
+      {"3.11.", std::nullopt},
+      {"3.11", std::nullopt},
+      {"3.11.2026.", std::nullopt},
+      {"3.11.202", std::nullopt},
+      {"3.11.20266", std::nullopt},
+      {"003.11.2026", std::nullopt},
+      {"3112026", std::nullopt},
+      {"3. 11.2026", std::nullopt},
+      {"+3.11.2026", std::nullopt},
+      {"drei.11.2026", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ParseGermanDate(C.Typed), C.Date) << C.Typed;
 }
 
 }  // namespace
