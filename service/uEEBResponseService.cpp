@@ -85,7 +85,42 @@ void WriteReport(const std::string& AFileName, TEEBRequestData AData, const TEEB
   WriteFileReplacing(AFileName, Bytes);
 }
 
+// A stale report goes before the new answer is written: whichever step fails, the answer and the
+// report left beside it still agree, and the message says what is where.
+void RemoveStaleReport(const std::string& AReport, const std::string& AXml) {
+  std::error_code Ec;
+  if (std::filesystem::remove(AReport, Ec) || !Ec) return;
+  throw EEEBServiceError("Der Bericht " + AReport +
+                         " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (" + Ec.message() +
+                         "). Es wurde nichts gespeichert; die Antwort " + AXml + " und der Bericht sind unverändert.");
+}
+
+void WriteMessageAfterRemoving(const std::string& AXml, const std::string& AXmlText, const std::string& AReport) {
+  try {
+    WriteMessage(AXml, AXmlText);
+  } catch (const Exception& E) {
+    std::string Cause = E.what();
+    if (!Cause.empty() && Cause.back() != '.') Cause += '.';
+    throw EEEBServiceError(Cause + " Die Antwort wurde nicht gespeichert; " + AXml + " ist unverändert, der Bericht " +
+                           AReport + " daneben, der zu ihr gehörte, ist bereits gelöscht.");
+  }
+}
+
+bool IsExistingFile(const std::string& AName) {
+  std::error_code Ec;
+  return std::filesystem::is_regular_file(AName, Ec);
+}
+
 }  // namespace
+
+std::string TEEBService::StaleReportFile(const std::string& AInputXJustizFile, const std::string& AOutputXmlFile,
+                                         const std::string& AOutputPdfFile, const TEEBCreateOptions& AOptions) {
+  if (AOptions.CreatePdf || IsBlank(AOutputPdfFile) || IsBlank(AOutputXmlFile)) return {};
+  if (!IsExistingFile(AOutputXmlFile) || !IsExistingFile(AOutputPdfFile)) return {};
+  if (SameFile(AOutputPdfFile, AOutputXmlFile)) return {};
+  if (!IsBlank(AInputXJustizFile) && SameFile(AOutputPdfFile, AInputXJustizFile)) return {};
+  return AOutputPdfFile;
+}
 
 void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const std::string& AOutputXmlFile,
                                      const std::string& AOutputPdfFile, const TEEBCreateOptions& AOptions) {
@@ -103,7 +138,13 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
   Run.CourtListVersion = CourtListVersionFor(Data);
   const std::string Xml = BuildResponseXml362(Data, AOptions, Run);
   ValidateReturnMessage(ResponseXmlForSchemaCheck(Xml));
-  WriteMessage(AOutputXmlFile, Xml);
+  const std::string StaleReport = StaleReportFile(AInputXJustizFile, AOutputXmlFile, AOutputPdfFile, AOptions);
+  if (StaleReport.empty()) {
+    WriteMessage(AOutputXmlFile, Xml);
+  } else {
+    RemoveStaleReport(StaleReport, AOutputXmlFile);
+    WriteMessageAfterRemoving(AOutputXmlFile, Xml, StaleReport);
+  }
   if (AOptions.CreatePdf) WriteReport(AOutputPdfFile, std::move(Data), AOptions, Run);
 }
 

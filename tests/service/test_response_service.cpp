@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include <sys/mount.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -162,6 +164,61 @@ TEST_F(ResponseService, WithoutPdfIgnoresPdfPath) {
   TEEBService::CreateResponseFile(Input, Path("o/antwort.pdf"), Path("o/antwort.pdf"), O);
   EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\no\no/antwort.pdf\no/antwort.xml\n");
   EXPECT_THAT(ReadBytes(Path("o/antwort.pdf")), StartsWith("\xEF\xBB\xBF<?xml"));
+}
+
+// An answer replaced without a new report takes its old report along, which would describe the old
+// answer; a file of the report's name beside a first answer, or the request, stays.
+TEST_F(ResponseService, ReplacedAnswerTakesItsOldReportAlong) {
+  const std::string Xml = Path("o/antwort.xml"), Pdf = Path("o/antwort.pdf");
+  TEEBService::CreateResponseFile(Input, Xml, Pdf, TEEBCreateOptions::Default());
+  TEEBCreateOptions O = Refusal("2", "");
+  O.CreatePdf = false;
+  EXPECT_EQ(TEEBService::StaleReportFile(Input, Xml, Pdf, O), Pdf);
+  TEEBService::CreateResponseFile(Input, Xml, Pdf, O);
+  EXPECT_THAT(ReadBytes(Xml), HasSubstr("<code>2</code>"));
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\no\no/antwort.xml\n");
+
+  const std::string Own = Path("p/antwort.pdf");
+  WriteBytes(Own, "eigenes Dokument");
+  EXPECT_EQ(TEEBService::StaleReportFile(Input, Path("p/antwort.xml"), Own, O), "");
+  TEEBService::CreateResponseFile(Input, Path("p/antwort.xml"), Own, O);
+  EXPECT_EQ(ReadBytes(Own), "eigenes Dokument");
+  EXPECT_EQ(TEEBService::StaleReportFile(Input, Path("p/antwort.xml"), Input, O), "");
+  O.CreatePdf = true;
+  EXPECT_EQ(TEEBService::StaleReportFile(Input, Path("p/antwort.xml"), Own, O), "");
+}
+
+// When deleting the old report or writing the new answer fails, the message says which file is in which state.
+TEST_F(ResponseService, FailingReplacementSaysWhatIsWhere) {
+  if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string Xml = Path("small/antwort.xml"), Pdf = Path("small/antwort.pdf");
+  WriteBytes(Xml, "earlier answer");
+  WriteBytes(Pdf, "earlier report");
+  TEEBCreateOptions O = Refusal("2", std::string(100000, 'r'));  // larger than the room left below
+  O.CreatePdf = false;
+  const auto MessageOfCreation = [&] {
+    try {
+      TEEBService::CreateResponseFile(Input, Xml, Pdf, O);
+    } catch (const EEEBServiceError& E) {
+      return std::string(E.what());
+    }
+    return std::string("no error");
+  };
+
+  ASSERT_EQ(::mount(nullptr, Path("small").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EXPECT_EQ(MessageOfCreation(), "Der Bericht " + Pdf +
+                                     " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (Read-only file "
+                                     "system). Es wurde nichts gespeichert; die Antwort " +
+                                     Xml + " und der Bericht sind unverändert.");
+  EXPECT_EQ(ReadBytes(Pdf), "earlier report");
+
+  ASSERT_EQ(::mount(nullptr, Path("small").c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+  FillUp("small");
+  EXPECT_EQ(MessageOfCreation(), "Stream write error. Die Antwort wurde nicht gespeichert; " + Xml +
+                                     " ist unverändert, der Bericht " + Pdf +
+                                     " daneben, der zu ihr gehörte, ist bereits gelöscht.");
+  EXPECT_EQ(ReadBytes(Xml), "earlier answer");
+  EXPECT_FALSE(fs::exists(Pdf));
 }
 
 TEST_F(ResponseService, FailedReportKeepsReturnMessage) {
