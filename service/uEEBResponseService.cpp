@@ -33,23 +33,6 @@ bool SameFile(const std::string& A, const std::string& B) {
   return fs::equivalent(A, B, Ec3) && !Ec3;
 }
 
-void CheckOutputPaths(const std::string& AInput, const std::string& AXml, const std::string& APdf,
-                      const TEEBCreateOptions& AOptions) {
-  if (IsBlank(AXml)) throw EEEBServiceError("Keine XML-Ausgabedatei übergeben.");
-  if (AOptions.CreatePdf) {
-    if (IsBlank(APdf)) throw EEEBServiceError("Keine PDF-Ausgabedatei übergeben.");
-    if (SameFile(AXml, APdf))
-      throw EEEBServiceError(
-          "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
-          "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".");
-  }
-  // The answer must never replace the court's request it answers.
-  if (!IsBlank(AInput) && (SameFile(AInput, AXml) || (AOptions.CreatePdf && SameFile(AInput, APdf))))
-    throw EEEBServiceError(
-        "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder "
-        "Namen.");
-}
-
 // A court named without the list's version gets the version of the court list the program ships.
 std::string CourtListVersionFor(const TEEBRequestData& AData) {
   const auto Unversioned = [](const TEEBPartner& P) {
@@ -112,6 +95,23 @@ bool IsExistingFile(const std::string& AName) {
 }
 
 }  // namespace
+
+void TEEBService::CheckOutputPaths(const std::string& AInput, const std::string& AXml, const std::string& APdf,
+                                   const TEEBCreateOptions& AOptions) {
+  if (IsBlank(AXml)) throw EEEBServiceError("Keine XML-Ausgabedatei übergeben.");
+  if (AOptions.CreatePdf) {
+    if (IsBlank(APdf)) throw EEEBServiceError("Keine PDF-Ausgabedatei übergeben.");
+    if (SameFile(AXml, APdf))
+      throw EEEBServiceError(
+          "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
+          "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".");
+  }
+  // The answer must never replace the court's request it answers.
+  if (!IsBlank(AInput) && (SameFile(AInput, AXml) || (AOptions.CreatePdf && SameFile(AInput, APdf))))
+    throw EEEBServiceError(
+        "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder "
+        "Namen.");
+}
 
 std::string TEEBService::StaleReportFile(const std::string& AInputXJustizFile, const std::string& AOutputXmlFile,
                                          const std::string& AOutputPdfFile, const TEEBCreateOptions& AOptions) {
