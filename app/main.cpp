@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -27,10 +26,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QTextDocument>
 #include <QTranslator>
 #include <QUrl>
 
+#include "app/uDateField.h"
 #include "app/uElidingLabel.h"
 #include "app/uProgram.h"
 #include "app/uUiShell.h"
@@ -41,6 +42,7 @@
 #include "service/uEEBResponseService.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
+#include "eeb/uXJustizText.h"
 #include "pdf/uCodeList.h"
 #include "eeb/uVersion.h"
 
@@ -51,17 +53,22 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 const char* const WebsiteUrl = EEB_WEBSITE_URL;
-const char* const AppTitle = "tandor_eeb";
 
 const char* const TextA =
-    "Wenn Sie mit \"Mein Justizpostfach\" arbeiten, über das \"i\" neben der Nachricht die Datei "
+    "Wenn Sie mit „Mein Justizpostfach“ arbeiten, über das „i“ neben der Nachricht die Datei "
     "xjustiz_nachricht.xml herunterladen. \r\nAnschließend hier einlesen. Speichern Sie die Datei unter einem "
     "abweichenden Namen, da später eine Datei mit gleichem Namen erstellt wird!";
 const char* const TextB =
-    "Sie können als nächstes auswählen, ob Sie den Empfang bestätigen oder aber\r\ndas Empfangsbekenntnis ablehnen.";
+    "Sie können als Nächstes auswählen, ob Sie den Empfang bestätigen oder aber\r\ndas Empfangsbekenntnis ablehnen.";
 const char* const TextC =
-    "Abschließend erstelen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
+    "Abschließend erstellen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
     "Diese Datei muss dann als einziger Dateianhang in einer Nachricht an das Gericht geschickt werden.";
+
+// The window's own errors, raised before the save dialog opens.
+const char* const NoInputMessage = "Bitte zuerst die eingehende XJustiz-Datei auswählen.";
+const char* const InvalidDateMessage =
+    "Bitte geben Sie das Empfangsdatum als Tag.Monat.Jahr ein, zum Beispiel 03.11.2026.";
+const char* const NoReasonMessage = "Bitte wählen Sie einen Ablehnungsgrund aus.";
 
 // Asked before a refusal with a reason the XJustiz list lacks: the user decides knowingly.
 const char* const OtherReasonQuestion =
@@ -96,19 +103,22 @@ std::string ToStd(const QString& S) { return S.toStdString(); }
 QString FromStd(const std::string& S) { return QString::fromStdString(S); }
 QString FromUtf8(std::string_view S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
-// First lines for reading errors, chosen by the start of the reader's message; anything else
-// means the file is no XJustiz message we can read.
+// First lines for reading errors, chosen by the start of the reader's message (or its end, after a
+// path); anything else means the file is no XJustiz message we can read.
 struct TReadingAdvice {
-  std::string_view MessageStart;
+  std::string_view MessagePart;
+  bool AtEnd;
   const char* Advice;
 };
 const TReadingAdvice ReadingAdvice[] = {
-    {RequestNotFoundMessage, "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
-    {CannotOpenFileMessage,
+    {RequestNotFoundMessage, false, "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
+    {RequestIsFolderMessage, true,
+     "Sie haben einen Ordner gewählt. Bitte wählen Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts."},
+    {CannotOpenFileMessage, false,
      "Die gewählte Datei kann nicht geöffnet werden. Bitte prüfen Sie, ob Sie die Datei lesen dürfen."},
-    {CannotReadFileMessage,
+    {CannotReadFileMessage, false,
      "Die gewählte Datei kann nicht gelesen werden. Bitte laden Sie die Nachricht des Gerichts erneut herunter."},
-    {RequestEmptyMessage,
+    {RequestEmptyMessage, false,
      "Die gewählte Datei ist leer. Bitte laden Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts "
      "erneut herunter."},
 };
@@ -116,7 +126,10 @@ const char* const NotAMessageAdvice =
     "Die gewählte Datei ist keine lesbare XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
     "Nachricht des Gerichts.";
 // Messages already German and clear for the user: shown as they stand.
-const std::string_view PlainReadingMessages[] = {NoEEBRequestedMessage, NoInputFileMessage};
+const std::string_view PlainReadingMessages[] = {NoEEBRequestedMessage, NoInputFileMessage, AlreadyAnAnswerMessage,
+                                                 NotAnXJustizMessage};
+// Follows the reader's message when a court's message asks for no eEB: news, not a fault.
+const char* const NothingToAnswer = "Sie müssen darauf mit diesem Programm nichts beantworten.";
 
 QString DocumentCountText(std::size_t ACount) {
   return ACount == 1 ? QStringLiteral("1 Dokument mit eEB-Anforderung")
@@ -189,6 +202,54 @@ QString DroppedFile(const QMimeData* AData) {
 // Questions that warn before creating answer "Nein" when the user just presses Enter.
 constexpr bool DefaultNo = false;
 
+const QString Paragraph = QStringLiteral("\r\n\r\n");
+const QString LineBreak = QStringLiteral("\r\n");
+
+QString FileNameQuestion(const QString& AName) {
+  return QStringLiteral("Das Gericht erwartet die Antwort unter dem Namen ") + FromUtf8(MessageFileName) +
+         QStringLiteral(". Trotzdem unter dem Namen „") + AName + QStringLiteral("“ speichern?");
+}
+
+// Names every file the creation will replace, and the report of the earlier answer it will delete.
+QString ReplacingQuestion(const QStringList& AReplaced, const QString& AStaleReport) {
+  QStringList Parts;
+  if (AReplaced.size() == 1)
+    Parts << QStringLiteral("Diese Datei gibt es bereits; sie wird überschrieben:") + LineBreak + AReplaced.first();
+  else if (!AReplaced.isEmpty())
+    Parts << QStringLiteral("Diese Dateien gibt es bereits; sie werden überschrieben:") + LineBreak +
+                 AReplaced.join(LineBreak);
+  if (!AStaleReport.isEmpty())
+    Parts << QStringLiteral(
+                 "Dieser Bericht gehört zur bisherigen Antwort und wird gelöscht, weil kein neuer "
+                 "Bericht erstellt wird:") +
+                 LineBreak + AStaleReport;
+  return Parts.join(Paragraph) + Paragraph + QStringLiteral("Trotzdem speichern?");
+}
+
+QString FileNamePart(const QString& AFile) { return AFile.mid(FolderPartOf(AFile).size()); }
+
+QString DecisionText(const TEEBCreateOptions& AOptions) {
+  if (AOptions.Accepted)
+    return QStringLiteral("Sie haben den Empfang zum ") + FromStd(FormatGermanDate(AOptions.ReceiptDate)) +
+           QStringLiteral(" bestätigt.");
+  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
+  return QStringLiteral("Sie haben das Empfangsbekenntnis abgelehnt (Grund: ") +
+         (Reason ? FromUtf8(Reason->Label) : FromStd(AOptions.RejectionCode)) + QStringLiteral(").");
+}
+
+// What was decided, which files now hold it, and what to send.
+QString SuccessText(const TEEBCreateOptions& AOptions, const QString& AXml, const QString& APdf,
+                    const QString& AStaleReport) {
+  QString Text = DecisionText(AOptions) + Paragraph +
+                 (APdf.isEmpty() ? QStringLiteral("Gespeicherte Datei:") + LineBreak + AXml
+                                 : QStringLiteral("Gespeicherte Dateien:") + LineBreak + AXml + LineBreak + APdf);
+  if (!AStaleReport.isEmpty())
+    Text += Paragraph + QStringLiteral("Gelöscht (der Bericht zur bisherigen Antwort):") + LineBreak + AStaleReport;
+  return Text + Paragraph + QStringLiteral("Senden Sie die Datei ") + FileNamePart(AXml) +
+         QStringLiteral(" als einzigen Anhang an das Gericht.") + Paragraph +
+         QStringLiteral("Soll der Zielordner geöffnet werden?");
+}
+
 // The whole text also as tooltip: the label may elide it.
 void ShowWithToolTip(QLabel* ALabel, const QString& AText) {
   ALabel->setText(AText);
@@ -209,10 +270,12 @@ QString FolderPartOf(const QString& AFileName) {
   return AFileName.left(Sep + 1);
 }
 
-QString ErrorDisplayText(const QString& AMessage) {
+QString ErrorDisplayText(const QString& AMessage, const QStringList& APaths) {
   // Sentences ending in "." or ":" stay as they are; the colon counts as an ending too,
   // although its code lies above the full stop's.
   if (AMessage.isEmpty() || AMessage.back().unicode() <= u'.' || AMessage.back() == u':') return AMessage;
+  for (const QString& Path : APaths)
+    if (!Path.isEmpty() && AMessage.endsWith(Path)) return AMessage;
   return AMessage + u'.';
 }
 
@@ -220,8 +283,10 @@ QString ReadingErrorText(const QString& AMessage) {
   for (const std::string_view Plain : PlainReadingMessages)
     if (AMessage == FromUtf8(Plain)) return AMessage;
   const char* Advice = NotAMessageAdvice;
-  for (const TReadingAdvice& A : ReadingAdvice)
-    if (AMessage.startsWith(FromUtf8(A.MessageStart))) Advice = A.Advice;
+  for (const TReadingAdvice& A : ReadingAdvice) {
+    const QString Part = FromUtf8(A.MessagePart);
+    if (A.AtEnd ? AMessage.endsWith(Part) : AMessage.startsWith(Part)) Advice = A.Advice;
+  }
   return QString::fromUtf8(Advice) + QStringLiteral("\r\n\r\nTechnische Ursache: ") + AMessage;
 }
 
@@ -298,7 +363,7 @@ void TMainForm::BuildLayout() {
   // The placeholders of the design; FormCreate replaces them before the window is shown.
   const QString PathPlaceholder = QStringLiteral("C:\\irgendwo");
 
-  Label2 = NewLabel(QStringLiteral("1. Eingehende xJustiz Datei auswählen:"), HeadingFont, 24, 31, 593, 26);
+  Label2 = NewLabel(QStringLiteral("1. Eingehende XJustiz-Datei auswählen:"), HeadingFont, 24, 31, 593, 26);
   Label1 = NewLabel(QString::fromUtf8(TextA), TextFont, 24, 65, 881, 49);
   SelectInputFileButton = new QPushButton(QStringLiteral("Datei &auswählen"), Client);
   Place(SelectInputFileButton, 776, 136, 129, 33);
@@ -310,8 +375,8 @@ void TMainForm::BuildLayout() {
   Place(RequestDetailsButton, DetailsX, DetailsY, DetailsWidth, DetailsHeight);
 
   Label5 = NewLabel(QStringLiteral("2. Vorgehensweise auswählen:"), HeadingFont, 24, 223, 545, 26);
-  ReasonMemo =
-      new QPlainTextEdit(QStringLiteral("Raum für Mitteilungen\v\n(bei Ablehnungsgrund \"Sonstige\")"), Client);
+  ReasonMemo = new QPlainTextEdit(Client);
+  ReasonMemo->setPlaceholderText(QStringLiteral("Begründung der Ablehnung (bei „Sonstige“ erforderlich)"));
   ReasonMemo->setTabChangesFocus(true);
   ReasonMemo->setAccessibleName(QStringLiteral("Begründung der Ablehnung"));
   Place(ReasonMemo, 608, 232, 297, 131);
@@ -325,7 +390,7 @@ void TMainForm::BuildLayout() {
   Place(RejectRadioButton, 144, 344, 97, 19);
   DeviatingRecipientCheckBox = new QCheckBox(QStringLiteral("Abweichender Zustellempfänger"), Client);
   Place(DeviatingRecipientCheckBox, 255, 344, 217, 19);
-  CreatePdfCheckBox = new QCheckBox(QStringLiteral("Pdf erzeugen"), Client);
+  CreatePdfCheckBox = new QCheckBox(QStringLiteral("PDF erzeugen"), Client);
   CreatePdfCheckBox->setChecked(true);
   Place(CreatePdfCheckBox, 480, 344, 120, 19);
   Label10 = NewLabel(QStringLiteral("Ablehnungsgrund:"), DefaultFont, 23, 376, 113, 17);
@@ -335,12 +400,12 @@ void TMainForm::BuildLayout() {
     ReasonComboBox->addItem(QString::fromUtf8(Reason.Label.data(), static_cast<qsizetype>(Reason.Label.size())));
   Place(ReasonComboBox, 144, 371, 313, 22);
   Label4 = NewLabel(QStringLiteral("Datum:"), DefaultFont, 543, 376, 57, 17);
-  DateEdit1 = new QDateEdit(QDate(2000, 1, 1), Client);
-  DateEdit1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  DateEdit1->setCalendarPopup(true);
+  DateEdit1 = new TDateField(Client);
+  DateEdit1->setAccessibleName(QStringLiteral("Empfangsdatum"));
+  DateEdit1->SetInvalidHint(QString::fromUtf8(InvalidDateMessage));
   Place(DateEdit1, 608, 371, 100, 22);
 
-  Label7 = NewLabel(QStringLiteral("3. Ausgabedatei erstellen"), HeadingFont, 24, 415, 545, 26);
+  Label7 = NewLabel(QStringLiteral("3. Ausgabedatei erstellen:"), HeadingFont, 24, 415, 545, 26);
   Label8 = NewLabel(QString::fromUtf8(TextC), TextFont, 24, 465, 881, 49);
   SelectOutputFileButton = new QPushButton(QStringLiteral("Datei aus&wählen"), Client);
   Place(SelectOutputFileButton, 776, 513, 129, 33);
@@ -419,16 +484,18 @@ void TMainForm::RunHandler(void (TMainForm::*AHandler)()) {
   try {
     (this->*AHandler)();
   } catch (const std::exception& E) {  // eeb::Exception and every other error with a message
-    ShowErrorMessage(QString::fromUtf8(E.what()));
+    ShowErrorMessage(QString::fromUtf8(E.what()), {FInputFile});
   } catch (...) {
     ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
   }
 }
 
-void TMainForm::ShowErrorMessage(const QString& AMessage) { FShell.ShowError(this, ErrorDisplayText(AMessage)); }
+void TMainForm::ShowErrorMessage(const QString& AMessage, const QStringList& APaths) {
+  FShell.ShowError(this, ErrorDisplayText(AMessage, APaths));
+}
 
 void TMainForm::FormCreate() {
-  DateEdit1->setDate(QDate::currentDate());
+  DateEdit1->SetDate(QDate::currentDate());
   ShowWithToolTip(InputPathLabel, QString());
   ShowWithToolTip(OutputPathLabel, QString());
   ShowRequestSummary();
@@ -437,10 +504,12 @@ void TMainForm::FormCreate() {
   UpdateDecisionControls();
 }
 
+// A refusal carries no receipt date, so its field is off while refusing, as the reason is while confirming.
 void TMainForm::UpdateDecisionControls() {
   const bool Rejecting = RejectRadioButton->isChecked();
   ReasonComboBox->setEnabled(Rejecting);
   ReasonMemo->setEnabled(Rejecting);
+  DateEdit1->setEnabled(!Rejecting);
 }
 
 void TMainForm::ConfirmRadioButtonChange() { UpdateDecisionControls(); }
@@ -448,7 +517,7 @@ void TMainForm::ConfirmRadioButtonChange() { UpdateDecisionControls(); }
 void TMainForm::RejectRadioButtonChange() { UpdateDecisionControls(); }
 
 void TMainForm::SelectInputFileButtonClick() {
-  const QString File = FShell.ChooseOpenFile(this, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
+  const QString File = FShell.ChooseOpenFile(this, QStringLiteral("Eingehende XJustiz-Datei auswählen"),
                                              {{QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")},
                                               {QStringLiteral("Alle Dateien"), QStringLiteral("*")}});
   if (!File.isEmpty()) ChooseInputFile(File);
@@ -460,7 +529,7 @@ void TMainForm::ChooseInputFile(const QString& APath) {
   try {
     Request = LoadRequestDataFromFile(ToStd(APath));
   } catch (const std::exception& E) {
-    ShowErrorMessage(ReadingErrorText(QString::fromUtf8(E.what())));
+    ShowReadingError(APath, QString::fromUtf8(E.what()));
     return;
   } catch (...) {
     ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
@@ -470,6 +539,19 @@ void TMainForm::ChooseInputFile(const QString& APath) {
   FRequest = std::move(Request);
   ShowWithToolTip(InputPathLabel, FInputFile);
   ShowRequestSummary();
+}
+
+void TMainForm::ShowAndChooseInputFile(const QString& APath) {
+  show();
+  QTimer::singleShot(0, this, [this, APath] { ChooseInputFile(APath); });
+}
+
+void TMainForm::ShowReadingError(const QString& APath, const QString& AMessage) {
+  if (AMessage == FromUtf8(NoEEBRequestedMessage)) {
+    FShell.ShowInformation(this, AMessage + QStringLiteral("\r\n\r\n") + QString::fromUtf8(NothingToAnswer));
+    return;
+  }
+  ShowErrorMessage(ReadingErrorText(AMessage), {APath});
 }
 
 void TMainForm::ShowRequestSummary() {
@@ -494,36 +576,61 @@ void TMainForm::dropEvent(QDropEvent* AEvent) {
   ChooseInputFile(File);
 }
 
+// Checks, then asks, then writes: nothing the window can know before the save dialog waits until after it.
 void TMainForm::SelectOutputFileButtonClick() {
-  if (FInputFile.isEmpty()) throw Exception("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
-
-  const QString File =
-      FShell.ChooseSaveFile(this, QStringLiteral("Rücklaufendes eEB speichern"),
-                            {{QStringLiteral("XJustiz-Nachricht"), QStringLiteral("xjustiz_nachricht.xml")},
-                             {QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")}},
-                            QStringLiteral("xjustiz_nachricht.xml"));
+  const TEEBCreateOptions Options = CheckedOptions();
+  const QString File = AskOutputFile();
   if (File.isEmpty()) return;
-
-  const QFileInfo Existing(File);
-  if (Existing.exists() && !Existing.isDir() &&
-      !FShell.AskYesNo(this, QStringLiteral("Die Datei existiert bereits.\r\n\r\nSoll sie überschrieben werden?")))
-    return;
-
-  const TEEBCreateOptions Options = BuildOptionsFromUi();
-  const TRefusalReason* Reason = FindRefusalReason(Options.RejectionCode);
-  const bool OtherReason = !Options.Accepted && Reason && !Reason->InXJustizList;
-  if (OtherReason && !FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), DefaultNo)) return;
-  if (!ConfirmReceiptDate(Options)) return;
   const QString PdfFile = DerivePdfFileName(File);
+  TEEBService::CheckOutputPaths(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options);
+  if (!ConfirmFileName(File)) return;
+  const QString StaleReport =
+      FromStd(TEEBService::StaleReportFile(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options));
+  if (!ConfirmReplacing(File, PdfFile, StaleReport, Options)) return;
+  if (!ConfirmReceiptDate(Options) || !ConfirmOtherReason(Options)) return;
   TEEBService::CreateResponseFile(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options);
 
   // Shown only once written: after a failure the label still names what was really created.
   FOutputXmlFile = File;
   ShowWithToolTip(OutputPathLabel, FOutputXmlFile);
-  QString Question = QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\r\n") + File;
-  if (Options.CreatePdf) Question += QStringLiteral("\r\n") + PdfFile;
-  Question += QStringLiteral("\r\n\r\nSoll der Zielordner geöffnet werden?");
-  if (FShell.AskYesNo(this, Question)) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+  if (FShell.AskYesNo(this, SuccessText(Options, File, Options.CreatePdf ? PdfFile : QString(), StaleReport)))
+    OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+}
+
+TEEBCreateOptions TMainForm::CheckedOptions() const {
+  if (IsBlank(ToStd(FInputFile))) throw Exception(NoInputMessage);
+  const TEEBCreateOptions Options = BuildOptionsFromUi();
+  CheckCharacters(Options);
+  return Options;
+}
+
+// The message names the character and the field, as it would when writing.
+void TMainForm::CheckCharacters(const TEEBCreateOptions& AOptions) const {
+  TEEBRequestData Data = FRequest;
+  TEEBCreateOptions Options = AOptions;
+  FitToReturnMessage(Data, Options);
+}
+
+QString TMainForm::AskOutputFile() {
+  const QString CourtName = FromUtf8(MessageFileName);
+  return FShell.ChooseSaveFile(
+      this, QStringLiteral("Rücklaufendes eEB speichern"),
+      {{QStringLiteral("XJustiz-Nachricht"), CourtName}, {QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")}},
+      CourtName);
+}
+
+bool TMainForm::ConfirmFileName(const QString& AFile) {
+  const QString Name = FileNamePart(AFile);
+  return Name == FromUtf8(MessageFileName) || FShell.AskYesNo(this, FileNameQuestion(Name), DefaultNo);
+}
+
+bool TMainForm::ConfirmReplacing(const QString& AFile, const QString& APdfFile, const QString& AStaleReport,
+                                 const TEEBCreateOptions& AOptions) {
+  QStringList Replaced;
+  for (const QString& F : {AFile, AOptions.CreatePdf ? APdfFile : QString()})
+    if (!F.isEmpty() && QFileInfo(F).exists() && !QFileInfo(F).isDir()) Replaced << F;
+  return (Replaced.isEmpty() && AStaleReport.isEmpty()) ||
+         FShell.AskYesNo(this, ReplacingQuestion(Replaced, AStaleReport));
 }
 
 bool TMainForm::ConfirmReceiptDate(const TEEBCreateOptions& AOptions) {
@@ -540,11 +647,22 @@ bool TMainForm::ConfirmReceiptDate(const TEEBCreateOptions& AOptions) {
                    FromStd(IsoDateToGermanDate(FRequest.ErstellungszeitpunktHin)) + QStringLiteral(")."));
 }
 
+// Asked last, just before writing: the user decides knowingly on a reason the XJustiz list lacks.
+bool TMainForm::ConfirmOtherReason(const TEEBCreateOptions& AOptions) {
+  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
+  const bool OtherReason = !AOptions.Accepted && Reason && !Reason->InXJustizList;
+  return !OtherReason || FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), DefaultNo);
+}
+
 TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
   TEEBCreateOptions R = TEEBCreateOptions::Default();
   R.Accepted = ConfirmRadioButton->isChecked();
-  const QDate Date = DateEdit1->date();
-  R.ReceiptDate = EncodeDateTime({.Year = Date.year(), .Month = Date.month(), .Day = Date.day()});
+  // The date the answer carries is the date the field shows, or none at all.
+  if (R.Accepted) {
+    const QDate Date = DateEdit1->Date();
+    if (!Date.isValid()) throw Exception(InvalidDateMessage);
+    R.ReceiptDate = EncodeDateTime({.Year = Date.year(), .Month = Date.month(), .Day = Date.day()});
+  }
 
   // Raw text keeps non-breaking spaces; both kinds of line break become CR LF.
   QString Memo = ReasonMemo->document()->toRawText();
@@ -557,12 +675,11 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
 
   if (!R.Accepted) {
     const int Index = ReasonComboBox->currentIndex();
-    if (Index < 0 || Index >= static_cast<int>(std::size(RefusalReasons)))
-      throw Exception("Bitte wählen Sie einen Ablehnungsgrund aus.");
+    if (Index < 0 || Index >= static_cast<int>(std::size(RefusalReasons))) throw Exception(NoReasonMessage);
     const TRefusalReason& Reason = RefusalReasons[Index];
     R.RejectionCode = Reason.Code;
     if (Reason.NeedsText && R.RejectionText.empty())
-      throw Exception("Bitte geben Sie bei Ablehnungsgrund \"" + std::string(Reason.Label) + "\" eine Begründung ein.");
+      throw Exception("Bitte geben Sie beim Ablehnungsgrund „" + std::string(Reason.Label) + "“ eine Begründung ein.");
   }
   return R;
 }
@@ -570,19 +687,26 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
 void TMainForm::OpenFolderInFileManager(const QString& AFolder) {
   if (!QFileInfo(AFolder).isDir() || FShell.OpenUrl(QUrl::fromLocalFile(AFolder))) return;
   // Without a file manager (or xdg-open) the user still has to find the files.
-  FShell.ShowMessage(this, QString::fromUtf8(AppTitle),
-                     QStringLiteral("Der Zielordner konnte nicht geöffnet werden. Die Dateien liegen im Ordner:\r\n") +
-                         QDir::toNativeSeparators(QDir::cleanPath(AFolder)));
+  FShell.ShowInformation(
+      this, QStringLiteral("Der Zielordner konnte nicht geöffnet werden. Die Dateien liegen im Ordner:\r\n") +
+                QDir::toNativeSeparators(QDir::cleanPath(AFolder)));
 }
 
-void TMainForm::OpenWebsite(const QString& AUrl) { FShell.OpenUrl(QUrl(AUrl)); }
+void TMainForm::OpenWebsite(const QString& AUrl) {
+  if (FShell.OpenUrl(QUrl(AUrl))) return;
+  // Without a browser the address is shown, so it can be typed elsewhere.
+  FShell.ShowInformation(
+      this, QStringLiteral("Die Webseite konnte nicht geöffnet werden, weil kein Webbrowser gestartet werden konnte. "
+                           "Sie finden sie unter:\r\n") +
+                AUrl);
+}
 
 void TMainForm::MenuItem4Click() { close(); }
 
 void TMainForm::MenuItem5Click() { OpenWebsite(QString::fromUtf8(WebsiteUrl)); }
 
 void TMainForm::MenuItem6Click() {
-  FShell.ShowMessage(this, QString::fromUtf8(AppTitle),
+  FShell.ShowMessage(this, ProgramDisplayName(),
                      QStringLiteral("Tandor eEB Edition\rVersion ") + QString::fromUtf8(ProgramVersion));
 }
 

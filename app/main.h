@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "eeb/uEEBRecords.h"
 
@@ -9,7 +10,6 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QCoreApplication;
-class QDateEdit;
 class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
@@ -22,6 +22,7 @@ class QScrollArea;
 
 namespace eeb {
 
+class TDateField;
 class TUiShell;
 
 // The one window: choose the court's file, decide, choose the output file, which creates the answer.
@@ -63,7 +64,7 @@ public:
   QLabel* Label10 = nullptr;
   QComboBox* ReasonComboBox = nullptr;
   QLabel* Label4 = nullptr;
-  QDateEdit* DateEdit1 = nullptr;
+  TDateField* DateEdit1 = nullptr;
   QLabel* Label7 = nullptr;
   QLabel* Label8 = nullptr;
   QPushButton* SelectOutputFileButton = nullptr;
@@ -74,8 +75,11 @@ public:
   QString OutputXmlFile() const { return FOutputXmlFile; }
 
   // Reads APath as the court's request at once. On success it becomes the input and its summary is
-  // shown; on failure the error box explains it and the previous input stays. Never throws.
+  // shown; on failure the error box explains it (a court's message that asks for no eEB gets an
+  // information box) and the previous input stays. Never throws.
   void ChooseInputFile(const QString& APath);
+  // Shows the window and chooses APath once events run, so any box about the file appears over it.
+  void ShowAndChooseInputFile(const QString& APath);
 
   // Event handlers. They may throw; the signal connections run them through RunHandler,
   // which shows any error in the error box.
@@ -109,13 +113,27 @@ private:
   void WireEvents();
   void UpdateDecisionControls();
   void ShowRequestSummary();
+  void ShowReadingError(const QString& APath, const QString& AMessage);
+
+  // The steps of creating an answer, in their order. First what can be known before the save dialog;
+  // each throws its message.
+  TEEBCreateOptions CheckedOptions() const;
   TEEBCreateOptions BuildOptionsFromUi() const;
-  // Asks about a receipt date after today or before the court wrote its message; false when the
-  // user answers No to either.
+  void CheckCharacters(const TEEBCreateOptions& AOptions) const;
+  // Then the save dialog; empty when cancelled.
+  QString AskOutputFile();
+  // Then the questions, each false when the user answers No: another name than the court expects,
+  // files that will be replaced or removed, a receipt date after today or before the court wrote its
+  // message, and last a reason the XJustiz list lacks.
+  bool ConfirmFileName(const QString& AFile);
+  bool ConfirmReplacing(const QString& AFile, const QString& APdfFile, const QString& AStaleReport,
+                        const TEEBCreateOptions& AOptions);
   bool ConfirmReceiptDate(const TEEBCreateOptions& AOptions);
+  bool ConfirmOtherReason(const TEEBCreateOptions& AOptions);
+
   // Runs one handler; no error leaves it into Qt's event loop.
   void RunHandler(void (TMainForm::*AHandler)());
-  void ShowErrorMessage(const QString& AMessage);
+  void ShowErrorMessage(const QString& AMessage, const QStringList& APaths = {});
 };
 
 // The window of the running program, set by the program start.
@@ -125,8 +143,9 @@ extern TMainForm* MainForm;
 QString DerivePdfFileName(const QString& AXmlFile);
 // Everything up to and including the last "/" or "\"; empty without one.
 QString FolderPartOf(const QString& AFileName);
-// The error box adds a full stop unless the message ends in a character up to "." (code 46).
-QString ErrorDisplayText(const QString& AMessage);
+// The error box adds a full stop unless the message ends in a character up to "." (code 46), in ":"
+// or in one of APaths, where a full stop would read as part of the path.
+QString ErrorDisplayText(const QString& AMessage, const QStringList& APaths = {});
 // A reading error of the court's file as the user sees it: what to do first, the original message
 // below as the technical cause.
 QString ReadingErrorText(const QString& AMessage);

@@ -50,8 +50,10 @@ int main(int argc, char* argv[]) {
   eeb::TMainForm Form(Shell);
   eeb::MainForm = &Form;
   eeb::FitWindowToScreen(Form);
-  if (!Line.InputFile.isEmpty()) Form.ChooseInputFile(Line.InputFile);
-  Form.show();
+  if (Line.InputFile.isEmpty())
+    Form.show();
+  else
+    Form.ShowAndChooseInputFile(Line.InputFile);
   const int Result = App.exec();
   eeb::MainForm = nullptr;
   return Result;

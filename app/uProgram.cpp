@@ -9,6 +9,8 @@ namespace eeb {
 
 QString ProgramAppId() { return QStringLiteral(EEB_APP_ID); }
 
+QString ProgramDisplayName() { return QStringLiteral("Tandor eEB"); }
+
 QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/tandor_eeb.svg")); }
 
 TCommandLine ParseCommandLine(const QStringList& AArguments) {
@@ -32,7 +34,7 @@ TCommandLine ParseCommandLine(const QStringList& AArguments) {
     R.Text = Parser.helpText();
   } else if (Parser.isSet(Version)) {
     R.Action = TCommandLine::caShowVersion;
-    R.Text = QStringLiteral("Tandor eEB ") + QString::fromUtf8(ProgramVersion) + u'\n';
+    R.Text = ProgramDisplayName() + u' ' + QString::fromUtf8(ProgramVersion) + u'\n';
   } else if (Parser.positionalArguments().size() > 1) {
     R.Action = TCommandLine::caFail;
     R.Text = QStringLiteral("Bitte höchstens eine Datei angeben.");

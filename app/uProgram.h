@@ -8,6 +8,8 @@ namespace eeb {
 
 // The name the desktop knows the program by: desktop entry, AppStream metadata and icon.
 QString ProgramAppId();
+// The program's name as people read it: captions of its information and About boxes.
+QString ProgramDisplayName();
 // The program's icon, built into the executable.
 QIcon ProgramIcon();
 

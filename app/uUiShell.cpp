@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/uProgram.h"
+
 namespace eeb {
 
 QString QtNameFilter(const TFileFilter& AFilter) {
@@ -122,7 +124,7 @@ QString TQtUiShell::ChooseSaveFile(QWidget* AParent, const QString& ATitle, cons
 }
 
 bool TQtUiShell::AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes) {
-  QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirm"), QtLineBreaks(AText),
+  QMessageBox Box(QMessageBox::Question, QStringLiteral("Bitte bestätigen"), QtLineBreaks(AText),
                   QMessageBox::Yes | QMessageBox::No, AParent);
   Box.setTextFormat(Qt::PlainText);
   Box.setDefaultButton(ADefaultYes ? QMessageBox::Yes : QMessageBox::No);
@@ -130,13 +132,19 @@ bool TQtUiShell::AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultY
 }
 
 void TQtUiShell::ShowError(QWidget* AParent, const QString& AText) {
-  QMessageBox Box(QMessageBox::Critical, QStringLiteral("Error"), QtLineBreaks(AText), QMessageBox::Ok, AParent);
+  QMessageBox Box(QMessageBox::Critical, QStringLiteral("Fehler"), QtLineBreaks(AText), QMessageBox::Ok, AParent);
   Box.setTextFormat(Qt::PlainText);  // paths and messages may hold "<"
   Box.exec();
 }
 
 void TQtUiShell::ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) {
   QMessageBox Box(QMessageBox::NoIcon, ACaption, QtLineBreaks(AText), QMessageBox::Ok, AParent);
+  Box.setTextFormat(Qt::PlainText);
+  Box.exec();
+}
+
+void TQtUiShell::ShowInformation(QWidget* AParent, const QString& AText) {
+  QMessageBox Box(QMessageBox::Information, ProgramDisplayName(), QtLineBreaks(AText), QMessageBox::Ok, AParent);
   Box.setTextFormat(Qt::PlainText);
   Box.exec();
 }

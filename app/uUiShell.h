@@ -35,12 +35,14 @@ public:
   // Never warns about an existing file: the window asks that itself.
   virtual QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
                                  const QString& ADefaultName) = 0;
-  // Question box captioned "Confirm", Yes or No the default; true only for Yes.
+  // Question box captioned "Bitte bestätigen", Yes or No the default; true only for Yes.
   virtual bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) = 0;
-  // Error box captioned "Error" with one OK button; the text is shown as given.
+  // Error box captioned "Fehler" with one OK button; the text is shown as given.
   virtual void ShowError(QWidget* AParent, const QString& AText) = 0;
   // Plain box without icon and with one OK button.
   virtual void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) = 0;
+  // Information box captioned with the program's name, with one OK button: news, not a fault.
+  virtual void ShowInformation(QWidget* AParent, const QString& AText) = 0;
   // Read-only dialog that scrolls through any number of rows; returns when closed.
   virtual void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) = 0;
   // The desktop's "open": a web address goes to the browser, a local folder to the file manager.
@@ -61,6 +63,7 @@ public:
   bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override;
   void ShowError(QWidget* AParent, const QString& AText) override;
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override;
+  void ShowInformation(QWidget* AParent, const QString& AText) override;
   void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override;
   bool OpenUrl(const QUrl& AUrl) override;
 

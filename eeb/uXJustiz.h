@@ -9,6 +9,8 @@ namespace eeb {
 inline constexpr std::string_view XJustizVersion = "3.6.2";
 inline constexpr std::string_view XJustizNamespace = "http://www.xjustiz.de";
 inline constexpr std::string_view ReturnMessageName = "nachricht.eeb.zuruecklaufend.2200007";
+// The name under which XJustiz messages travel, the court's and our answer alike.
+inline constexpr std::string_view MessageFileName = "xjustiz_nachricht.xml";
 // The schema file of the return message, as schemaLocation names it and the built-in schema holds it.
 inline constexpr std::string_view ReturnMessageSchemaFile = "xjustiz_2200_eeb_3_1.xsd";
 

@@ -1,11 +1,12 @@
 // The window driven through its dialog seam: a fake answers every dialog and question.
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,42 +21,85 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/main.h"
+#include "app/uDateField.h"
 #include "app/uElidingLabel.h"
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
+#include "eeb/uXJustiz.h"
 #include "tests/app/uFakeUiShell.h"
+#include "tests/support/TestSupport.h"
 
 namespace eeb {
 
 namespace {
 
-const QString OverwriteQuestion = QStringLiteral("Die Datei existiert bereits.\r\n\r\nSoll sie überschrieben werden?");
 const QString NotAMessage = QStringLiteral(
     "Die gewählte Datei ist keine lesbare XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
     "Nachricht des Gerichts.\r\n\r\nTechnische Ursache: ");
-const QString NoInputError = QStringLiteral("Bitte zuerst die eingehende xJustiz-Datei auswählen.");
+const QString NoInputError = QStringLiteral("Bitte zuerst die eingehende XJustiz-Datei auswählen.");
+const QString InvalidDateError =
+    QStringLiteral("Bitte geben Sie das Empfangsdatum als Tag.Monat.Jahr ein, zum Beispiel 03.11.2026.");
 const QString NoReasonError = QStringLiteral("Bitte wählen Sie einen Ablehnungsgrund aus.");
 const QString OtherReasonQuestion = QStringLiteral(
     "Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code 4). Das Gericht kann eine "
     "solche Ablehnung möglicherweise nicht automatisch verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen "
     "Gründe und erläutern Sie ihn im Textfeld.\r\n\r\nTrotzdem mit „Sonstige“ erstellen?");
 const QString NoJustificationError =
-    QStringLiteral("Bitte geben Sie bei Ablehnungsgrund \"Sonstige\" eine Begründung ein.");
+    QStringLiteral("Bitte geben Sie beim Ablehnungsgrund „Sonstige“ eine Begründung ein.");
 
 const QString RequestSample =
     QStringLiteral(EEB_TESTDATA_DIR "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
 const QString NoEebSample = QStringLiteral(EEB_TESTDATA_DIR "/samples/xjustiz_nachricht_kein_eeb_v3_2.xml");
 
-// The question after a successful creation; APdf empty when no report was written.
-QString CreatedQuestion(const QString& AXml, const QString& APdf) {
-  return QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\r\n") + AXml +
-         (APdf.isEmpty() ? QString() : QStringLiteral("\r\n") + APdf) +
+// The question before replacing: AReplaced are overwritten, AStale is the earlier answer's report deleted.
+QString ReplacingQuestion(const QStringList& AReplaced, const QString& AStale = {}) {
+  QStringList Parts;
+  if (AReplaced.size() == 1)
+    Parts << QStringLiteral("Diese Datei gibt es bereits; sie wird überschrieben:\r\n") + AReplaced[0];
+  if (AReplaced.size() > 1)
+    Parts << QStringLiteral("Diese Dateien gibt es bereits; sie werden überschrieben:\r\n") +
+                 AReplaced.join(QStringLiteral("\r\n"));
+  if (!AStale.isEmpty())
+    Parts << QStringLiteral(
+                 "Dieser Bericht gehört zur bisherigen Antwort und wird gelöscht, weil kein neuer Bericht erstellt "
+                 "wird:\r\n") +
+                 AStale;
+  return Parts.join(QStringLiteral("\r\n\r\n")) + QStringLiteral("\r\n\r\nTrotzdem speichern?");
+}
+
+QString NameQuestion(const QString& AName) {
+  return QStringLiteral(
+             "Das Gericht erwartet die Antwort unter dem Namen xjustiz_nachricht.xml. Trotzdem unter dem Namen „%1“ "
+             "speichern?")
+      .arg(AName);
+}
+
+QString Confirmed(const QDate& ADate) {
+  return QStringLiteral("Sie haben den Empfang zum %1 bestätigt.").arg(ADate.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+QString Refused(const QString& AReason) {
+  return QStringLiteral("Sie haben das Empfangsbekenntnis abgelehnt (Grund: %1).").arg(AReason);
+}
+
+// The question after a successful creation: the decision, the files, what to send. APdf empty when no
+// report was written, AStale the earlier report deleted.
+QString CreatedQuestion(const QString& ADecision, const QString& AXml, const QString& APdf,
+                        const QString& AStale = {}) {
+  QString Text = ADecision + (APdf.isEmpty() ? QStringLiteral("\r\n\r\nGespeicherte Datei:\r\n") + AXml
+                                             : QStringLiteral("\r\n\r\nGespeicherte Dateien:\r\n") + AXml +
+                                                   QStringLiteral("\r\n") + APdf);
+  if (!AStale.isEmpty()) Text += QStringLiteral("\r\n\r\nGelöscht (der Bericht zur bisherigen Antwort):\r\n") + AStale;
+  return Text +
+         QStringLiteral("\r\n\r\nSenden Sie die Datei %1 als einzigen Anhang an das Gericht.")
+             .arg(AXml.mid(AXml.lastIndexOf(u'/') + 1)) +
          QStringLiteral("\r\n\r\nSoll der Zielordner geöffnet werden?");
 }
 
@@ -100,6 +144,20 @@ class TMainFormTest : public QObject {
     return Xml;
   }
 
+  // Types AText over the whole date field, as a person would: a click into it, Ctrl+A, the keys.
+  void TypeDate(const QString& AText) {
+    TDateField* Field = FForm->DateEdit1;
+    QTest::mouseClick(Field, Qt::LeftButton);
+    QTest::keyClick(Field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Field, AText);
+  }
+  void TypeDate(const QDate& ADate) { TypeDate(ADate.toString(QStringLiteral("dd.MM.yyyy"))); }
+
+  void ShowWindow() {
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+  }
+
   static QString CopyOf(const QString& ASample, const QTemporaryDir& AWork, const QString& AName) {
     const QString Copy = AWork.filePath(AName);
     QFile::remove(Copy);
@@ -125,14 +183,14 @@ private slots:
     QTest::addColumn<bool>("bold");
 
     const QString TextA = QStringLiteral(
-        "Wenn Sie mit \"Mein Justizpostfach\" arbeiten, über das \"i\" neben der Nachricht die Datei "
+        "Wenn Sie mit „Mein Justizpostfach“ arbeiten, über das „i“ neben der Nachricht die Datei "
         "xjustiz_nachricht.xml herunterladen. \r\nAnschließend hier einlesen. Speichern Sie die Datei unter einem "
         "abweichenden Namen, da später eine Datei mit gleichem Namen erstellt wird!");
     const QString TextB = QStringLiteral(
-        "Sie können als nächstes auswählen, ob Sie den Empfang bestätigen oder aber\r\ndas Empfangsbekenntnis "
+        "Sie können als Nächstes auswählen, ob Sie den Empfang bestätigen oder aber\r\ndas Empfangsbekenntnis "
         "ablehnen.");
     const QString TextC = QStringLiteral(
-        "Abschließend erstelen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
+        "Abschließend erstellen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
         "Diese Datei muss dann als einziger Dateianhang in einer Nachricht an das Gericht geschickt werden.");
     // Headings 14 bold; explanations, paths and radio buttons 12; everything else 11.
     struct TRow {
@@ -143,7 +201,7 @@ private slots:
       bool Bold;
     };
     const TRow Rows[] = {
-        {"Label2", {24, 31, 593, 26}, QStringLiteral("1. Eingehende xJustiz Datei auswählen:"), 14, true},
+        {"Label2", {24, 31, 593, 26}, QStringLiteral("1. Eingehende XJustiz-Datei auswählen:"), 14, true},
         {"Label1", {24, 65, 881, 49}, TextA, 12, false},
         {"SelectInputFileButton", {776, 136, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
         {"Label3", {24, 152, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
@@ -156,7 +214,7 @@ private slots:
         {"ConfirmRadioButton", {24, 344, 97, 19}, QStringLiteral("Bestätigen"), 12, false},
         {"RejectRadioButton", {144, 344, 97, 19}, QStringLiteral("Ablehnen"), 12, false},
         {"DeviatingRecipientCheckBox", {255, 344, 217, 19}, QStringLiteral("Abweichender Zustellempfänger"), 11, false},
-        {"CreatePdfCheckBox", {480, 344, 120, 19}, QStringLiteral("Pdf erzeugen"), 11, false},
+        {"CreatePdfCheckBox", {480, 344, 120, 19}, QStringLiteral("PDF erzeugen"), 11, false},
         {"Label10", {23, 376, 113, 17}, QStringLiteral("Ablehnungsgrund:"), 11, false},
         {"ReasonComboBox",
          {144, 371, 313, 22},
@@ -165,7 +223,7 @@ private slots:
          false},
         {"Label4", {543, 376, 57, 17}, QStringLiteral("Datum:"), 11, false},
         {"DateEdit1", {608, 371, 100, 22}, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), 11, false},
-        {"Label7", {24, 415, 545, 26}, QStringLiteral("3. Ausgabedatei erstellen"), 14, true},
+        {"Label7", {24, 415, 545, 26}, QStringLiteral("3. Ausgabedatei erstellen:"), 14, true},
         {"Label8", {24, 465, 881, 49}, TextC, 12, false},
         {"SelectOutputFileButton", {776, 513, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
         {"Label9", {24, 536, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
@@ -208,7 +266,7 @@ private slots:
       Shown = B->text().remove(u'&');
     } else if (auto* C = qobject_cast<QComboBox*>(W)) {
       Shown = C->currentText();
-    } else if (auto* D = qobject_cast<QDateEdit*>(W)) {
+    } else if (auto* D = qobject_cast<QLineEdit*>(W)) {
       Shown = D->text();
     } else if (auto* M = qobject_cast<QPlainTextEdit*>(W)) {
       Shown = M->toPlainText();
@@ -227,8 +285,22 @@ private slots:
         QVERIFY2(L->heightForWidth(L->width()) <= L->height(), qPrintable(Name));
       } else if (qobject_cast<QAbstractButton*>(W) || qobject_cast<QComboBox*>(W)) {
         QVERIFY2(W->sizeHint().width() <= W->width(), qPrintable(Name));
-      } else if (qobject_cast<QDateEdit*>(W)) {
-        QVERIFY2(W->sizeHint().width() <= W->width(), qPrintable(Name));
+      } else if (auto* D = qobject_cast<TDateField*>(W)) {
+        // A date (digits are of equal width) is shown whole, left of the calendar button. The line edit
+        // scrolls to its cursor when it paints.
+        const auto CursorX = [D] {
+          D->repaint();
+          return D->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        D->home(false);
+        const int TextStart = CursorX();
+        D->end(false);
+        const int TextEnd = CursorX();
+        QVERIFY2(TextStart >= 0 && TextEnd - TextStart >= D->fontMetrics().horizontalAdvance(D->text()) - 1,
+                 qPrintable(Name));
+        const auto* Button = D->findChild<QToolButton*>();
+        QVERIFY(Button != nullptr && Button->isVisible());
+        QVERIFY2(TextEnd < Button->x(), qPrintable(Name));
       }
     }
   }
@@ -250,10 +322,12 @@ private slots:
     for (int I = 0; I < Items.size(); ++I) QCOMPARE(FForm->ReasonComboBox->itemText(I), Items[I]);
     QVERIFY(!FForm->ReasonMemo->isEnabled());
     QVERIFY(FForm->ReasonMemo->toPlainText().isEmpty());
-    QCOMPARE(FForm->DateEdit1->date(), QDate::currentDate());
-    QCOMPARE(FForm->DateEdit1->displayFormat(), QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(FForm->DateEdit1->calendarPopup());
-    QCOMPARE(FForm->DateEdit1->calendarWidget()->locale().language(), QLocale::German);  // German month names
+    QCOMPARE(FForm->ReasonMemo->placeholderText(),
+             QStringLiteral("Begründung der Ablehnung (bei „Sonstige“ erforderlich)"));
+    QCOMPARE(FForm->DateEdit1->Date(), QDate::currentDate());
+    QCOMPARE(FForm->DateEdit1->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    QVERIFY(FForm->DateEdit1->hasAcceptableInput());
+    QCOMPARE(FForm->DateEdit1->CalendarWidget()->locale().language(), QLocale::German);  // German month names
     QVERIFY(!FForm->DeviatingRecipientCheckBox->isChecked());
     QVERIFY(FForm->CreatePdfCheckBox->isChecked());
     for (QWidget* W :
@@ -276,12 +350,14 @@ private slots:
     QCOMPARE(FForm->MenuItem6->text(), QStringLiteral("&Über"));
   }
 
-  // Switching enables the reason controls and back; what was chosen and typed stays.
+  // Switching enables the reason controls and back, and the date the other way round: a refusal
+  // carries no date. What was chosen and typed stays.
   void switchingDecision() {
     FForm->RejectRadioButton->click();
     QVERIFY(!FForm->ConfirmRadioButton->isChecked());
     QVERIFY(FForm->ReasonComboBox->isEnabled());
     QVERIFY(FForm->ReasonMemo->isEnabled());
+    QVERIFY(!FForm->DateEdit1->isEnabled());
     FForm->ReasonComboBox->setCurrentIndex(2);
     FForm->ReasonMemo->setPlainText(QStringLiteral("Anhang fehlt"));
 
@@ -327,7 +403,7 @@ private slots:
 
     QCOMPARE(FShell->OpenDialogs.size(), 4);
     for (const auto& D : FShell->OpenDialogs) {
-      QCOMPARE(D.Title, QStringLiteral("Eingehende xJustiz-Datei auswählen"));
+      QCOMPARE(D.Title, QStringLiteral("Eingehende XJustiz-Datei auswählen"));
       QVERIFY(SameFilters(D.Filters, {{QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")},
                                       {QStringLiteral("Alle Dateien"), QStringLiteral("*")}}));
       QVERIFY(D.DefaultName.isEmpty());
@@ -419,27 +495,46 @@ private slots:
   }
 
   void badFileKeepsPreviousInput_data() {
-    QTest::addColumn<QByteArray>("content");  // null: the file does not exist
-    QTest::addColumn<QString>("shown");       // the error box's text up to the core's message
+    QTest::addColumn<QByteArray>("content");  // null: the file does not exist; "/": a folder of that name
+    QTest::addColumn<QString>("shown");       // the box's text up to the core's message; "@" is the path
+    QTest::addColumn<bool>("whole");          // the text is all of it
 
     const QString Cause = QStringLiteral("\r\n\r\nTechnische Ursache: ");
+    const QString Choose =
+        QStringLiteral(" Bitte wählen Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts.");
     QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n")
-                         << NotAMessage + QStringLiteral("No mapping");
-    QTest::newRow("letter") << QByteArray("Sehr geehrte Damen und Herren,\nanbei die Unterlagen.\n") << NotAMessage;
+                         << NotAMessage + QStringLiteral("No mapping") << false;
+    QTest::newRow("letter") << QByteArray("Sehr geehrte Damen und Herren,\nanbei die Unterlagen.\n") << NotAMessage
+                            << false;
     QTest::newRow("empty") << QByteArray("")
                            << QStringLiteral(
                                   "Die gewählte Datei ist leer. Bitte laden Sie die Datei "
                                   "xjustiz_nachricht.xml der Nachricht des Gerichts erneut herunter.") +
-                                  Cause + QStringLiteral("Die XJustiz-Datei ist leer.");
+                                  Cause + QStringLiteral("Die XJustiz-Datei ist leer.")
+                           << true;
+    // No full stop after the path.
     QTest::newRow("not found") << QByteArray()
                                << QStringLiteral(
                                       "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei "
                                       "erneut aus.") +
-                                      Cause + QStringLiteral("XJustiz-Datei nicht gefunden: ");
-    QTest::newRow("no eEB requested") << ReadAll(NoEebSample)
-                                      << QStringLiteral(
-                                             "Für diese Nachricht ist kein elektronisches "
-                                             "Empfangsbekenntnis angefordert.");
+                                      Cause + QStringLiteral("XJustiz-Datei nicht gefunden: @")
+                               << true;
+    QTest::newRow("folder") << QByteArray("/")
+                            << QStringLiteral("Sie haben einen Ordner gewählt.") + Choose + Cause +
+                                   QStringLiteral("@ ist ein Ordner, keine Datei.")
+                            << true;
+    // Well-formed XML that asks for nothing is called what it is.
+    QTest::newRow("our own answer")
+        << QByteArray(
+               "<?xml version=\"1.0\"?><tns:nachricht.eeb.zuruecklaufend.2200007 xmlns:tns=\"http://www.xjustiz.de\">"
+               "<tns:nachrichtenkopf/></tns:nachricht.eeb.zuruecklaufend.2200007>")
+        << QStringLiteral(
+               "Die gewählte Datei ist bereits eine Antwort auf eine eEB-Anforderung, nicht die Nachricht des "
+               "Gerichts.") +
+               Choose
+        << true;
+    QTest::newRow("invoice") << QByteArray("<?xml version=\"1.0\"?><Invoice><ID>R-1</ID></Invoice>")
+                             << QStringLiteral("Die gewählte Datei ist keine XJustiz-Nachricht.") + Choose << true;
   }
 
   // A file that is no readable request is refused at once, in German, and the window keeps the
@@ -447,10 +542,15 @@ private slots:
   void badFileKeepsPreviousInput() {
     QFETCH(QByteArray, content);
     QFETCH(QString, shown);
+    QFETCH(bool, whole);
     QTemporaryDir Work;
     const QString Good = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
     const QString Bad = Work.filePath(QStringLiteral("falsch.xml"));
-    if (!content.isNull()) QVERIFY(WriteAll(Bad, content));
+    if (content == "/")
+      QVERIFY(QDir().mkdir(Bad));
+    else if (!content.isNull())
+      QVERIFY(WriteAll(Bad, content));
+    shown.replace(u'@', Bad);
     FShell->OpenAnswers = {Good, Bad};
     FForm->SelectInputFileButton->click();
     const QString Summary = FForm->RequestSummaryLabel->text();
@@ -458,7 +558,10 @@ private slots:
 
     FForm->SelectInputFileButton->click();
     QCOMPARE(FShell->Errors.size(), 1);
-    QVERIFY2(FShell->Errors[0].startsWith(shown), qPrintable(FShell->Errors[0]));
+    if (whole)
+      QCOMPARE(FShell->Errors[0], shown);
+    else
+      QVERIFY2(FShell->Errors[0].startsWith(shown), qPrintable(FShell->Errors[0]));
     QCOMPARE(FForm->InputFile(), Good);
     QCOMPARE(FForm->InputPathLabel->text(), Good);
     QCOMPARE(FForm->RequestSummaryLabel->text(), Summary);
@@ -469,6 +572,20 @@ private slots:
     FForm->SelectOutputFileButton->click();
     QCOMPARE(FShell->Errors.size(), 1);
     QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))).contains("a0512833-9ead"));
+  }
+
+  // A court's message that asks for no eEB is news, not a fault: an information box says so, and that
+  // nothing is to be answered here; the request chosen before stays.
+  void messageWithoutRequestIsInformation() {
+    QTemporaryDir Work;
+    const QString Good = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    FForm->ChooseInputFile(Good);
+    FForm->ChooseInputFile(CopyOf(NoEebSample, Work, QStringLiteral("kein_eeb.xml")));
+    QVERIFY(FShell->Errors.isEmpty());
+    QCOMPARE(FShell->Informations,
+             QStringList{QStringLiteral("Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert."
+                                        "\r\n\r\nSie müssen darauf mit diesem Programm nichts beantworten.")});
+    QCOMPARE(FForm->InputFile(), Good);
   }
 
   // Dropping one local file chooses it as the button would; other drops are not taken.
@@ -544,7 +661,8 @@ private slots:
     // clang-format on
   }
 
-  // A receipt date after today or before the court wrote its message is asked about, No the default.
+  // A receipt date after today or before the court wrote its message is asked about, No the default;
+  // a refusal carries no date and is asked nothing.
   void dateQuestions() {
     QFETCH(QDate, date);
     QFETCH(QString, created);
@@ -558,8 +676,9 @@ private slots:
     QVERIFY(WriteAll(Input, ReadAll(RequestSample).replace("2024-03-14T10:12:00+01:00", created.toUtf8())));
     FForm->ChooseInputFile(Input);
     QCOMPARE(FForm->InputFile(), Input);
+    ShowWindow();
+    TypeDate(date);
     (reject ? FForm->RejectRadioButton : FForm->ConfirmRadioButton)->click();
-    FForm->DateEdit1->setDate(date);
     const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
     FShell->SaveAnswers = {Output};
     FShell->YesNoAnswers = answers;
@@ -573,31 +692,198 @@ private slots:
     QCOMPARE(FForm->OutputPathLabel->text(), written ? Output : QString());
   }
 
+  // The point of the date field's text position APosition (as it lies now), for a click there.
+  QPoint PointOfPosition(int APosition) const {
+    TDateField* Field = FForm->DateEdit1;
+    for (int X = 0; X < Field->width(); ++X)
+      if (Field->cursorPositionAt(QPoint(X, Field->height() / 2)) == APosition) return {X, Field->height() / 2};
+    return {};
+  }
+
+  void typedDates_data() {
+    QTest::addColumn<QString>("start");   // typed over the whole field first
+    QTest::addColumn<QString>("where");   // "all" (Ctrl+A), "home", or a click into "day", "month", "year"
+    QTest::addColumn<QString>("keys");    // typed there
+    QTest::addColumn<int>("key");         // or this key pressed there
+    QTest::addColumn<QString>("shown");   // what the field then shows
+    QTest::addColumn<QDate>("answered");  // the receipt date of the answer; invalid: refused
+
+    const QString S = QStringLiteral("16.12.2026");
+    const QDate Nov3(2026, 11, 3);
+    const QDate None;
+    // clang-format off
+    QTest::newRow("Ctrl+A 03.11.2026") << S << "all" << "03.11.2026" << 0 << "03.11.2026" << Nov3;
+    QTest::newRow("Ctrl+A 3.11.2026") << S << "all" << "3.11.2026" << 0 << "3.11.2026" << Nov3;
+    QTest::newRow("Ctrl+A 3.11.26") << S << "all" << "3.11.26" << 0 << "3.11.26" << Nov3;
+    QTest::newRow("Ctrl+A 03112026") << S << "all" << "03112026" << 0 << "03112026" << Nov3;
+    QTest::newRow("Home 03.11.2026") << S << "home" << "03.11.2026" << 0 << "03.11.2026" << Nov3;
+    QTest::newRow("Home 3.11.26") << S << "home" << "3.11.26" << 0 << "03.11.26" << Nov3;
+    QTest::newRow("Home 03112026") << S << "home" << "03112026" << 0 << "03.11.2026" << Nov3;
+    QTest::newRow("click day, 3") << S << "day" << "3" << 0 << "3.12.2026" << QDate(2026, 12, 3);
+    QTest::newRow("click month, 11") << S << "month" << "11" << 0 << "16.11.2026" << QDate(2026, 11, 16);
+    QTest::newRow("click year, 27") << S << "year" << "27" << 0 << "16.12.27" << QDate(2027, 12, 16);
+    QTest::newRow("Up on the day") << S << "day" << "" << int(Qt::Key_Up) << "17.12.2026" << QDate(2026, 12, 17);
+    QTest::newRow("Down on the month") << S << "month" << "" << int(Qt::Key_Down) << "16.11.2026" << QDate(2026, 11, 16);
+    QTest::newRow("Up on the year") << S << "year" << "" << int(Qt::Key_Up) << "16.12.2027" << QDate(2027, 12, 16);
+    QTest::newRow("Up past the year's end") << "31.12.2026" << "day" << "" << int(Qt::Key_Up) << "01.01.2027" << QDate(2027, 1, 1);
+    QTest::newRow("31.11.2026") << S << "all" << "31.11.2026" << 0 << "31.11.2026" << None;
+    QTest::newRow("3.11.") << S << "all" << "3.11." << 0 << "3.11." << None;
+    QTest::newRow("letters") << S << "all" << "morgen" << 0 << "morgen" << None;
+    QTest::newRow("click day, 35") << S << "day" << "35" << 0 << "35.12.2026" << None;
+    // clang-format on
+  }
+
+  // The date the answer carries is the date the field shows: typed over the whole field, from its
+  // start, into one part after a click, or stepped with the arrow keys. A text that is no date is
+  // marked at once and refused before the save dialog.
+  void typedDates() {
+    QFETCH(QString, start);
+    QFETCH(QString, where);
+    QFETCH(QString, keys);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    QFETCH(QDate, answered);
+    QTemporaryDir Work;
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    ShowWindow();
+    TDateField* Field = FForm->DateEdit1;
+    TypeDate(start);
+
+    const QMap<QString, int> SectionPosition = {
+        {QStringLiteral("day"), 1}, {QStringLiteral("month"), 4}, {QStringLiteral("year"), 8}};
+    if (where == QStringLiteral("all")) {
+      QTest::mouseClick(Field, Qt::LeftButton);
+      QTest::keyClick(Field, Qt::Key_A, Qt::ControlModifier);
+    } else if (where == QStringLiteral("home")) {
+      QTest::mouseClick(Field, Qt::LeftButton);
+      QTest::keyClick(Field, Qt::Key_Home);
+    } else {
+      QTest::mouseClick(Field, Qt::LeftButton, Qt::NoModifier, PointOfPosition(SectionPosition[where]));
+    }
+    if (key != 0) QTest::keyClick(Field, Qt::Key(key));
+    QTest::keyClicks(Field, keys);
+    QCOMPARE(Field->text(), shown);
+
+    // Marked at once: another colour and the hint as tooltip.
+    const bool Marked = Field->palette().color(QPalette::Base) != FForm->palette().color(QPalette::Base);
+    QCOMPARE(Marked, !answered.isValid());
+    QCOMPARE(Field->toolTip(), answered.isValid() ? QString() : InvalidDateError);
+
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    if (answered.isValid()) {
+      FShell->SaveAnswers = {Output};
+      FShell->YesNoAnswers = {false};
+      if (answered > QDate::currentDate()) FShell->YesNoAnswers.prepend(true);  // the question about a future date
+    }
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    if (!answered.isValid()) {
+      QCOMPARE(FShell->Errors, QStringList{InvalidDateError});
+      QVERIFY(FShell->SaveDialogs.isEmpty());
+      QVERIFY(!QFile::exists(Output));
+      return;
+    }
+    QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
+    QCOMPARE(Field->text(), answered.toString(QStringLiteral("dd.MM.yyyy")));  // shown in full once left
+    QVERIFY(ReadAll(Output).contains("<tns:empfangsbestaetigung>" + answered.toString(Qt::ISODate).toUtf8() +
+                                     "</tns:empfangsbestaetigung>"));
+    QVERIFY(FShell->Questions.last().startsWith(Confirmed(answered)));
+    const auto Verdict = test::PassesReturnMessageSchema(Output.toStdString());
+    QVERIFY2(Verdict, Verdict.message());
+  }
+
+  // The calendar still picks a date: opened by its button or F4, a day taken by a click or by the
+  // arrow keys and Enter; Escape leaves the date as it was.
+  void calendarPicksTheDate() {
+    ShowWindow();
+    TDateField* Field = FForm->DateEdit1;
+    TypeDate(QStringLiteral("16.12.2026"));
+    QCalendarWidget* Calendar = Field->CalendarWidget();
+    auto* View = Calendar->findChild<QAbstractItemView*>();
+    QVERIFY(View != nullptr);
+
+    auto* Button = Field->findChild<QToolButton*>();
+    QVERIFY(Button != nullptr);
+    QCOMPARE(Button->focusPolicy(), Qt::NoFocus);  // the field stays one Tab stop
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QTRY_VERIFY(Calendar->isVisible());
+    QCOMPARE(Calendar->selectedDate(), QDate(2026, 12, 16));
+    QTest::keyClick(View, Qt::Key_Right);
+    QTest::keyClick(View, Qt::Key_Return);
+    QTRY_VERIFY(!Calendar->isVisible());
+    QCOMPARE(Field->text(), QStringLiteral("17.12.2026"));
+
+    QTest::keyClick(Field, Qt::Key_F4);
+    QTRY_VERIFY(Calendar->isVisible());
+    QTest::keyClick(View, Qt::Key_Left);
+    QTest::keyClick(View, Qt::Key_Escape);
+    QTRY_VERIFY(!Calendar->isVisible());
+    QCOMPARE(Field->text(), QStringLiteral("17.12.2026"));
+
+    // Day 20 shows once in the month's grid.
+    QTest::keyClick(Field, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(Calendar->isVisible());
+    QModelIndex Twenty;
+    for (int Row = 0; Row < View->model()->rowCount(); ++Row)
+      for (int Column = 0; Column < View->model()->columnCount(); ++Column)
+        if (const QModelIndex I = View->model()->index(Row, Column); I.data().toInt() == 20) Twenty = I;
+    QVERIFY(Twenty.isValid());
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, Qt::NoModifier, View->visualRect(Twenty).center());
+    QTRY_VERIFY(!Calendar->isVisible());
+    QCOMPARE(Field->text(), QStringLiteral("20.12.2026"));
+  }
+
+  // Answering again replaces the files named in the question; without a new report the first
+  // answer's report, which would contradict the new answer, is deleted and the message says so.
+  void answeringAgainLeavesNoStaleReport() {
+    QTemporaryDir Work;
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    const QString Xml = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    const QString Pdf = Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"));
+    FShell->SaveAnswers = {Xml, Xml, Xml};
+    FShell->YesNoAnswers = {false, true, false, true, false};
+    FForm->SelectOutputFileButton->click();
+    FForm->SelectOutputFileButton->click();
+    FForm->RejectRadioButton->click();
+    FForm->CreatePdfCheckBox->click();
+    FForm->SelectOutputFileButton->click();
+
+    const QString Confirmation = Confirmed(QDate::currentDate());
+    const QString Refusal = Refused(QStringLiteral("Zustellungsempfänger nicht am Verfahren beteiligt"));
+    QCOMPARE(FShell->Questions, (QStringList{CreatedQuestion(Confirmation, Xml, Pdf), ReplacingQuestion({Xml, Pdf}),
+                                             CreatedQuestion(Confirmation, Xml, Pdf), ReplacingQuestion({Xml}, Pdf),
+                                             CreatedQuestion(Refusal, Xml, {}, Pdf)}));
+    QVERIFY(!QFile::exists(Pdf));
+    QVERIFY(ReadAll(Xml).contains("<tns:stoerungsmeldung>"));
+    const auto Verdict = test::PassesReturnMessageSchema(Xml.toStdString());
+    QVERIFY2(Verdict, Verdict.message());
+  }
+
   // After a failed or abandoned creation the label still names the file created before.
   void labelAfterFailedCreation() {
     QTemporaryDir Work;
     FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
-    const QString First = Work.filePath(QStringLiteral("erste.xml"));
-    FShell->SaveAnswers = {First, Work.filePath(QStringLiteral("zweite.xml")),
-                           Work.filePath(QStringLiteral("dritte.xml"))};
+    const QString First = Work.filePath(QStringLiteral("erste/xjustiz_nachricht.xml"));
+    const QString Second = Work.filePath(QStringLiteral("zweite/xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {First, Second};
     FShell->YesNoAnswers = {false, false};
     FForm->SelectOutputFileButton->click();
     QCOMPARE(FForm->OutputPathLabel->text(), First);
 
-    FForm->RejectRadioButton->click();  // refusal without a reason: nothing written
+    FForm->RejectRadioButton->click();  // refusal without a reason: refused before the save dialog
     FForm->ReasonComboBox->setCurrentIndex(-1);
     FForm->SelectOutputFileButton->click();
     QCOMPARE(FShell->Errors, QStringList{NoReasonError});
+    QCOMPARE(FShell->SaveDialogs.size(), 1);
 
     FForm->ConfirmRadioButton->click();  // a future date, No answered
-    FForm->DateEdit1->setDate(QDate::currentDate().addDays(3));
+    ShowWindow();
+    TypeDate(QDate::currentDate().addDays(3));
     FForm->SelectOutputFileButton->click();
 
     QCOMPARE(FForm->OutputPathLabel->text(), First);
     QCOMPARE(FForm->OutputPathLabel->toolTip(), First);
     QCOMPARE(FForm->OutputXmlFile(), First);
-    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("zweite.xml"))));
-    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("dritte.xml"))));
+    QVERIFY(!QFile::exists(Second));
   }
 
   // Mnemonics on the buttons and radio buttons, distinct from each other and from the menu's.
@@ -619,36 +905,31 @@ private slots:
     QVERIFY(!FForm->ReasonMemo->accessibleName().isEmpty());
   }
 
-  // Tab walks the steps in order and leaves the text box without typing a tab; Alt+letter works.
+  // Tab walks the steps in order, one stop each (the date field too), skips what the decision turns
+  // off and leaves the text box without typing a tab; Alt+letter works.
   void tabOrderAndMnemonics() {
     QTemporaryDir Work;
     FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
-    FForm->RejectRadioButton->click();
-    FForm->show();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    ShowWindow();
 
-    // The radio buttons are one stop (arrow keys move between them); Tab also walks the date's
-    // day, month and year before it leaves.
-    FForm->SelectInputFileButton->setFocus(Qt::TabFocusReason);
-    QStringList Walked = {QApplication::focusWidget()->objectName()};
-    for (int I = 0; I < 20 && QApplication::focusWidget() != FForm->SelectOutputFileButton; ++I) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QString Name = QApplication::focusWidget()->objectName();
-      if (Name.endsWith(QStringLiteral("RadioButton"))) Name = QStringLiteral("a radio button");
-      if (Walked.last() != Name) Walked << Name;
-    }
-    const QStringList Steps = {
-        QStringLiteral("SelectInputFileButton"),
-        QStringLiteral("RequestDetailsButton"),
-        QStringLiteral("a radio button"),
-        QStringLiteral("DeviatingRecipientCheckBox"),
-        QStringLiteral("CreatePdfCheckBox"),
-        QStringLiteral("ReasonComboBox"),
-        QStringLiteral("ReasonMemo"),
-        QStringLiteral("DateEdit1"),
-        QStringLiteral("SelectOutputFileButton"),
+    // The radio buttons are one stop (arrow keys move between them).
+    const auto Walk = [this] {
+      FForm->SelectInputFileButton->setFocus(Qt::TabFocusReason);
+      QStringList Walked = {QApplication::focusWidget()->objectName()};
+      for (int I = 0; I < 20 && QApplication::focusWidget() != FForm->SelectOutputFileButton; ++I) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString Name = QApplication::focusWidget()->objectName();
+        Walked << (Name.endsWith(QStringLiteral("RadioButton")) ? QStringLiteral("a radio button") : Name);
+      }
+      return Walked;
     };
-    QCOMPARE(Walked, Steps);
+    const QStringList Start = {QStringLiteral("SelectInputFileButton"), QStringLiteral("RequestDetailsButton"),
+                               QStringLiteral("a radio button"), QStringLiteral("DeviatingRecipientCheckBox"),
+                               QStringLiteral("CreatePdfCheckBox")};
+    const QString End = QStringLiteral("SelectOutputFileButton");
+    QCOMPARE(Walk(), (Start + QStringList{QStringLiteral("DateEdit1"), End}));
+    FForm->RejectRadioButton->click();
+    QCOMPARE(Walk(), (Start + QStringList{QStringLiteral("ReasonComboBox"), QStringLiteral("ReasonMemo"), End}));
     QVERIFY(FForm->ReasonMemo->toPlainText().isEmpty());
 
     // A mnemonic clicks after a short animation.
@@ -702,181 +983,104 @@ private slots:
     QVERIFY(FForm->width() > Free.width() / 2 && FForm->height() > Free.height() / 2);
   }
 
-  // Each way one click on the output button can end.
+  // Each way one click on the output button can end. Whatever can be known before the save dialog is
+  // checked before it; after it: the paths, the name question, the overwrite question, the date
+  // questions, and the question about "Sonstige" last.
   void outcomes() {
-    struct TCase {
-      const char* Name;
-      QString Input;       // empty: no input chosen
-      const char* SaveAs;  // relative to the work folder; "" cancels the save dialog
-      bool Exists;         // a file of that name is there beforehand
-      bool Reject;
-      int Reason;
-      const char* Memo;
-      bool CreatePdf;
-      QList<bool> Answers;    // to the questions, in order
-      QStringList Questions;  // the questions expected
-      QString Error;          // expected error text; "*" any, empty none
-      bool PathShown, XmlWritten, PdfWritten, FolderOpened;
-      QString InputLater = {};  // written over the chosen input before the click
-    };
     const QString Any = QStringLiteral("*");
     const QString PdfRefused = QStringLiteral("?PDF-Ausgabedatei");  // "?" marks a part of the text
     const QString CannotCreate = QStringLiteral("?Cannot create file");
-    const QString Created = QStringLiteral("created");  // the success question naming the files
+    const QString NotTheInput = QStringLiteral("?darf nicht die eingehende XJustiz-Datei sein");
+    // Placeholders for questions that name the case's files and decision.
+    const QString Created = QStringLiteral("created"), Replace = QStringLiteral("replace"),
+                  Name = QStringLiteral("name"), Future = QStringLiteral("future");
+    struct TCase {
+      const char* Name;
+      QString Input = RequestSample;                 // empty: no input chosen
+      const char* SaveAs = "xjustiz_nachricht.xml";  // relative to the work folder; "" cancels the dialog
+      bool Exists = false;                           // a file of that name is there beforehand
+      int DaysAhead = 0;                             // the receipt date typed, counted from today
+      bool Reject = false;
+      int Reason = 0;
+      const char* Memo = "";
+      bool CreatePdf = true;
+      QList<bool> Answers = {};    // to the questions, in order
+      QStringList Questions = {};  // the questions expected
+      QString Error = {};          // expected error text; "*" any, empty none
+      bool DialogShown = true;
+      bool Written = false;  // the answer (and the report, when asked for) written and its path shown
+      bool FolderOpened = false;
+      QString InputLater = {};  // written over the chosen input before the click
+    };
     const TCase Cases[] = {
-        {"no input file", {}, "out.xml", false, false, 0, "", true, {}, {}, NoInputError, false, false, false, false},
-        {"save dialog cancelled", RequestSample, "", false, false, 0, "", true, {}, {}, {}, false, false, false, false},
-        {"overwrite refused",
-         RequestSample,
-         "out.xml",
-         true,
-         false,
-         0,
-         "",
-         true,
-         {false},
-         {OverwriteQuestion},
-         {},
-         false,
-         false,
-         false,
-         false},
-        {"overwrite confirmed",
-         RequestSample,
-         "out.xml",
-         true,
-         false,
-         0,
-         "",
-         true,
-         {true, false},
-         {OverwriteQuestion, Created},
-         {},
-         true,
-         true,
-         true,
-         false},
-        {"missing reason",
-         RequestSample,
-         "out.xml",
-         false,
-         true,
-         -1,
-         "",
-         true,
-         {},
-         {},
-         NoReasonError,
-         false,
-         false,
-         false,
-         false},
-        {"missing justification",
-         RequestSample,
-         "out.xml",
-         false,
-         true,
-         3,
-         " \n\t \n",
-         true,
-         {},
-         {},
-         NoJustificationError,
-         false,
-         false,
-         false,
-         false},
-        {"input no longer a request when creating",
-         RequestSample,
-         "out.xml",
-         false,
-         false,
-         0,
-         "",
-         true,
-         {},
-         {},
-         Any,
-         false,
-         false,
-         false,
-         false,
-         NoEebSample},
-        {"report would replace the message",
-         RequestSample,
-         "out.pdf",
-         false,
-         false,
-         0,
-         "",
-         true,
-         {},
-         {},
-         PdfRefused,
-         false,
-         false,
-         false,
-         false},
-        {"folder cannot be written",
-         RequestSample,
-         "blocker/out.xml",
-         false,
-         false,
-         0,
-         "",
-         true,
-         {},
-         {},
-         CannotCreate,
-         false,
-         false,
-         false,
-         false},
-        {"success with report, folder opened",
-         RequestSample,
-         "neu/tief/out.xml",
-         false,
-         false,
-         0,
-         "",
-         true,
-         {true},
-         {Created},
-         {},
-         true,
-         true,
-         true,
-         true},
-        {"success without report, other reason confirmed",
-         RequestSample,
-         "out.xml",
-         false,
-         true,
-         3,
-         "Nicht lesbar",
-         false,
-         {true, false},
-         {OtherReasonQuestion, Created},
-         {},
-         true,
-         true,
-         false,
-         false},
-        {"other reason declined",
-         RequestSample,
-         "out.xml",
-         false,
-         true,
-         3,
-         "Nicht lesbar",
-         true,
-         {false},
-         {OtherReasonQuestion},
-         {},
-         false,
-         false,
-         false,
-         false},
+        {.Name = "no input file", .Input = {}, .Error = NoInputError, .DialogShown = false},
+        {.Name = "save dialog cancelled", .SaveAs = ""},
+        {.Name = "overwrite refused", .Exists = true, .Answers = {false}, .Questions = {Replace}},
+        {.Name = "overwrite confirmed",
+         .Exists = true,
+         .Answers = {true, false},
+         .Questions = {Replace, Created},
+         .Written = true},
+        {.Name = "missing reason", .Reject = true, .Reason = -1, .Error = NoReasonError, .DialogShown = false},
+        {.Name = "missing justification",
+         .Reject = true,
+         .Reason = 3,
+         .Memo = " \n\t \n",
+         .Error = NoJustificationError,
+         .DialogShown = false},
+        {.Name = "character outside the XJustiz set",
+         .Reject = true,
+         .Reason = 1,
+         .Memo = "Anlage für Жуков fehlt",
+         .Error = QStringLiteral(
+             "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."),
+         .DialogShown = false},
+        {.Name = "input no longer a request when creating", .Error = Any, .InputLater = NoEebSample},
+        {.Name = "report would replace the message", .SaveAs = "out.pdf", .Error = PdfRefused},
+        {.Name = "the request itself, before any question", .SaveAs = "eingang.xml", .Error = NotTheInput},
+        {.Name = "folder cannot be written", .SaveAs = "blocker/xjustiz_nachricht.xml", .Error = CannotCreate},
+        {.Name = "success with report, folder opened",
+         .SaveAs = "neu/tief/xjustiz_nachricht.xml",
+         .Answers = {true},
+         .Questions = {Created},
+         .Written = true,
+         .FolderOpened = true},
+        {.Name = "other name declined", .SaveAs = "antwort", .Answers = {false}, .Questions = {Name}},
+        {.Name = "other name confirmed",
+         .SaveAs = "antwort",
+         .Answers = {true, false},
+         .Questions = {Name, Created},
+         .Written = true},
+        {.Name = "success without report, other reason confirmed",
+         .Reject = true,
+         .Reason = 3,
+         .Memo = "Nicht lesbar",
+         .CreatePdf = false,
+         .Answers = {true, false},
+         .Questions = {OtherReasonQuestion, Created},
+         .Written = true},
+        {.Name = "other reason declined",
+         .Reject = true,
+         .Reason = 3,
+         .Memo = "Nicht lesbar",
+         .Answers = {false},
+         .Questions = {OtherReasonQuestion}},
+        {.Name = "confirming: every question in order",
+         .SaveAs = "antwort.xml",
+         .Exists = true,
+         .DaysAhead = 1,
+         .Answers = {true, true, true, false},
+         .Questions = {Name, Replace, Future, Created},
+         .Written = true},
+        {.Name = "refusing with Sonstige: every question in order",
+         .SaveAs = "antwort.xml",
+         .Exists = true,
+         .Reject = true,
+         .Reason = 3,
+         .Memo = "Nicht lesbar",
+         .Answers = {true, true, true, false},
+         .Questions = {Name, Replace, OtherReasonQuestion, Created},
+         .Written = true},
     };
 
     for (const TCase& C : Cases) {
@@ -888,32 +1092,47 @@ private slots:
       const QString PdfFile = DerivePdfFileName(XmlFile);
       if (C.Exists) QVERIFY(WriteAll(XmlFile, "old"));
 
+      QString Input;
       if (!C.Input.isEmpty()) {
-        const QString Input = CopyOf(C.Input, Work, QStringLiteral("eingang.xml"));
+        Input = CopyOf(C.Input, Work, QStringLiteral("eingang.xml"));
         FShell->OpenAnswers = {Input};
         FForm->SelectInputFileButton->click();
         QVERIFY2(FForm->InputFile() == Input, C.Name);
         if (!C.InputLater.isEmpty()) QVERIFY(WriteAll(Input, ReadAll(C.InputLater)));
       }
+      const QDate Date = QDate::currentDate().addDays(C.DaysAhead);
+      if (C.DaysAhead != 0) {
+        ShowWindow();
+        TypeDate(Date);
+      }
       (C.Reject ? FForm->RejectRadioButton : FForm->ConfirmRadioButton)->click();
       FForm->ReasonComboBox->setCurrentIndex(C.Reason);
       FForm->ReasonMemo->setPlainText(QString::fromUtf8(C.Memo));
       FForm->CreatePdfCheckBox->setChecked(C.CreatePdf);
-      FShell->SaveAnswers = {*C.SaveAs ? XmlFile : QString()};
+      if (C.DialogShown) FShell->SaveAnswers = {*C.SaveAs ? XmlFile : QString()};
       FShell->YesNoAnswers = C.Answers;
 
       FForm->SelectOutputFileButton->click();
 
       const char* N = C.Name;
-      QVERIFY2(FShell->SaveDialogs.size() == (C.Input.isEmpty() ? 0 : 1), N);
-      QVERIFY2(FShell->SaveAnswers.isEmpty() == !C.Input.isEmpty(), N);
+      QVERIFY2(FShell->SaveDialogs.size() == (C.DialogShown ? 1 : 0), N);
       QStringList Questions = C.Questions;
-      for (QString& Q : Questions)
-        if (Q == Created) Q = CreatedQuestion(XmlFile, C.CreatePdf ? PdfFile : QString());
+      const QString Decision = C.Reject ? Refused(FForm->ReasonComboBox->currentText()) : Confirmed(Date);
+      for (QString& Q : Questions) {
+        if (Q == Created) Q = CreatedQuestion(Decision, XmlFile, C.CreatePdf ? PdfFile : QString());
+        if (Q == Replace) Q = ReplacingQuestion({XmlFile});
+        if (Q == Name) Q = NameQuestion(QString::fromUtf8(C.SaveAs));
+        if (Q == Future)
+          Q = QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?")
+                  .arg(Date.toString(QStringLiteral("dd.MM.yyyy")));
+      }
       QVERIFY2(FShell->Questions == Questions, qPrintable(FShell->Questions.join(u'|')));
-      // The question about "Sonstige" has No as its default button, like the date questions.
-      for (qsizetype I = 0; I < FShell->Questions.size(); ++I)
-        if (FShell->Questions[I] == OtherReasonQuestion) QVERIFY2(!FShell->QuestionDefaultsYes[I], N);
+      // Every question that warns has No as its default button.
+      for (qsizetype I = 0; I < FShell->Questions.size(); ++I) {
+        const bool Warns = !FShell->Questions[I].startsWith(QStringLiteral("Diese Datei")) &&
+                           !FShell->Questions[I].startsWith(QStringLiteral("Sie haben"));
+        QVERIFY2(FShell->QuestionDefaultsYes[I] != Warns, N);
+      }
       if (C.Error.isEmpty()) {
         QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
       } else {
@@ -925,18 +1144,28 @@ private slots:
         else if (C.Error != Any)
           QVERIFY2(Shown == C.Error, qPrintable(Shown));
       }
-      const QString ShownPath = C.PathShown ? XmlFile : QString();
+      const QString ShownPath = C.Written ? XmlFile : QString();
       QVERIFY2(FForm->OutputPathLabel->text() == ShownPath, N);
       QVERIFY2(FForm->OutputXmlFile() == ShownPath, N);
 
       const QByteArray Xml = ReadAll(XmlFile);
-      if (C.XmlWritten)
+      if (C.Written)
         QVERIFY2(Xml.startsWith("\xEF\xBB\xBF<?xml"), N);
+      else if (XmlFile == Input)
+        QVERIFY2(Xml == ReadAll(C.Input), N);
       else
         QVERIFY2(Xml == (C.Exists ? QByteArray("old") : QByteArray()), N);
-      QVERIFY2(QFile::exists(PdfFile) == C.PdfWritten, N);
-      if (C.PdfWritten) QVERIFY2(ReadAll(PdfFile).startsWith("%PDF-"), N);
-      if (C.Reject && C.XmlWritten) QVERIFY2(Xml.contains("Nicht lesbar"), N);
+      QVERIFY2(QFile::exists(PdfFile) == (C.Written && C.CreatePdf), N);
+      if (C.Written && C.CreatePdf) QVERIFY2(ReadAll(PdfFile).startsWith("%PDF-"), N);
+      if (C.Written) {
+        QVERIFY2(Xml.contains(C.Reject ? QByteArray("Nicht lesbar")
+                                       : "<tns:empfangsbestaetigung>" + Date.toString(Qt::ISODate).toUtf8()),
+                 N);
+        // "Sonstige" is in no XJustiz list: the user was asked and chose it knowingly.
+        const bool Listed = !C.Reject || RefusalReasons[C.Reason].InXJustizList;
+        const auto Verdict = test::PassesReturnMessageSchema(XmlFile.toStdString());
+        QVERIFY2(!Listed || Verdict, Verdict.message());
+      }
 
       const QList<QUrl> Opened =
           C.FolderOpened ? QList<QUrl>{QUrl::fromLocalFile(FolderPartOf(XmlFile))} : QList<QUrl>{};
@@ -975,9 +1204,11 @@ private slots:
     FShell->OpenAnswers = {RequestSample};
     FForm->SelectInputFileButton->click();
     FShell->SaveAnswers = {Work.path()};
+    FShell->YesNoAnswers = {true};
     FForm->SelectOutputFileButton->click();
-    QVERIFY(FShell->Questions.isEmpty());  // no overwrite question for a folder
-    QCOMPARE(FShell->Errors.size(), 3);    // the service cannot write a file there
+    // Its name is not the court's; no overwrite question for a folder.
+    QCOMPARE(FShell->Questions, QStringList{NameQuestion(QFileInfo(Work.path()).fileName())});
+    QCOMPARE(FShell->Errors.size(), 3);  // the service cannot write a file there
     QVERIFY(FForm->OutputPathLabel->text().isEmpty());
   }
 
@@ -985,14 +1216,14 @@ private slots:
     QTest::addColumn<bool>("reject");
     QTest::addColumn<int>("reason");
     QTest::addColumn<QString>("memo");
-    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("date");  // the date field's text
     QTest::addColumn<bool>("deviating");
     QTest::addColumn<bool>("createPdf");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
 
-    const QDate D(2024, 2, 29);
+    const QString D = QStringLiteral("29.02.2024");
     const QString Nbsp = QString(QChar(0x00A0));
     // clang-format off
     QTest::newRow("confirm reads no reason") << false << -1 << " Erhalten \n" << D << false << true << "1" << "Erhalten" << "";
@@ -1010,7 +1241,10 @@ private slots:
                                              << Nbsp << "";
     QTest::newRow("reject without reason") << true << -1 << "Text" << D << false << true << "" << "" << NoReasonError;
     QTest::newRow("other without text") << true << 3 << " \n \t" << D << false << true << "" << "" << NoJustificationError;
-    QTest::newRow("year end") << false << 0 << "" << QDate(1999, 12, 31) << false << true << "1" << "" << "";
+    QTest::newRow("year end") << false << 0 << "" << "31.12.1999" << false << true << "1" << "" << "";
+    QTest::newRow("confirm on no date") << false << 0 << "" << "31.11.2026" << false << true << "" << "" << InvalidDateError;
+    QTest::newRow("date checked before reason") << false << -1 << "" << "3.11." << false << true << "" << "" << InvalidDateError;
+    QTest::newRow("refusal carries no date") << true << 0 << "" << "keins" << false << true << "1" << "" << "";
     // clang-format on
   }
 
@@ -1018,7 +1252,7 @@ private slots:
     QFETCH(bool, reject);
     QFETCH(int, reason);
     QFETCH(QString, memo);
-    QFETCH(QDate, date);
+    QFETCH(QString, date);
     QFETCH(bool, deviating);
     QFETCH(bool, createPdf);
     QFETCH(QString, code);
@@ -1028,7 +1262,7 @@ private slots:
     (reject ? FForm->RejectRadioButton : FForm->ConfirmRadioButton)->click();
     FForm->ReasonComboBox->setCurrentIndex(reason);
     FForm->ReasonMemo->setPlainText(memo);
-    FForm->DateEdit1->setDate(date);
+    FForm->DateEdit1->setText(date);
     FForm->DeviatingRecipientCheckBox->setChecked(deviating);
     FForm->CreatePdfCheckBox->setChecked(createPdf);
 
@@ -1043,7 +1277,9 @@ private slots:
       return;
     }
     QCOMPARE(O.Accepted, !reject);
-    QVERIFY(O.ReceiptDate == EncodeDateTime({.Year = date.year(), .Month = date.month(), .Day = date.day()}));
+    // A refusal keeps the default, today; the report says so, the message carries no date.
+    const QDate Day = reject ? QDate::currentDate() : QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(O.ReceiptDate == EncodeDateTime({.Year = Day.year(), .Month = Day.month(), .Day = Day.day()}));
     QCOMPARE(QString::fromStdString(O.RejectionCode), code);
     QCOMPARE(QString::fromStdString(O.RejectionText), text);
     QCOMPARE(O.DeviatingRecipient, deviating);
@@ -1080,42 +1316,58 @@ private slots:
   void errorDisplayText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("paths");
     QTest::newRow("full stop") << "Fehler."
-                               << "Fehler.";
+                               << "Fehler." << QStringList{};
     QTest::newRow("colon") << "Folgende Datei fehlt:"
-                           << "Folgende Datei fehlt:";
+                           << "Folgende Datei fehlt:" << QStringList{};
     QTest::newRow("letter") << "Stream write error"
-                            << "Stream write error.";
+                            << "Stream write error." << QStringList{};
     QTest::newRow("umlaut") << "Datei ist ungültig: Größe"
-                            << "Datei ist ungültig: Größe.";
+                            << "Datei ist ungültig: Größe." << QStringList{};
     QTest::newRow("digit") << "Zeile 12"
-                           << "Zeile 12.";
+                           << "Zeile 12." << QStringList{};
     QTest::newRow("quote") << "Datei \"a\""
-                           << "Datei \"a\"";
+                           << "Datei \"a\"" << QStringList{};
     QTest::newRow("exclamation") << "Achtung!"
-                                 << "Achtung!";
+                                 << "Achtung!" << QStringList{};
     QTest::newRow("closing parenthesis") << "(intern)"
-                                         << "(intern)";
+                                         << "(intern)" << QStringList{};
     QTest::newRow("question mark") << "Warum?"
-                                   << "Warum?.";
+                                   << "Warum?." << QStringList{};
     QTest::newRow("slash") << "/tmp/"
-                           << "/tmp/.";
+                           << "/tmp/." << QStringList{};
     QTest::newRow("empty") << ""
-                           << "";
+                           << "" << QStringList{};
+    // A full stop after a path would read as part of it.
+    QTest::newRow("ends in a path") << "XJustiz-Datei nicht gefunden: /tmp/fehlt.xml"
+                                    << "XJustiz-Datei nicht gefunden: /tmp/fehlt.xml"
+                                    << QStringList{QString(), "/tmp/fehlt.xml"};
+    QTest::newRow("path inside") << "Cannot create file \"/tmp/a.xml\". Permission denied"
+                                 << "Cannot create file \"/tmp/a.xml\". Permission denied."
+                                 << QStringList{"/tmp/a.xml"};
   }
 
   void errorDisplayText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(ErrorDisplayText(message), shown);
+    QFETCH(QStringList, paths);
+    QCOMPARE(ErrorDisplayText(message, paths), shown);
   }
 
+  // "Webseite" opens the address, or shows it when no browser starts; "Über" names the program.
   void helpMenu() {
     FForm->MenuItem5->trigger();
     QCOMPARE(FShell->OpenedUrls, QList<QUrl>{QUrl(QStringLiteral(EEB_WEBSITE_URL))});
+    QVERIFY(FShell->Informations.isEmpty());
+    FShell->OpenUrlResult = false;
+    FForm->MenuItem5->trigger();
+    QCOMPARE(FShell->Informations,
+             QStringList{QStringLiteral("Die Webseite konnte nicht geöffnet werden, weil kein Webbrowser gestartet "
+                                        "werden konnte. Sie finden sie unter:\r\n" EEB_WEBSITE_URL)});
     FForm->MenuItem6->trigger();
     QCOMPARE(FShell->Messages.size(), 1);
-    QCOMPARE(FShell->Messages[0].first, QStringLiteral("tandor_eeb"));
+    QCOMPARE(FShell->Messages[0].first, QStringLiteral("Tandor eEB"));
     QCOMPARE(FShell->Messages[0].second, QStringLiteral("Tandor eEB Edition\rVersion 1.0.2"));
   }
 

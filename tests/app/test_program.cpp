@@ -85,6 +85,22 @@ private slots:
     QVERIFY(Shell.Unexpected.isEmpty());
   }
 
+  // A file named on the command line that cannot be read is refused over the shown window, not
+  // before it; no full stop follows its path.
+  void badFileOnTheCommandLineShowsOverTheWindow() {
+    QTemporaryDir Work;
+    const QString Missing = Work.filePath(QStringLiteral("fehlt.xml"));
+    TFakeUiShell Shell;
+    TMainForm Form(Shell);
+    Form.ShowAndChooseInputFile(Missing);
+    QVERIFY(Form.isVisible());
+    QTRY_COMPARE(Shell.Errors.size(), 1);
+    QVERIFY2(Shell.Errors[0].endsWith(QStringLiteral("XJustiz-Datei nicht gefunden: ") + Missing),
+             qPrintable(Shell.Errors[0]));
+    QCOMPARE(Shell.DialogsOverHiddenWindow, 0);
+    QVERIFY(Form.InputFile().isEmpty());
+  }
+
   void windowShowsTheProgramIcon() {
     TFakeUiShell Shell;
     TMainForm Form(Shell);
@@ -110,14 +126,13 @@ private slots:
     Form.OpenFolderInFileManager(Work.path() + u'/');
     QCOMPARE(Shell.OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(Work.path() + u'/')});
     if (opens) {
-      QVERIFY(Shell.Messages.isEmpty());
+      QVERIFY(Shell.Informations.isEmpty());
       return;
     }
-    QCOMPARE(Shell.Messages.size(), 1);
-    QCOMPARE(Shell.Messages[0].first, QStringLiteral("tandor_eeb"));
     QCOMPARE(
-        Shell.Messages[0].second,
-        QStringLiteral("Der Zielordner konnte nicht geöffnet werden. Die Dateien liegen im Ordner:\r\n") + Work.path());
+        Shell.Informations,
+        QStringList{QStringLiteral("Der Zielordner konnte nicht geöffnet werden. Die Dateien liegen im Ordner:\r\n") +
+                    Work.path()});
     QVERIFY(Shell.Errors.isEmpty());
     QCOMPARE(Shell.DialogsWithoutParent, 0);
   }

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include "app/main.h"
+#include "app/uDateField.h"
 #include "app/uUiShell.h"
 
 // Stops the test at the first click whose dialogs were not as expected.
@@ -159,7 +160,7 @@ class TRealDialogsTest : public QObject {
 
   // The program's own two file dialogs, with their titles, filters and default names.
   void ExpectOpenDialog(const QString& APath) {
-    ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
+    ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende XJustiz-Datei auswählen"),
                      {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")}, QString(),
                      QStringLiteral("Öffnen"), APath);
   }
@@ -203,15 +204,24 @@ class TRealDialogsTest : public QObject {
 
   void ExpectQuestion(const QString& AText, QMessageBox::StandardButton APress,
                       QMessageBox::StandardButton ADefault = QMessageBox::Yes) {
-    ExpectBox(QStringLiteral("Confirm"), QMessageBox::Question, AText,
+    ExpectBox(QStringLiteral("Bitte bestätigen"), QMessageBox::Question, AText,
               {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, ADefault, APress);
   }
 
-  // The question after a creation, naming both files written.
+  // The question after a confirmation dated today, naming both files written.
   void ExpectCreated(const QString& AXml, const QString& APdf, QMessageBox::StandardButton APress) {
-    ExpectQuestion(QStringLiteral("Das elektronische Empfangsbekenntnis wurde erstellt:\n%1\n%2\n\n"
+    ExpectQuestion(QStringLiteral("Sie haben den Empfang zum %1 bestätigt.\n\nGespeicherte Dateien:\n%2\n%3\n\n"
+                                  "Senden Sie die Datei xjustiz_nachricht.xml als einzigen Anhang an das Gericht.\n\n"
                                   "Soll der Zielordner geöffnet werden?")
-                       .arg(AXml, APdf),
+                       .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), AXml, APdf),
+                   APress);
+  }
+
+  // The question before files are overwritten, naming them.
+  void ExpectReplacing(const QStringList& AFiles, QMessageBox::StandardButton APress) {
+    ExpectQuestion((AFiles.size() == 1 ? QStringLiteral("Diese Datei gibt es bereits; sie wird überschrieben:\n")
+                                       : QStringLiteral("Diese Dateien gibt es bereits; sie werden überschrieben:\n")) +
+                       AFiles.join(u'\n') + QStringLiteral("\n\nTrotzdem speichern?"),
                    APress);
   }
 
@@ -229,7 +239,7 @@ class TRealDialogsTest : public QObject {
   }
 
   void ExpectError(const QString& AText) {
-    ExpectBox(QStringLiteral("Error"), QMessageBox::Critical, AText, {{QMessageBox::Ok, QStringLiteral("OK")}},
+    ExpectBox(QStringLiteral("Fehler"), QMessageBox::Critical, AText, {{QMessageBox::Ok, QStringLiteral("OK")}},
               QMessageBox::NoButton, QMessageBox::Ok);
   }
 
@@ -268,7 +278,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
 
     // No input yet: the error box, and no save dialog.
-    ExpectError(QStringLiteral("Bitte zuerst die eingehende xJustiz-Datei auswählen."));
+    ExpectError(QStringLiteral("Bitte zuerst die eingehende XJustiz-Datei auswählen."));
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
 
@@ -285,7 +295,7 @@ private slots:
 
     // Save dialog onto an existing file, overwrite refused.
     ExpectSaveDialog(Output);
-    ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"), QMessageBox::No);
+    ExpectReplacing({Output}, QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QVERIFY(Form.OutputPathLabel->text().isEmpty());
@@ -293,8 +303,7 @@ private slots:
 
     // Again: Enter answers Yes, the files are written, the folder is not opened.
     ExpectSaveDialog(Output);
-    ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
-                   QMessageBox::NoButton);
+    ExpectReplacing({Output}, QMessageBox::NoButton);
     ExpectCreated(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")), QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
@@ -302,16 +311,19 @@ private slots:
     QVERIFY(ReadAll(Output).startsWith("\xEF\xBB\xBF<?xml"));
     QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))).startsWith("%PDF-"));
 
-    // A receipt date in the future: Enter answers the question No, nothing is written.
+    // A receipt date in the future, typed: Enter answers the question No, nothing is written.
     const QByteArray Written = ReadAll(Output);
-    Form.DateEdit1->setDate(QDate::currentDate().addDays(1));
-    ExpectSaveDialog(Work.filePath(QStringLiteral("zukunft.xml")));
-    ExpectQuestion(QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?")
-                       .arg(Form.DateEdit1->date().toString(QStringLiteral("dd.MM.yyyy"))),
+    const QString Tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy"));
+    QTest::mouseClick(Form.DateEdit1, Qt::LeftButton);
+    QTest::keyClick(Form.DateEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Form.DateEdit1, Tomorrow);
+    const QString Later = Work.filePath(QStringLiteral("zukunft/xjustiz_nachricht.xml"));
+    ExpectSaveDialog(Later);
+    ExpectQuestion(QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?").arg(Tomorrow),
                    QMessageBox::NoButton, QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
-    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("zukunft.xml"))));
+    QVERIFY(!QFile::exists(Later));
     QCOMPARE(Form.OutputPathLabel->text(), Output);
     QCOMPARE(ReadAll(Output), Written);
 
@@ -336,8 +348,7 @@ private slots:
     Form.ReasonComboBox->setCurrentIndex(3);
     Form.ReasonMemo->setPlainText(QStringLiteral("Anhang fehlt"));
     ExpectSaveDialog(Output);
-    ExpectQuestion(QStringLiteral("Die Datei existiert bereits.\n\nSoll sie überschrieben werden?"),
-                   QMessageBox::NoButton);
+    ExpectReplacing({Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))}, QMessageBox::NoButton);
     ExpectQuestion(QStringLiteral("Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code "
                                   "4). Das Gericht kann eine solche Ablehnung möglicherweise nicht automatisch "
                                   "verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen Gründe und "
@@ -347,8 +358,17 @@ private slots:
     DIALOGS_AS_EXPECTED();
     QCOMPARE(ReadAll(Output), Confirmation);
 
+    // A court's message that asks for no eEB: an information box, and the request stays.
+    ExpectBox(QStringLiteral("Tandor eEB"), QMessageBox::Information,
+              QStringLiteral("Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.\n\n"
+                             "Sie müssen darauf mit diesem Programm nichts beantworten."),
+              {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
+    Form.ChooseInputFile(QStringLiteral(EEB_TESTDATA_DIR "/samples/xjustiz_nachricht_kein_eeb_v3_2.xml"));
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(Form.InputFile(), RequestSample);
+
     // The About box: the program's name as caption, two lines, no icon.
-    ExpectBox(QStringLiteral("tandor_eeb"), QMessageBox::NoIcon, QStringLiteral("Tandor eEB Edition\nVersion 1.0.2"),
+    ExpectBox(QStringLiteral("Tandor eEB"), QMessageBox::NoIcon, QStringLiteral("Tandor eEB Edition\nVersion 1.0.2"),
               {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.MenuItem6->trigger();
     DIALOGS_AS_EXPECTED();
@@ -406,13 +426,13 @@ private slots:
     TSaveInto SaveShell;
     SaveShell.Path = Output;
     TMainForm Form(SaveShell);
-    ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende xJustiz-Datei auswählen"),
+    ExpectFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Eingehende XJustiz-Datei auswählen"),
                      {QStringLiteral("XML-Dateien (*.xml)"), QStringLiteral("Alle Dateien (*)")}, QString(),
                      QStringLiteral("Öffnen"), RequestSample);
     Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
     ExpectBox(
-        QStringLiteral("Error"), QMessageBox::Critical,
+        QStringLiteral("Fehler"), QMessageBox::Critical,
         QStringLiteral("Cannot create file \"%1\". %2.").arg(Output, QString::fromLocal8Bit(std::strerror(ENOTDIR))),
         {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.SelectOutputFileButton->click();

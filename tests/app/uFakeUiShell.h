@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include "app/uUiShell.h"
 
@@ -29,13 +30,14 @@ public:
   };
 
   QList<TFileDialogCall> OpenDialogs, SaveDialogs;
-  QStringList Questions, Errors, Unexpected;
+  QStringList Questions, Errors, Informations, Unexpected;
   QList<bool> QuestionDefaultsYes;  // per question: whether Yes was the default
   QList<TDetailsCall> DetailDialogs;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
   bool OpenUrlResult = true;  // what every OpenUrl reports
   int DialogsWithoutParent = 0;
+  int DialogsOverHiddenWindow = 0;  // asked while the window they belong to was not shown
 
   QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) override {
     Note(AParent);
@@ -66,6 +68,10 @@ public:
     Note(AParent);
     Messages.append({ACaption, AText});
   }
+  void ShowInformation(QWidget* AParent, const QString& AText) override {
+    Note(AParent);
+    Informations.append(AText);
+  }
   void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override {
     Note(AParent);
     DetailDialogs.append({ATitle, ADetails});
@@ -76,7 +82,10 @@ public:
   }
 
 private:
-  void Note(QWidget* AParent) { DialogsWithoutParent += AParent == nullptr; }
+  void Note(QWidget* AParent) {
+    DialogsWithoutParent += AParent == nullptr;
+    DialogsOverHiddenWindow += AParent != nullptr && !AParent->window()->isVisible();
+  }
   QString Take(QStringList& AAnswers, const char* AWhat) {
     if (AAnswers.isEmpty()) {
       Unexpected.append(QString::fromLatin1(AWhat));

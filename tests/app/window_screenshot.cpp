@@ -1,9 +1,12 @@
-// Writes a picture of the window: window_screenshot FILE.png [REQUEST.xml [WIDTHxHEIGHT]]
-// With a request the window shows it as chosen; with a size the window is shrunk to it.
+// Writes a picture of the window: window_screenshot [--refusing] FILE.png [REQUEST.xml [WIDTHxHEIGHT]]
+// With a request the window shows it as chosen; with a size the window is shrunk to it; with
+// --refusing "Ablehnen" is chosen.
 #include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QSize>
 #include <QStringList>
 
@@ -22,29 +25,37 @@ QSize ParseSize(const QString& AText) {
 
 int main(int argc, char* argv[]) {
   QApplication App(argc, argv);
-  if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: %s FILE.png [REQUEST.xml [WIDTHxHEIGHT]]\n", argv[0]);
+  QStringList Args;
+  bool Refusing = false;
+  for (int I = 1; I < argc; ++I)
+    if (std::strcmp(argv[I], "--refusing") == 0)
+      Refusing = true;
+    else
+      Args << QString::fromLocal8Bit(argv[I]);
+  if (Args.isEmpty() || Args.size() > 3) {
+    std::fprintf(stderr, "usage: %s [--refusing] FILE.png [REQUEST.xml [WIDTHxHEIGHT]]\n", argv[0]);
     return 2;
   }
   eeb::InstallGermanTranslation(App);
   eeb::TQtUiShell Shell;
   eeb::TMainForm Form(Shell);
-  if (argc >= 3) {
-    Form.ChooseInputFile(QString::fromLocal8Bit(argv[2]));
+  if (Args.size() >= 2) {
+    Form.ChooseInputFile(Args[1]);
     if (Form.InputFile().isEmpty()) return 1;  // the error box has said why
   }
-  if (argc == 4) {
-    const QSize Size = ParseSize(QString::fromLocal8Bit(argv[3]));
+  if (Refusing) Form.RejectRadioButton->click();
+  if (Args.size() == 3) {
+    const QSize Size = ParseSize(Args[2]);
     if (Size.isEmpty()) {
-      std::fprintf(stderr, "size must be WIDTHxHEIGHT: %s\n", argv[3]);
+      std::fprintf(stderr, "size must be WIDTHxHEIGHT: %s\n", qPrintable(Args[2]));
       return 2;
     }
     Form.resize(Size);
   }
   Form.show();
   QApplication::processEvents();
-  if (!Form.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  if (!Form.grab().save(Args[0], "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(Args[0]));
     return 1;
   }
   return 0;
