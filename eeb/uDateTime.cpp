@@ -267,4 +267,11 @@ std::string IsoDateTimeToGermanDateTime(const std::string& S) {
   return DatePart + ", " + Join(C, 12, 16) + " Uhr";
 }
 
+std::optional<TDateTime> ParseIsoDate(std::string_view S) {
+  constexpr std::size_t Length = std::string_view("yyyy-mm-dd").size(), MonthAt = 5, DayAt = 8;
+  if (S.size() != Length || S[MonthAt - 1] != '-' || S[DayAt - 1] != '-') return std::nullopt;
+  return DateOfParts(S.substr(DayAt, MaxDayOrMonthDigits), S.substr(MonthAt, MaxDayOrMonthDigits),
+                     S.substr(0, LongYearDigits));
+}
+
 }  // namespace eeb

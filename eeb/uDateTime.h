@@ -55,4 +55,7 @@ std::string IsoDateToGermanDate(const std::string& S);
 // "yyyy-mm-ddThh:mm..." as "dd.mm.yyyy, hh:mm Uhr"; with only a date part as IsoDateToGermanDate.
 std::string IsoDateTimeToGermanDateTime(const std::string& S);
 
+// The day "yyyy-mm-dd" names, exactly that; nothing for any other text or a day that does not exist.
+std::optional<TDateTime> ParseIsoDate(std::string_view S);
+
 }  // namespace eeb

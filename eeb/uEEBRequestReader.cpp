@@ -9,6 +9,7 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uFingerprint.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustiz.h"
@@ -414,14 +415,22 @@ struct TRequestBytes {
   bool IsUtf8 = false;
 };
 
-TRequestBytes ReadRequestBytes(const std::string& APath) {
-  if (IsBlank(APath)) throw EEEBServiceError(std::string(NoInputFileMessage));
-  if (IsFolder(APath)) throw EEEBServiceError(APath + std::string(RequestIsFolderMessage));
-  if (!IsRegularFile(APath)) throw EEEBServiceError(std::string(RequestNotFoundMessage) + APath);
+// AFingerprint, where given, gets the fingerprint of the bytes read; only then is it computed.
+TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerprint) {
+  if (IsBlank(APath)) throw EEEBServiceError(std::string(NoInputFileMessage), TEEBErrorKind::ekNoInput);
+  if (IsFolder(APath))
+    throw EEEBServiceError(APath + std::string(RequestIsFolderMessage), TEEBErrorKind::ekRequestIsFolder);
+  if (!IsRegularFile(APath))
+    throw EEEBServiceError(std::string(RequestNotFoundMessage) + APath, TEEBErrorKind::ekRequestNotFound);
   TUtf8Check Check;
+  TFingerprintBuilder Fingerprint;
   TRequestBytes R;
-  R.Bytes = ReadAllBytes(APath, [&Check](std::string_view ARead) { Check.Extend(ARead); });
+  R.Bytes = ReadAllBytes(APath, [&](std::string_view ARead) {
+    Check.Extend(ARead);
+    if (AFingerprint) Fingerprint.Extend(ARead);
+  });
   R.IsUtf8 = Check.Finish(R.Bytes.View());
+  if (AFingerprint) *AFingerprint = Fingerprint.Finish(R.Bytes.View());
   return R;
 }
 
@@ -430,7 +439,7 @@ std::string_view RequestText(const TRequestBytes& ARequest) {
   const std::string_view Text = ARequest.Bytes.View().substr(BomLength(ARequest.Bytes.View()));
   if (!ARequest.IsUtf8 || LooksLikeUtf16Or32(Text))
     throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
-  if (IsBlank(Text)) throw EEEBServiceError(std::string(RequestEmptyMessage));
+  if (IsBlank(Text)) throw EEEBServiceError(std::string(RequestEmptyMessage), TEEBErrorKind::ekRequestEmpty);
   return Text;
 }
 
@@ -467,9 +476,11 @@ xml_node ParseRequest(pugi::xml_document& ADoc, TFileBytes& ABytes, std::string_
 // Why a document without a true flag asks for nothing: a wrong file is called wrong, so nobody takes
 // an answer or an invoice for a court's message that needs none.
 [[noreturn]] void RefuseNotAsked(xml_node ARoot) {
-  if (HasLocalName(ARoot, ReturnMessageName)) throw EEEBServiceError(std::string(AlreadyAnAnswerMessage));
-  if (!FindNodeByLocalName(ARoot, "nachrichtenkopf")) throw EEEBServiceError(std::string(NotAnXJustizMessage));
-  throw EEEBServiceError(std::string(NoEEBRequestedMessage));
+  if (HasLocalName(ARoot, ReturnMessageName))
+    throw EEEBServiceError(std::string(AlreadyAnAnswerMessage), TEEBErrorKind::ekAlreadyAnAnswer);
+  if (!FindNodeByLocalName(ARoot, "nachrichtenkopf"))
+    throw EEEBServiceError(std::string(NotAnXJustizMessage), TEEBErrorKind::ekNotAnXJustizMessage);
+  throw EEEBServiceError(std::string(NoEEBRequestedMessage), TEEBErrorKind::ekNoEEBRequested);
 }
 
 // The header of a message that asks for an acknowledgement.
@@ -508,10 +519,8 @@ void ReadHeaderOfVersion36(xml_node AKopf, TEEBRequestData& AData) {
         FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
 }
 
-}  // namespace
-
-TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
-  TRequestBytes Request = ReadRequestBytes(AInputXJustizFile);
+TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
+  TRequestBytes Request = ReadRequestBytes(AInputXJustizFile, AFingerprint);
   const std::string_view Text = RequestText(Request);
   pugi::xml_document Doc;
   const xml_node Root = ParseRequest(Doc, Request.Bytes, Text, AInputXJustizFile);
@@ -528,6 +537,18 @@ TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile) {
   if (IsBlank(R.OriginalOwnMessageID))
     throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");
   return R;
+}
+
+}  // namespace
+
+TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
+  try {
+    return ReadRequestData(AInputXJustizFile, AFingerprint);
+  } catch (Exception& E) {
+    // Whatever else fails here, the file is no request this program can read.
+    E.KindIfOther(TEEBErrorKind::ekMalformedRequest);
+    throw;
+  }
 }
 
 }  // namespace eeb

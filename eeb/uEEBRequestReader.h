@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "eeb/uEEBRecords.h"
+#include "eeb/uFingerprint.h"
 
 namespace eeb {
 
@@ -41,7 +42,8 @@ inline constexpr std::string_view NotAnXJustizMessage =
     "Die gewählte Datei ist keine XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
     "Nachricht des Gerichts.";
 
-// Reads the court's request; throws on anything that is not an eEB request.
-TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile);
+// Reads the court's request; throws on anything that is not an eEB request, each failure with its kind
+// (ekMalformedRequest where no other fits). AFingerprint, where given, gets the fingerprint of the bytes read.
+TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint = nullptr);
 
 }  // namespace eeb

@@ -144,22 +144,24 @@ std::string NeueNachrichtenID() {
   return R;
 }
 
-namespace {
-
 void CheckRefusal(const TEEBCreateOptions& AOptions) {
   if (AOptions.Accepted) return;
   const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
-  if (!Reason) throw EEEBServiceError("Ungültiger Ablehnungscode: " + AOptions.RejectionCode);
+  if (!Reason)
+    throw EEEBServiceError("Ungültiger Ablehnungscode: " + AOptions.RejectionCode, TEEBErrorKind::ekNoRefusalReason);
   if (Reason->NeedsText && IsBlank(AOptions.RejectionText))
-    throw EEEBServiceError("Bei Ablehnungsgrund \"" + std::string(Reason->Label) +
-                           "\" muss eine Begründung angegeben werden.");
+    throw EEEBServiceError(
+        "Bei Ablehnungsgrund \"" + std::string(Reason->Label) + "\" muss eine Begründung angegeben werden.",
+        TEEBErrorKind::ekRefusalTextMissing);
 }
 
-const std::string RefusalCodeStart = "<tns:stoerungsID listVersionID=\"" + std::string(RefusalListVersion) + "\">";
-constexpr std::string_view CodeStart = "<code>", CodeEnd = "</code>";
-static_assert(RefusalReasons[0].InXJustizList, "the schema check puts the first reason in for an unlisted one");
+namespace {
 
-std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
+const std::string RefusalCodeStart = "<tns:stoerungsID listVersionID=\"" + std::string(RefusalListVersion) + "\">";
+
+}  // namespace
+
+std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
   std::string SB;
   SB.reserve(4096);
   AppendLine(SB, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -211,7 +213,7 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   } else {
     AppendLine(SB, 8, "<tns:stoerungsmeldung>");
     AppendLine(SB, 12, RefusalCodeStart);
-    AppendLine(SB, 16, std::string(CodeStart) + XmlEscape(AOptions.RejectionCode) + std::string(CodeEnd));
+    AppendLine(SB, 16, "<code>" + XmlEscape(AOptions.RejectionCode) + "</code>");
     AppendLine(SB, 12, "</tns:stoerungsID>");
     if (!IsBlank(AOptions.RejectionText))
       AppendLine(SB, 12, "<tns:stoerungsGrund>" + XmlEscape(AOptions.RejectionText) + "</tns:stoerungsGrund>");
@@ -224,7 +226,6 @@ std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptio
   return SB;
 }
 
-// The request's values the message carries; the report items, which can be many, stay behind.
 TEEBRequestData MessageValuesOf(const TEEBRequestData& AData) {
   TEEBRequestData R;
   R.OriginalOwnMessageID = AData.OriginalOwnMessageID;
@@ -235,36 +236,16 @@ TEEBRequestData MessageValuesOf(const TEEBRequestData& AData) {
   return R;
 }
 
-}  // namespace
-
 std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
   CheckRefusal(AOptions);
   TEEBRequestData Data = MessageValuesOf(AData);
   TEEBCreateOptions Options = AOptions;
   FitToReturnMessage(Data, Options);
-  return WriteResponseXml(Data, Options, ARun);
+  return WriteResponseXml362(Data, Options, ARun);
 }
 
 std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
   return BuildResponseXml362(AData, AOptions, NewRun());
-}
-
-std::string ResponseXmlForSchemaCheck(std::string AXml) {
-  const std::size_t Start = AXml.find(RefusalCodeStart);
-  if (Start == std::string::npos) return AXml;
-  const std::size_t Code = AXml.find(CodeStart, Start);
-  const std::size_t End = AXml.find("</tns:stoerungsID>", Start);
-  if (Code == std::string::npos || Code > End) return AXml;
-  const std::size_t First = Code + CodeStart.size();
-  const std::size_t Last = AXml.find(CodeEnd, First);
-  if (Last == std::string::npos) return AXml;
-  const TRefusalReason* Reason = FindRefusalReason(std::string_view(AXml).substr(First, Last - First));
-  if (!Reason || Reason->InXJustizList) return AXml;
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) about replace() with a literal.
-  std::string R;
-  R.reserve(AXml.size());
-  R.append(AXml, 0, First).append(RefusalReasons[0].Code).append(AXml, Last);
-  return R;
 }
 
 }  // namespace eeb

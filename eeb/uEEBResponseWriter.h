@@ -19,9 +19,12 @@ inline constexpr const char* APP_VERSION = ProgramVersion;
 std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun);
 // The same as of now (NewRun): the clock, a fresh message id, the default court-list version.
 std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions);
-// The message as the schema check reads it: a refusal code the XJustiz code list lacks ("4", "Sonstige")
-// stands as the first listed one there, so that everything else of the message is still checked.
-std::string ResponseXmlForSchemaCheck(std::string AXml);
+// The message of values already checked (CheckRefusal) and fitted (FitToReturnMessage), as they stand.
+std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun);
+// The request's values the message carries; the report items, which can be many, stay behind.
+TEEBRequestData MessageValuesOf(const TEEBRequestData& AData);
+// A refusal names one of the reasons, and one that needs a text has one; throws EEEBServiceError otherwise.
+void CheckRefusal(const TEEBCreateOptions& AOptions);
 // A court without list version gets ACourtListVersion, or the default one.
 void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPartner& APartner,
                       std::string_view ACourtListVersion);

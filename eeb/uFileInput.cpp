@@ -33,7 +33,8 @@ TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::
   } while (Fd < 0 && errno == EINTR);
   if (Fd < 0) {
     const int Err = errno;
-    throw Exception(std::string(CannotOpenFileMessage) + "\"" + APath + "\". " + std::strerror(Err));
+    throw Exception(std::string(CannotOpenFileMessage) + "\"" + APath + "\". " + std::strerror(Err),
+                    TEEBErrorKind::ekCannotOpenFile);
   }
   struct TCloser {
     int Fd;
@@ -56,7 +57,8 @@ TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       const int Err = errno;
-      throw Exception(std::string(CannotReadFileMessage) + "\"" + APath + "\". " + std::strerror(Err));
+      throw Exception(std::string(CannotReadFileMessage) + "\"" + APath + "\". " + std::strerror(Err),
+                      TEEBErrorKind::ekCannotReadFile);
     }
     if (N == 0) break;
     R.Size += static_cast<std::size_t>(N);

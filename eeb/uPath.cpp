@@ -7,4 +7,16 @@ std::string FolderPart(std::string_view APath) {
   return Slash == std::string_view::npos ? std::string() : std::string(APath.substr(0, Slash + 1));
 }
 
+std::string_view FileNamePart(std::string_view APath) {
+  const auto Separator = APath.find_last_of("/\\");
+  return Separator == std::string_view::npos ? APath : APath.substr(Separator + 1);
+}
+
+std::string ReportFileNameFor(std::string_view AXmlFile) {
+  const std::size_t NameStart = AXmlFile.size() - FileNamePart(AXmlFile).size();
+  const std::size_t Dot = AXmlFile.find_last_of('.');
+  if (Dot == std::string_view::npos || Dot < NameStart) return std::string(AXmlFile) + ".pdf";
+  return std::string(AXmlFile.substr(0, Dot + 1)) + "pdf";
+}
+
 }  // namespace eeb

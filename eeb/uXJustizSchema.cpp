@@ -260,6 +260,11 @@ bool IsDinTypeValue(std::string_view AText, TDinType AType) {
   return xmlRegexpExec(TDinPatternStore::Pattern(AType), BAD_CAST Text.c_str()) == 1;
 }
 
+void LoadXJustizSchema() {
+  TDinPatternStore::Pattern(TDinType::dtC);
+  TSchemaStore::Schema();
+}
+
 void ValidateReturnMessage(std::string_view AXml) {
   const xmlSchemaPtr Schema = TSchemaStore::Schema();
   const TOurParse Guard;
@@ -268,7 +273,8 @@ void ValidateReturnMessage(std::string_view AXml) {
   if (!Doc)
     throw EEEBServiceError(
         "Die Rückmeldung ist kein wohlgeformtes XML und wurde nicht gespeichert.\r\n\r\nTechnische Angabe: " +
-        TechnicalDetail(Error));
+            TechnicalDetail(Error),
+        TEEBErrorKind::ekSchemaRejected);
 
   const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Schema));
   if (!Ctxt) throw Exception("Out of memory");
@@ -276,7 +282,8 @@ void ValidateReturnMessage(std::string_view AXml) {
   if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;
   throw EEEBServiceError(
       "Die Rückmeldung entspricht nicht dem XJustiz-Schema 3.6.2 und wurde nicht gespeichert: " + WhereOf(Error) +
-      ": " + ReasonOf(Error.Code) + ".\r\n\r\nTechnische Angabe: " + TechnicalDetail(Error));
+          ": " + ReasonOf(Error.Code) + ".\r\n\r\nTechnische Angabe: " + TechnicalDetail(Error),
+      TEEBErrorKind::ekSchemaRejected);
 }
 
 }  // namespace eeb

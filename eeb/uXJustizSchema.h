@@ -15,4 +15,8 @@ bool IsDinTypeValue(std::string_view AText, TDinType AType);
 // detail; a schema that cannot be loaded is an error too.
 void ValidateReturnMessage(std::string_view AXml);
 
+// Loads what the two calls above need once per process (the schema and the DIN 91379 patterns), so that
+// the first message pays nothing for it; throws as they would when it cannot be loaded. Safe on any thread.
+void LoadXJustizSchema();
+
 }  // namespace eeb

@@ -100,7 +100,8 @@ std::string CodePointName(char32_t C) {
   }
   const TChar Bad = I < Chars.size() ? Chars[I] : Chars.front();
   throw EEEBServiceError("Das Zeichen „" + std::string(Bad.Bytes) + "“ (" + CodePointName(Bad.Code) + ") " +
-                         std::string(AWhere) + " ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig.");
+                             std::string(AWhere) + " ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig.",
+                         TEEBErrorKind::ekCharacterNotAllowed);
 }
 
 }  // namespace

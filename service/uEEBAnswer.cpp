@@ -1,0 +1,378 @@
+#include "service/uEEBAnswer.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "eeb/uEEBRequestReader.h"
+#include "eeb/uEEBResponseWriter.h"
+#include "eeb/uFileInput.h"
+#include "eeb/uFileOutput.h"
+#include "eeb/uPath.h"
+#include "eeb/uText.h"
+#include "eeb/uUtf8.h"
+#include "eeb/uXJustiz.h"
+#include "eeb/uXJustizSchema.h"
+#include "eeb/uXJustizText.h"
+#include "pdf/uCodeList.h"
+#include "pdf/uEEBReport.h"
+
+namespace eeb {
+
+namespace {
+
+// The name the court's system expects for the return message.
+constexpr std::string_view CourtFileName = "xjustiz_nachricht.xml";
+constexpr std::size_t IsoDateLength = std::string_view("yyyy-mm-dd").size();
+
+constexpr std::string_view RequestChangedMessage =
+    "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.";
+
+// Asked before a refusal with a reason the XJustiz list lacks: the user decides knowingly.
+constexpr std::string_view OtherReasonQuestion =
+    "Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code 4). Das Gericht kann eine "
+    "solche Ablehnung möglicherweise nicht automatisch verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen "
+    "Gründe und erläutern Sie ihn im Textfeld.\r\n\r\nTrotzdem mit „Sonstige“ erstellen?";
+
+// A court named without the list's version gets the version of the court list the program ships.
+std::string CourtListVersionFor(const TEEBRequestData& AData) {
+  const auto Unversioned = [](const TEEBPartner& P) {
+    return P.Kind == TEEBPartnerKind::epGericht && IsBlank(P.ListVersionID);
+  };
+  if (Unversioned(AData.AbsenderHin) || Unversioned(AData.EmpfaengerHin)) {
+    const std::string Version = FindCodeListVersion(CourtCodeListPath());
+    if (!IsBlank(Version)) return Version;
+  }
+  return std::string(CourtListDefaultVersion);
+}
+
+// Both names lead to one file: by the same spelling, another spelling or a link.
+bool SameFile(const std::string& A, const std::string& B) {
+  namespace fs = std::filesystem;
+  std::error_code Ec1, Ec2;
+  const fs::path PA = fs::weakly_canonical(fs::absolute(A, Ec1), Ec1);
+  const fs::path PB = fs::weakly_canonical(fs::absolute(B, Ec2), Ec2);
+  if (!Ec1 && !Ec2 && PA == PB) return true;
+  std::error_code Ec3;
+  return fs::equivalent(A, B, Ec3) && !Ec3;
+}
+
+// Something other than a folder is there: writing replaces it.
+bool Occupied(const std::string& APath) {
+  std::error_code Ec;
+  const auto Status = std::filesystem::status(APath, Ec);
+  return std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
+}
+
+// What writing an answer does to files already there.
+struct TReplacedFiles {
+  std::vector<std::string> Replaced, Removed;
+};
+
+TReplacedFiles ReplacedFiles(const std::string& AInputFile, const TEEBOutput& AOutput,
+                             const TEEBCreateOptions& AOptions) {
+  TReplacedFiles R;
+  if (Occupied(AOutput.XmlFile)) R.Replaced.push_back(AOutput.XmlFile);
+  if (AOptions.CreatePdf && Occupied(AOutput.PdfFile)) R.Replaced.push_back(AOutput.PdfFile);
+  const std::string Stale = StaleReportFile(AInputFile, AOutput, AOptions);
+  if (!Stale.empty()) R.Removed.push_back(Stale);
+  return R;
+}
+
+void AddError(TEEBCheck& ACheck, const Exception& AError) { ACheck.Errors.push_back({AError.Kind(), AError.what()}); }
+
+void CheckReceiptDate(const TEEBCreateOptions& AOptions, TEEBCheck& ACheck) {
+  if (!AOptions.Accepted) return;  // a refusal carries no receipt date
+  try {
+    CheckDateTime(AOptions.ReceiptDate);
+  } catch (const Exception& E) {
+    ACheck.Errors.push_back({TEEBErrorKind::ekInvalidReceiptDate, E.what()});
+  }
+}
+
+void CheckReason(const TEEBCreateOptions& AOptions, TEEBCheck& ACheck) {
+  try {
+    CheckRefusal(AOptions);
+  } catch (const Exception& E) {
+    AddError(ACheck, E);
+  }
+}
+
+// The request's values and the decision as the message carries them; the report items stay behind.
+void CheckTexts(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, TEEBCheck& ACheck) {
+  TEEBRequestData Data = MessageValuesOf(ARequest.Data);
+  TEEBCreateOptions Options = AOptions;
+  try {
+    FitToReturnMessage(Data, Options);
+  } catch (const Exception& E) {
+    AddError(ACheck, E);
+  }
+}
+
+void ThrowFirstError(const TEEBCheck& ACheck) {
+  if (ACheck.Errors.empty()) return;
+  const TEEBError& First = ACheck.Errors.front();
+  throw EEEBServiceError(First.Text, First.Kind);
+}
+
+// The errors of CheckAnswer alone, without its questions.
+TEEBCheck AnswerErrors(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput) {
+  TEEBCheck R = CheckDecision(ARequest, AOptions);
+  try {
+    CheckOutputPaths(ARequest ? ARequest->Path : std::string(), AOutput, AOptions);
+  } catch (const Exception& E) {
+    AddError(R, E);
+  }
+  return R;
+}
+
+std::string ReplaceQuestion(const TReplacedFiles& AFiles) {
+  std::string R = AFiles.Replaced.size() == 1 ? "Die Datei existiert bereits:" : "Diese Dateien existieren bereits:";
+  for (const std::string& F : AFiles.Replaced) R += "\r\n" + F;
+  for (const std::string& F : AFiles.Removed)
+    R += "\r\n\r\nDer Bericht daneben gehört zur alten Antwort und wird gelöscht, weil kein neuer erstellt wird:\r\n" +
+         F;
+  R += AFiles.Replaced.size() == 1 ? "\r\n\r\nSoll sie überschrieben werden?"
+                                   : "\r\n\r\nSollen sie überschrieben werden?";
+  return R;
+}
+
+std::string ReceiptDateQuestion(const TEEBCreateOptions& AOptions, const std::string& AWhy) {
+  return "Das Empfangsdatum " + FormatGermanDate(AOptions.ReceiptDate) + AWhy + " Trotzdem erstellen?";
+}
+
+void AskAboutReceiptDate(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, TDateTime AToday,
+                         TEEBCheck& ACheck) {
+  if (!AOptions.Accepted) return;
+  const TDateTime Day = DateOf(AOptions.ReceiptDate);
+  if (Day > DateOf(AToday))
+    ACheck.Questions.push_back(
+        {TEEBQuestionKind::qkFutureReceiptDate, ReceiptDateQuestion(AOptions, " liegt in der Zukunft.")});
+  const std::string& Created = ARequest.Data.ErstellungszeitpunktHin;
+  const std::optional<TDateTime> CreatedDay = ParseIsoDate(std::string_view(Created).substr(0, IsoDateLength));
+  if (CreatedDay && Day < *CreatedDay)
+    ACheck.Questions.push_back({TEEBQuestionKind::qkReceiptDateBeforeMessage,
+                                ReceiptDateQuestion(AOptions,
+                                                    " liegt vor dem Erstellungsdatum der Nachricht des "
+                                                    "Gerichts (" +
+                                                        IsoDateToGermanDate(Created) + ").")});
+}
+
+bool IsOtherReason(const TEEBCreateOptions& AOptions) {
+  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
+  return !AOptions.Accepted && Reason && !Reason->InXJustizList;
+}
+
+void CheckFingerprint(const TEEBRequest& ARequest) {
+  bool Same = false;
+  try {
+    Same = FingerprintOfFile(ARequest.Path) == ARequest.Fingerprint;
+  } catch (const Exception&) {
+    // gone or unreadable: no longer what was read
+  }
+  if (!Same) throw EEEBServiceError(std::string(RequestChangedMessage), TEEBErrorKind::ekRequestChanged);
+}
+
+// The run of this answer: its time and id from the caller, everything of the request from the request.
+TEEBRun RunFor(const TEEBRequest& ARequest, TEEBRun ARun) {
+  ARun.CourtListVersion = ARequest.CourtListVersion;
+  ARun.AbsenderHinName = ARequest.AbsenderHinName;
+  ARun.EmpfaengerHinName = ARequest.EmpfaengerHinName;
+  return ARun;
+}
+
+// The schema knows only listed refusal codes: a message with another one ("Sonstige") is checked as built
+// with the first listed code, so that everything else of it is still checked.
+void ValidateAsBuilt(const std::string& AXml, const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
+                     const TEEBRun& ARun) {
+  if (!IsOtherReason(AOptions)) return ValidateReturnMessage(AXml);
+  static_assert(RefusalReasons[0].InXJustizList, "the schema check needs a listed code first");
+  TEEBCreateOptions Listed = AOptions;
+  Listed.RejectionCode = RefusalReasons[0].Code;
+  ValidateReturnMessage(WriteResponseXml362(AData, Listed, ARun));
+}
+
+void WriteFile(const std::string& AFileName, std::string_view ABytes) {
+  try {
+    CreateFolderOf(AFileName);
+    WriteFileReplacing(AFileName, ABytes);
+  } catch (Exception& E) {
+    E.KindIfOther(TEEBErrorKind::ekCannotWrite);
+    throw;
+  }
+}
+
+// A failure after a step has changed something says which file is in which state.
+std::string Sentence(std::string ACause) {
+  if (!ACause.empty() && ACause.back() != '.') ACause += '.';
+  return ACause;
+}
+
+// A stale report goes before the new answer is written: whichever step fails, the answer and the report
+// left beside it still agree.
+void RemoveStaleReport(const std::string& AReport, const std::string& AXmlFile, TEEBCreated& ACreated) {
+  std::error_code Ec;
+  if (!std::filesystem::remove(AReport, Ec) && Ec)
+    throw EEEBServiceError(
+        "Der Bericht " + AReport + " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (" + Ec.message() +
+            "). Es wurde nichts gespeichert; die Antwort " + AXmlFile + " und der Bericht sind unverändert.",
+        TEEBErrorKind::ekCannotWrite);
+  ACreated.Removed.push_back(AReport);
+}
+
+void WriteMessage(const std::string& AXmlFile, std::string_view ABytes, const TEEBCreated& ACreated) {
+  try {
+    WriteFile(AXmlFile, ABytes);
+  } catch (const Exception& E) {
+    if (ACreated.Removed.empty()) throw;
+    throw EEEBServiceError(Sentence(E.what()) + " Die Antwort wurde nicht gespeichert; " + AXmlFile +
+                               " ist unverändert, der Bericht " + ACreated.Removed.front() +
+                               " daneben, der zu ihr gehörte, ist bereits gelöscht.",
+                           E.Kind());
+  }
+}
+
+// Once the message is written, a failing report leaves the answer without its report.
+void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const std::string& APdfBytes,
+                 const std::string& AXmlFile, TEEBCreated& ACreated) {
+  std::string Cause = ARequest.CourtListError;
+  if (Cause.empty()) {
+    try {
+      WriteFile(APdfFile, APdfBytes);
+      ACreated.Written.push_back(APdfFile);
+      return;
+    } catch (const Exception& E) {
+      Cause = E.what();
+    }
+  }
+  throw EEEBServiceError(
+      Sentence(Cause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht.",
+      TEEBErrorKind::ekAnswerWithoutReport);
+}
+
+}  // namespace
+
+std::string_view QuestionKindId(TEEBQuestionKind AKind) {
+  switch (AKind) {
+    case TEEBQuestionKind::qkOutputName: return "ausgabename";
+    case TEEBQuestionKind::qkReplaceFiles: return "dateien-ersetzen";
+    case TEEBQuestionKind::qkFutureReceiptDate: return "empfangsdatum-in-zukunft";
+    case TEEBQuestionKind::qkReceiptDateBeforeMessage: return "empfangsdatum-vor-nachricht";
+    case TEEBQuestionKind::qkOtherReason: return "ablehnungsgrund-sonstige";
+  }
+  return "ablehnungsgrund-sonstige";
+}
+
+TEEBRequest ReadRequest(const std::string& APath) {
+  TEEBRequest R;
+  R.Path = APath;
+  R.Data = LoadRequestDataFromFile(APath, &R.Fingerprint);
+  try {
+    R.AbsenderHinName = CourtNameOf(R.Data.AbsenderHin);
+    R.EmpfaengerHinName = CourtNameOf(R.Data.EmpfaengerHin);
+  } catch (const Exception& E) {
+    R.AbsenderHinName.clear();
+    R.EmpfaengerHinName.clear();
+    R.CourtListError = E.what();
+  }
+  R.CourtListVersion = CourtListVersionFor(R.Data);
+  return R;
+}
+
+TEEBOutput OutputAt(const std::string& AXmlFile) { return {AXmlFile, ReportFileNameFor(AXmlFile)}; }
+
+std::string StaleReportFile(const std::string& AInputFile, const TEEBOutput& AOutput,
+                            const TEEBCreateOptions& AOptions) {
+  if (AOptions.CreatePdf || IsBlank(AOutput.PdfFile) || IsBlank(AOutput.XmlFile)) return {};
+  if (!IsRegularFile(AOutput.XmlFile) || !IsRegularFile(AOutput.PdfFile)) return {};
+  if (SameFile(AOutput.PdfFile, AOutput.XmlFile)) return {};
+  if (!IsBlank(AInputFile) && SameFile(AOutput.PdfFile, AInputFile)) return {};
+  return AOutput.PdfFile;
+}
+
+void CheckOutputPaths(const std::string& AInputFile, const TEEBOutput& AOutput, const TEEBCreateOptions& AOptions) {
+  if (IsBlank(AOutput.XmlFile))
+    throw EEEBServiceError("Keine XML-Ausgabedatei übergeben.", TEEBErrorKind::ekNoOutputFile);
+  if (AOptions.CreatePdf) {
+    if (IsBlank(AOutput.PdfFile))
+      throw EEEBServiceError("Keine PDF-Ausgabedatei übergeben.", TEEBErrorKind::ekNoOutputFile);
+    if (SameFile(AOutput.XmlFile, AOutput.PdfFile))
+      throw EEEBServiceError(
+          "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
+          "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".",
+          TEEBErrorKind::ekReportIsMessage);
+  }
+  // The answer must never replace the court's request it answers.
+  if (!IsBlank(AInputFile) &&
+      (SameFile(AInputFile, AOutput.XmlFile) || (AOptions.CreatePdf && SameFile(AInputFile, AOutput.PdfFile))))
+    throw EEEBServiceError(
+        "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder "
+        "Namen.",
+        TEEBErrorKind::ekOutputIsRequest);
+}
+
+TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions) {
+  TEEBCheck R;
+  if (!ARequest) R.Errors.push_back({TEEBErrorKind::ekNoInput, std::string(NoInputFileMessage)});
+  CheckReceiptDate(AOptions, R);
+  CheckReason(AOptions, R);
+  if (ARequest) CheckTexts(*ARequest, AOptions, R);
+  return R;
+}
+
+TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
+                      TDateTime AToday) {
+  TEEBCheck R = AnswerErrors(ARequest, AOptions, AOutput);
+  if (!R.Errors.empty()) return R;  // nothing to ask about an answer that cannot be written
+  const std::string_view Name = FileNamePart(AOutput.XmlFile);
+  if (Name != CourtFileName)
+    R.Questions.push_back({TEEBQuestionKind::qkOutputName,
+                           "Das Gericht erwartet die Antwort unter dem Namen " + std::string(CourtFileName) +
+                               ". Trotzdem unter dem Namen „" + std::string(Name) + "“ speichern?"});
+  const TReplacedFiles Replaced = ReplacedFiles(ARequest->Path, AOutput, AOptions);
+  if (!Replaced.Replaced.empty() || !Replaced.Removed.empty())
+    R.Questions.push_back({TEEBQuestionKind::qkReplaceFiles, ReplaceQuestion(Replaced)});
+  AskAboutReceiptDate(*ARequest, AOptions, AToday, R);
+  if (IsOtherReason(AOptions))
+    R.Questions.push_back({TEEBQuestionKind::qkOtherReason, std::string(OtherReasonQuestion)});
+  return R;
+}
+
+TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
+                         TEEBRun ARun) {
+  ThrowFirstError(AnswerErrors(&ARequest, AOptions, AOutput));
+  CheckFingerprint(ARequest);
+
+  // Fitted once; the message and the report show the same texts.
+  TEEBRequestData Data = ARequest.Data;
+  TEEBCreateOptions Options = AOptions;
+  FitToReturnMessage(Data, Options);
+  const TEEBRun Run = RunFor(ARequest, std::move(ARun));
+  const std::string Xml = WriteResponseXml362(Data, Options, Run);
+  ValidateAsBuilt(Xml, Data, Options, Run);
+  const bool WithReport = Options.CreatePdf && ARequest.CourtListError.empty();
+  const std::string Pdf = WithReport ? TEEBPdfBuilder::BuildPdfBytes(Data, Options, Run) : std::string();
+  const TReplacedFiles Replaced = ReplacedFiles(ARequest.Path, AOutput, AOptions);
+
+  std::string Bytes;
+  Bytes.reserve(Utf8Bom.size() + Xml.size());
+  Bytes.append(Utf8Bom).append(Xml);
+  TEEBCreated R;
+  for (const std::string& Stale : Replaced.Removed) RemoveStaleReport(Stale, AOutput.XmlFile, R);
+  WriteMessage(AOutput.XmlFile, Bytes, R);
+  R.Written.push_back(AOutput.XmlFile);
+  if (Options.CreatePdf) WriteReport(ARequest, AOutput.PdfFile, Pdf, AOutput.XmlFile, R);
+  return R;
+}
+
+void WarmUp() {
+  // Each part that fails to load fails again, with its message, in the answer that needs it.
+  try {
+    LoadXJustizSchema();
+  } catch (const Exception&) {
+  }
+  FindCodeListVersion(CourtCodeListPath());  // reads the list into its table; never throws
+}
+
+}  // namespace eeb

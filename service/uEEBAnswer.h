@@ -1,0 +1,108 @@
+#pragma once
+
+// One answer to a court's request, as every front end makes it: read the court's file once, check the
+// decision (errors first, then the questions that need a yes), create the files. The window and the
+// command line call these; the rules of a good answer live here and nowhere else.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eeb/uDateTime.h"
+#include "eeb/uEEBErrors.h"
+#include "eeb/uEEBRecords.h"
+#include "eeb/uEEBRun.h"
+#include "eeb/uFingerprint.h"
+
+namespace eeb {
+
+// The court's request as read once, with everything shown or written from it.
+struct TEEBRequest {
+  std::string Path;  // as given to ReadRequest
+  TEEBRequestData Data;
+  TFingerprint Fingerprint;  // of the bytes read
+  // The court list's names of the request's sender and recipient ("" for none), the list version written
+  // for a court named without one, and the list's own error: a broken list fails only the report.
+  std::string AbsenderHinName, EmpfaengerHinName;
+  std::string CourtListVersion;
+  std::string CourtListError;
+};
+
+// Reads the court's file; throws Exception with the kind of the failure.
+TEEBRequest ReadRequest(const std::string& APath);
+
+// Where an answer goes. PdfFile counts only when a report is asked for.
+struct TEEBOutput {
+  std::string XmlFile, PdfFile;
+};
+// The answer at AXmlFile and the report beside it (ReportFileNameFor).
+TEEBOutput OutputAt(const std::string& AXmlFile);
+// The report an answer at AOutput would delete because it describes the answer being replaced: the
+// report's path when no report is asked for and both it and the answer exist as files (never the court's
+// file AInputFile or the answer itself); "" otherwise.
+std::string StaleReportFile(const std::string& AInputFile, const TEEBOutput& AOutput,
+                            const TEEBCreateOptions& AOptions);
+// Throws the first error of the output for an answer to the court's file AInputFile ("" for none): a path
+// for each file written, the report not the message's own file, neither of them the court's file.
+void CheckOutputPaths(const std::string& AInputFile, const TEEBOutput& AOutput, const TEEBCreateOptions& AOptions);
+
+struct TEEBError {
+  TEEBErrorKind Kind = TEEBErrorKind::ekOther;
+  std::string Text;
+};
+
+// The questions before writing, in the order they are asked.
+enum class TEEBQuestionKind : std::uint8_t {
+  qkOutputName,                // not the name the court expects
+  qkReplaceFiles,              // files there are replaced or removed
+  qkFutureReceiptDate,         // confirmation only
+  qkReceiptDateBeforeMessage,  // confirmation only
+  qkOtherReason,               // "Sonstige", no code of the XJustiz list
+};
+// A stable name of each kind for scripts; never changed once published.
+std::string_view QuestionKindId(TEEBQuestionKind AKind);
+
+struct TEEBQuestion {
+  TEEBQuestionKind Kind = TEEBQuestionKind::qkOtherReason;
+  std::string Text;  // German, ends with the question; a yes writes
+};
+
+struct TEEBCheck {
+  std::vector<TEEBError> Errors;        // nothing can be written while there is one; the first is the one to show
+  std::vector<TEEBQuestion> Questions;  // each needs a yes before writing
+};
+
+// What is known before an output is chosen, in the order the user meets it: a request chosen (ARequest
+// not null), a valid receipt date (only a confirmation carries one), a known refusal reason, its text
+// where the reason needs one, every text of the answer within its XJustiz character set. Errors only.
+TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions);
+
+// Everything before writing: CheckDecision's errors, then the output's (a path for each file written,
+// the report not the message's own file, neither of them the court's file); then the questions: an
+// output name other than xjustiz_nachricht.xml, the files replaced or removed (named), a receipt date
+// after AToday or before the court's message (confirmation only), "Sonstige" last.
+TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
+                      TDateTime AToday);
+
+// The files an answer replaced and removed; the answer itself first.
+struct TEEBCreated {
+  std::vector<std::string> Written, Removed;
+};
+
+// Writes the answer of AOptions to ARequest: refuses (writing nothing) on any error of CheckAnswer or when
+// the court's file no longer has the fingerprint read; fits every text once, builds the message and the
+// report from those values with ARun (time and message id; court names and list version come from the
+// request) and checks the message against the XJustiz schema. Then, when no report is written, it first
+// deletes the stale report (StaleReportFile), writes the message and, when asked, the report.
+// Questions are the caller's to ask before. Throws Exception with a kind; a failure after a step changed
+// a file says which file is in which state (ekAnswerWithoutReport when only the report is missing).
+TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
+                         TEEBRun ARun);
+
+// Loads once what the first answer of a process would otherwise wait for: the XJustiz schema, the DIN
+// 91379 patterns and the court list. Safe to run on another thread while the user decides; a failure
+// is left for the answer that needs the part to report.
+void WarmUp();
+
+}  // namespace eeb
