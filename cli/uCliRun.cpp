@@ -1,0 +1,179 @@
+#include "cli/uCliRun.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "eeb/uEEBErrors.h"
+#include "eeb/uEEBRun.h"
+#include "eeb/uFileInput.h"
+#include "eeb/uText.h"
+
+namespace eeb::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The name the court's system expects for the return message.
+constexpr std::string_view AnswerFileName = "xjustiz_nachricht.xml";
+constexpr std::string_view XmlExtension = ".xml";
+// Enough of a court's file number to recognise it; keeps folder names far below the systems' limits.
+constexpr std::size_t FileNumberChars = 64;
+constexpr std::size_t MessageIdChars = 8;
+constexpr std::string_view FolderWithoutName = "antwort";
+
+bool IsXmlFileName(std::string_view AName) {
+  return AName.size() > XmlExtension.size() &&
+         SameTextAscii(AName.substr(AName.size() - XmlExtension.size()), XmlExtension);
+}
+
+std::string JoinPath(const std::string& AFolder, const std::string& AName) {
+  return AFolder.ends_with('/') ? AFolder + AName : AFolder + "/" + AName;
+}
+
+// The *.xml entries of a folder that are not folders themselves, sorted by name.
+std::vector<std::string> XmlFilesIn(const std::string& AFolder, std::error_code& AEc) {
+  std::vector<std::string> Names;
+  for (fs::directory_iterator It(AFolder, AEc), End; !AEc && It != End; It.increment(AEc)) {
+    const std::string Name = It->path().filename().string();
+    std::error_code Ignored;
+    if (IsXmlFileName(Name) && !It->is_directory(Ignored)) Names.push_back(Name);
+  }
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+TCliResult ResultFor(const std::string& AFile) {
+  TCliResult R;
+  R.File = AFile;
+  return R;
+}
+
+void SetError(TCliResult& AResult, std::string_view AId, const std::string& AText) {
+  AResult.ErrorId = AId;
+  AResult.ErrorText = AText;
+}
+
+// Letters, digits, "_" and "-"; every run of other characters becomes one "_". Never starts with "-" or "_",
+// so that no folder name reads as an option.
+std::string Reduced(std::string_view AText) {
+  std::string R;
+  bool Gap = false;
+  for (const char C : AText) {
+    const bool Kept =
+        (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '-';
+    if (!Kept) {
+      Gap = true;
+      continue;
+    }
+    if (R.empty() && (C == '_' || C == '-')) continue;
+    if (Gap && !R.empty()) R += '_';
+    Gap = false;
+    R += C;
+  }
+  while (!R.empty() && (R.back() == '_' || R.back() == '-')) R.pop_back();
+  return R;
+}
+
+// Two requests of one batch never share a folder; names are compared as a system that ignores case would.
+std::string UniqueName(const std::string& ABase, std::set<std::string>& AUsed) {
+  std::string Name = ABase;
+  for (int N = 2; AUsed.contains(LowerAscii(Name)); ++N) Name = ABase + "_" + std::to_string(N);
+  AUsed.insert(LowerAscii(Name));
+  return Name;
+}
+
+std::string AbsolutePath(const std::string& APath) {
+  std::error_code Ec;
+  const fs::path Absolute = fs::absolute(APath, Ec);
+  return Ec ? APath : Absolute.string();
+}
+
+std::string QuestionsText(const std::vector<TEEBQuestion>& AQuestions) {
+  std::string R = "Rückfrage ohne --yes:";
+  for (const TEEBQuestion& Q : AQuestions) R += " " + Q.Text;
+  return R;
+}
+
+void AnswerOne(TCliResult& AResult, const TCliArgs& AArgs, TDateTime AToday) {
+  const TEEBOutput Output = OutputAt(AResult.XmlFile);
+  const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday);
+  if (!Check.Errors.empty())
+    return SetError(AResult, ErrorKindId(Check.Errors.front().Kind), Check.Errors.front().Text);
+  AResult.Questions = Check.Questions;
+  if (!AResult.Questions.empty() && !AArgs.Yes)
+    return SetError(AResult, QuestionNeedsYesId, QuestionsText(AResult.Questions));
+  try {
+    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, NewRun());
+  } catch (const Exception& E) {
+    SetError(AResult, ErrorKindId(E.Kind()), E.what());
+    if (E.Kind() == TEEBErrorKind::ekAnswerWithoutReport) AResult.Created.Written = {Output.XmlFile};
+  } catch (const std::exception& E) {
+    SetError(AResult, ErrorKindId(TEEBErrorKind::ekOther), E.what());
+  }
+}
+
+}  // namespace
+
+TRequestList ListRequests(const std::vector<std::string>& AFiles) {
+  TRequestList R;
+  for (const std::string& File : AFiles) {
+    if (!IsFolder(File)) {
+      R.Results.push_back(ResultFor(File));
+      continue;
+    }
+    std::error_code Ec;
+    const std::vector<std::string> Names = XmlFilesIn(File, Ec);
+    if (Ec) {
+      TCliResult Failed = ResultFor(File);
+      SetError(Failed, ErrorKindId(TEEBErrorKind::ekCannotOpenFile),
+               "Der Ordner „" + File + "“ kann nicht gelesen werden: " + Ec.message());
+      R.Results.push_back(std::move(Failed));
+      continue;
+    }
+    if (Names.empty()) R.EmptyFolders.push_back(File);
+    for (const std::string& Name : Names) R.Results.push_back(ResultFor(JoinPath(File, Name)));
+  }
+  return R;
+}
+
+void ReadEach(std::vector<TCliResult>& AResults) {
+  for (TCliResult& R : AResults) {
+    if (!R.Ok()) continue;
+    try {
+      R.Request = ReadRequest(R.File);
+    } catch (const Exception& E) {
+      SetError(R, ErrorKindId(E.Kind()), E.what());
+    } catch (const std::exception& E) {
+      SetError(R, ErrorKindId(TEEBErrorKind::ekOther), E.what());
+    }
+  }
+}
+
+std::string AnswerFolderName(const TEEBRequestData& AData) {
+  const std::string FileNumber = Reduced(Utf8Left(AData.AktenzeichenAbsenderHin, FileNumberChars));
+  const std::string Id = Reduced(Utf8Left(AData.OriginalOwnMessageID, MessageIdChars));
+  if (FileNumber.empty() && Id.empty()) return std::string(FolderWithoutName);
+  if (FileNumber.empty() || Id.empty()) return FileNumber + Id;
+  return FileNumber + "_" + Id;
+}
+
+void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday) {
+  ReadEach(AResults);
+  std::set<std::string> Used;
+  for (TCliResult& R : AResults) {
+    if (!R.Ok()) continue;
+    R.XmlFile =
+        AArgs.Output.empty()
+            ? JoinPath(JoinPath(AbsolutePath(AArgs.OutputDir), UniqueName(AnswerFolderName(R.Request->Data), Used)),
+                       std::string(AnswerFileName))
+            : AbsolutePath(AArgs.Output);
+  }
+  for (TCliResult& R : AResults)
+    if (R.Ok()) AnswerOne(R, AArgs, AToday);
+}
+
+}  // namespace eeb::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/uCliArgs.h"
+#include "service/uEEBAnswer.h"
+
+namespace eeb::cli {
+
+// What became of one court's file.
+struct TCliResult {
+  std::string File;                    // as given, or the folder's path joined with the file's name
+  std::optional<TEEBRequest> Request;  // once read
+  std::string XmlFile;                 // where the answer goes; "" before that is known
+  std::vector<TEEBQuestion> Questions;
+  std::string ErrorId, ErrorText;  // "" when the file was read (show) or answered
+  TEEBCreated Created;
+  bool Ok() const { return ErrorId.empty(); }
+};
+
+// The kind of the error of a request not answered because a question needed --yes.
+inline constexpr std::string_view QuestionNeedsYesId = "frage-ohne-yes";
+
+struct TRequestList {
+  std::vector<TCliResult> Results;
+  std::vector<std::string> EmptyFolders;  // folders given that hold no *.xml file
+};
+
+// The requests the files name, in order: a file as it is, a folder by its *.xml files sorted by name
+// (not below). A folder that cannot be listed is a result with its error.
+TRequestList ListRequests(const std::vector<std::string>& AFiles);
+
+// show: reads each request.
+void ReadEach(std::vector<TCliResult>& AResults);
+
+// confirm and refuse: reads every request first, so each has its output before anything is written and a
+// file this batch writes is never read as one of its requests; then checks and answers each in turn.
+void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday);
+
+// The folder of one answer below --output-dir: the court's file number and the first eight characters of
+// its message id, reduced to letters, digits, "_" and "-".
+std::string AnswerFolderName(const TEEBRequestData& AData);
+
+}  // namespace eeb::cli
