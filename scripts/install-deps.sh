@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [core|app|test|fuzz|all]
 set -euo pipefail
 
-core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev)
+# nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time).
+core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev)
 app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 # appstream and desktop-file-utils judge the AppStream metadata and the desktop entry.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils)
