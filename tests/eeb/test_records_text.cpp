@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "eeb/uEEBService.h"
+#include "eeb/uFingerprint.h"
+#include "eeb/uPath.h"
 #include "tests/eeb/EebTestSupport.h"
 
 namespace eeb::test {
@@ -208,6 +210,52 @@ TEST(DateTime, TypedGermanDates) {
       {"", std::nullopt},
   };
   for (const auto& C : Cases) EXPECT_EQ(ParseGermanDate(C.Typed), C.Date) << C.Typed;
+}
+
+// A date as scripts write it: exactly yyyy-mm-dd, and a day that exists.
+TEST(DateTime, IsoDates) {
+  const std::optional<TDateTime> Nov3 = EncodeDateTime({.Year = 2026, .Month = 11, .Day = 3});
+  const std::pair<const char*, std::optional<TDateTime>> Cases[] = {
+      {"2026-11-03", Nov3},         {"2026-11-31", std::nullopt},  {"2026-11-3", std::nullopt},
+      {"26-11-03", std::nullopt},   {"2026-11-03 ", std::nullopt}, {"2026/11/03", std::nullopt},
+      {"0000-01-01", std::nullopt}, {"03.11.2026", std::nullopt},  {"", std::nullopt},
+  };
+  for (const auto& [Text, Date] : Cases) EXPECT_EQ(ParseIsoDate(Text), Date) << Text;
+}
+
+TEST(Path, ReportBesideTheAnswer) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"/home/a/xjustiz_nachricht.xml", "/home/a/xjustiz_nachricht.pdf"},
+      {"/home/a/antwort", "/home/a/antwort.pdf"},
+      {"/home/a/eeb.2024.final.xml", "/home/a/eeb.2024.final.pdf"},
+      {"/home/a.b/antwort", "/home/a.b/antwort.pdf"},
+      {"C:\\Akten.2024\\antwort", "C:\\Akten.2024\\antwort.pdf"},
+      {"/home/a/antwort.", "/home/a/antwort.pdf"},
+      {"/home/a/.xml", "/home/a/.pdf"},
+      {"antwort.xml", "antwort.pdf"},
+  };
+  for (const auto& [Xml, Pdf] : Cases) EXPECT_EQ(ReportFileNameFor(Xml), Pdf) << Xml;
+  EXPECT_EQ(FileNamePart("C:\\Akten\\antwort.xml"), "antwort.xml");
+  EXPECT_EQ(FileNamePart("/a/b/"), "");
+}
+
+// However the bytes arrive, the fingerprint is the same; any change of a byte or the length changes it.
+TEST(Fingerprint, SameForPiecesAndWholeAndChangesWithAnyByte) {
+  std::string Bytes;
+  for (int I = 0; I < 1000; ++I) Bytes += static_cast<char>(I * 7 % 251);
+  const TFingerprint Whole = FingerprintOf(Bytes);
+  for (const std::size_t Piece : {1u, 3u, 8u, 13u, 999u}) {
+    TFingerprintBuilder B;
+    for (std::size_t End = Piece; End < Bytes.size(); End += Piece) B.Extend(std::string_view(Bytes).substr(0, End));
+    EXPECT_EQ(B.Finish(Bytes), Whole) << Piece;
+  }
+  for (const std::size_t At : {0u, 7u, 8u, 995u, 999u}) {
+    std::string Changed = Bytes;
+    Changed[At] = static_cast<char>(Changed[At] ^ 1);
+    EXPECT_NE(FingerprintOf(Changed), Whole) << At;
+  }
+  EXPECT_NE(FingerprintOf(Bytes + std::string(1, '\0')), Whole);
+  EXPECT_NE(FingerprintOf(""), FingerprintOf(std::string(1, '\0')));
 }
 
 }  // namespace

@@ -1,0 +1,372 @@
+// The rules of a good answer, once for every front end: what CheckAnswer says in which order, and what
+// CreateAnswer writes, refuses and removes.
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "eeb/uEEBService.h"
+#include "tests/support/TestSupport.h"
+
+namespace eeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+using K = TEEBErrorKind;
+using Q = TEEBQuestionKind;
+
+const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+// The sample's court created its message on 14.03.2024; "today" is fixed for the questions.
+const TDateTime Today = EncodeDateTime({.Year = 2026, .Month = 12, .Day = 16});
+const TDateTime BeforeMessage = EncodeDateTime({.Year = 2024, .Month = 3, .Day = 13});
+constexpr double NoDate = std::numeric_limits<double>::quiet_NaN();
+
+TEEBCreateOptions Confirmation(TDateTime ADate, bool ACreatePdf = true) {
+  TEEBCreateOptions O = TEEBCreateOptions::Default();
+  O.ReceiptDate = ADate;
+  O.CreatePdf = ACreatePdf;
+  return O;
+}
+
+TEEBCreateOptions Refusing(const char* ACode, const char* AText, TDateTime ADate = Today) {
+  TEEBCreateOptions O = Refusal(ACode, AText);
+  O.ReceiptDate = ADate;
+  O.CreatePdf = true;
+  return O;
+}
+
+class Answer : public TTempDirTest {
+protected:
+  void SetUp() override {
+    TTempDirTest::SetUp();
+    Input = Path("in/anforderung.xml");
+    WriteBytes(Input, ReadBytes(Sample));
+  }
+  TEEBOutput Out(const std::string& AName = "xjustiz_nachricht.xml") const { return OutputAt(Path("out/" + AName)); }
+  std::string Input;
+};
+
+struct TCheckCase {
+  const char* Name;
+  bool WithRequest;
+  TEEBCreateOptions Decision;
+  const char* XmlName;                      // below out/; "" for none; "@input" for the court's file
+  std::vector<const char*> Existing;        // below out/, there before
+  std::vector<TEEBErrorKind> Errors;        // in order
+  std::vector<TEEBQuestionKind> Questions;  // in order
+};
+
+void PrintTo(const TCheckCase& C, std::ostream* AOut) { *AOut << C.Name; }
+
+class AnswerChecks : public Answer, public ::testing::WithParamInterface<TCheckCase> {};
+
+TEST_P(AnswerChecks, ErrorsThenQuestionsInTheWindowsOrder) {
+  const TCheckCase& C = GetParam();
+  for (const char* E : C.Existing) WriteBytes(Path(std::string("out/") + E), "earlier");
+  const std::string Name = C.XmlName;
+  const TEEBOutput Output = Name == "@input" ? OutputAt(Input) : Name.empty() ? TEEBOutput{} : Out(Name);
+  const std::string Before = Listing();
+  const TEEBRequest Request = ReadRequest(Input);
+  const TEEBRequest* Chosen = C.WithRequest ? &Request : nullptr;
+
+  const TEEBCheck Check = CheckAnswer(Chosen, C.Decision, Output, Today);
+  std::vector<TEEBErrorKind> Errors;
+  for (const TEEBError& E : Check.Errors) Errors.push_back(E.Kind);
+  std::vector<TEEBQuestionKind> Questions;
+  for (const TEEBQuestion& Q : Check.Questions) Questions.push_back(Q.Kind);
+  EXPECT_THAT(Errors, ElementsAreArray(C.Errors));
+  EXPECT_THAT(Questions, ElementsAreArray(C.Questions));
+
+  // Before the save dialog the same decision errors show, and nothing of the output.
+  const TEEBCheck Early = CheckDecision(Chosen, C.Decision);
+  EXPECT_TRUE(Early.Questions.empty());
+  ASSERT_LE(Early.Errors.size(), Check.Errors.size());
+  for (std::size_t I = 0; I < Early.Errors.size(); ++I) EXPECT_EQ(Early.Errors[I].Text, Check.Errors[I].Text);
+
+  // Creating refuses with the first error and writes nothing.
+  if (!C.Errors.empty() && C.WithRequest) {
+    try {
+      CreateAnswer(Request, C.Decision, Output, NewRun());
+      ADD_FAILURE() << "written";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Kind(), C.Errors.front());
+      EXPECT_EQ(E.what(), Check.Errors.front().Text);
+    }
+  }
+  EXPECT_EQ(Listing(), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerChecks,
+    ::testing::Values(
+        TCheckCase{"GoodConfirmation", true, Confirmation(Today), "xjustiz_nachricht.xml", {}, {}, {}},
+        TCheckCase{"NoRequestChosen", false, Confirmation(Today), "xjustiz_nachricht.xml", {}, {K::ekNoInput}, {}},
+        TCheckCase{"ConfirmationWithoutValidDate",
+                   true,
+                   Confirmation(NoDate),
+                   "xjustiz_nachricht.xml",
+                   {},
+                   {K::ekInvalidReceiptDate},
+                   {}},
+        // A refusal carries no receipt date: neither its validity nor its plausibility counts.
+        TCheckCase{"RefusalIgnoresTheDate", true, Refusing("1", "", NoDate), "xjustiz_nachricht.xml", {}, {}, {}},
+        TCheckCase{
+            "RefusalNeverAsksAboutTheDate", true, Refusing("1", "", Today + 3), "xjustiz_nachricht.xml", {}, {}, {}},
+        TCheckCase{"NoReasonChosen", true, Refusing("", ""), "xjustiz_nachricht.xml", {}, {K::ekNoRefusalReason}, {}},
+        TCheckCase{"UnknownReason", true, Refusing("9", ""), "xjustiz_nachricht.xml", {}, {K::ekNoRefusalReason}, {}},
+        TCheckCase{"OtherWithoutText",
+                   true,
+                   Refusing("4", " \r\n "),
+                   "xjustiz_nachricht.xml",
+                   {},
+                   {K::ekRefusalTextMissing},
+                   {}},
+        TCheckCase{"CharacterOutsideTheSet",
+                   true,
+                   Refusing("2", "Ж"),
+                   "xjustiz_nachricht.xml",
+                   {},
+                   {K::ekCharacterNotAllowed},
+                   {}},
+        TCheckCase{"NoOutput", true, Confirmation(Today), "", {}, {K::ekNoOutputFile}, {}},
+        TCheckCase{"ReportIsTheMessage", true, Confirmation(Today), "antwort.pdf", {}, {K::ekReportIsMessage}, {}},
+        TCheckCase{"OutputIsTheCourtsFile", true, Confirmation(Today, false), "@input", {}, {K::ekOutputIsRequest}, {}},
+        TCheckCase{"DecisionErrorsComeBeforeOutputErrors",
+                   false,
+                   Refusing("4", ""),
+                   "",
+                   {},
+                   {K::ekNoInput, K::ekRefusalTextMissing, K::ekNoOutputFile},
+                   {}},
+        TCheckCase{"OtherName", true, Confirmation(Today), "antwort", {}, {}, {Q::qkOutputName}},
+        TCheckCase{"ReplacesEarlierFiles",
+                   true,
+                   Confirmation(Today),
+                   "xjustiz_nachricht.xml",
+                   {"xjustiz_nachricht.xml", "xjustiz_nachricht.pdf"},
+                   {},
+                   {Q::qkReplaceFiles}},
+        TCheckCase{"ReplacesAnEarlierReportAlone",
+                   true,
+                   Confirmation(Today),
+                   "xjustiz_nachricht.xml",
+                   {"xjustiz_nachricht.pdf"},
+                   {},
+                   {Q::qkReplaceFiles}},
+        TCheckCase{"LeavesAnOrphanReportAloneWithoutReport",
+                   true,
+                   Confirmation(Today, false),
+                   "xjustiz_nachricht.xml",
+                   {"xjustiz_nachricht.pdf"},
+                   {},
+                   {}},
+        TCheckCase{"FutureReceiptDate",
+                   true,
+                   Confirmation(Today + 1),
+                   "xjustiz_nachricht.xml",
+                   {},
+                   {},
+                   {Q::qkFutureReceiptDate}},
+        TCheckCase{"ReceiptBeforeTheCourtsMessage",
+                   true,
+                   Confirmation(BeforeMessage),
+                   "xjustiz_nachricht.xml",
+                   {},
+                   {},
+                   {Q::qkReceiptDateBeforeMessage}},
+        TCheckCase{"EveryQuestionOfAConfirmation",
+                   true,
+                   Confirmation(BeforeMessage),
+                   "antwort.xml",
+                   {"antwort.xml"},
+                   {},
+                   {Q::qkOutputName, Q::qkReplaceFiles, Q::qkReceiptDateBeforeMessage}},
+        TCheckCase{"OtherReasonIsAskedLast",
+                   true,
+                   Refusing("4", "Anlage fehlt"),
+                   "antwort.xml",
+                   {"antwort.xml"},
+                   {},
+                   {Q::qkOutputName, Q::qkReplaceFiles, Q::qkOtherReason}}),
+    [](const auto& I) { return std::string(I.param.Name); });
+
+// The questions name what they are about, in the words the window has always used.
+TEST_F(Answer, QuestionsNameTheNameTheFilesAndTheDates) {
+  const TEEBRequest Request = ReadRequest(Input);
+  WriteBytes(Out("antwort").XmlFile, "earlier");
+  WriteBytes(Out("antwort").PdfFile, "earlier report");
+  TEEBCreateOptions O = Confirmation(BeforeMessage, false);
+  const TEEBCheck Check = CheckAnswer(&Request, O, Out("antwort"), Today);
+  ASSERT_EQ(Check.Questions.size(), 3u);
+  EXPECT_EQ(Check.Questions[0].Text,
+            "Das Gericht erwartet die Antwort unter dem Namen xjustiz_nachricht.xml. Trotzdem unter dem Namen "
+            "„antwort“ speichern?");
+  EXPECT_THAT(Check.Questions[1].Text, StartsWith("Die Datei existiert bereits:\r\n" + Out("antwort").XmlFile));
+  EXPECT_THAT(Check.Questions[1].Text,
+              HasSubstr("gelöscht, weil kein neuer erstellt wird:\r\n" + Out("antwort").PdfFile));
+  EXPECT_EQ(Check.Questions[2].Text,
+            "Das Empfangsdatum 13.03.2024 liegt vor dem Erstellungsdatum der Nachricht des Gerichts (14.03.2024). "
+            "Trotzdem erstellen?");
+  O.ReceiptDate = Today + 1;
+  EXPECT_EQ(CheckAnswer(&Request, O, Out(), Today).Questions.at(0).Text,
+            "Das Empfangsdatum 17.12.2026 liegt in der Zukunft. Trotzdem erstellen?");
+}
+
+TEST_F(Answer, WritesMessageAndReportFromTheValuesRead) {
+  TEEBRequest Request = ReadRequest(Input);
+  EXPECT_EQ(Request.AbsenderHinName, "Amtsgericht Hamburg");
+  Request.AbsenderHinName = "Testgericht Mitte";  // the report names the court as the request holds it
+  const TEEBCreated Created = CreateAnswer(Request, Refusing("2", "„Anlage“ – fehlt"), Out(), NewRun());
+  EXPECT_EQ(Created.Written, (std::vector<std::string>{Out().XmlFile, Out().PdfFile}));
+  EXPECT_TRUE(PassesReturnMessageSchema(Out().XmlFile));
+  EXPECT_TRUE(PassesQpdfCheck(Out().PdfFile));
+  const std::string Text = PdfToText(Out().PdfFile);
+  EXPECT_THAT(Text, HasSubstr("Testgericht Mitte (K1101)"));
+  EXPECT_THAT(Text, HasSubstr("Begründung: \"Anlage\" - fehlt"));
+  EXPECT_THAT(ReadBytes(Out().XmlFile), HasSubstr("<tns:stoerungsGrund>&quot;Anlage&quot; - fehlt<"));
+}
+
+// The answer must be to what the user saw: a court's file changed or gone since it was read is read again.
+TEST_F(Answer, RefusesACourtFileChangedSinceItWasRead) {
+  for (const bool Removed : {false, true}) {
+    WriteBytes(Input, ReadBytes(Sample));
+    const TEEBRequest Request = ReadRequest(Input);
+    if (Removed)
+      fs::remove(Input);
+    else
+      WriteBytes(Input, ReadBytes(Sample) + " ");
+    const std::string Before = Listing();
+    try {
+      CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
+      ADD_FAILURE() << "written";
+    } catch (const EEEBServiceError& E) {
+      EXPECT_EQ(E.Kind(), K::ekRequestChanged);
+      EXPECT_STREQ(E.what(),
+                   "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.");
+    }
+    EXPECT_EQ(Listing(), Before);
+  }
+}
+
+// Without a new report, the report of the answer replaced would contradict the new one; nothing else goes.
+TEST_F(Answer, RemovesTheReportOfAReplacedAnswerWrittenWithoutOne) {
+  const TEEBRequest Request = ReadRequest(Input);
+  const TEEBCreated First = CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
+  EXPECT_EQ(First.Written, (std::vector<std::string>{Out().XmlFile, Out().PdfFile}));
+  TEEBCreateOptions NoReport = Refusing("2", "");
+  NoReport.CreatePdf = false;
+  const TEEBCreated Second = CreateAnswer(Request, NoReport, Out(), NewRun());
+  EXPECT_EQ(Second.Written, std::vector<std::string>{Out().XmlFile});
+  EXPECT_EQ(Second.Removed, std::vector<std::string>{Out().PdfFile});
+  EXPECT_EQ(Listing(), "in\nin/anforderung.xml\nout\nout/xjustiz_nachricht.xml\n");
+
+  // A report with no answer beside it is not ours to judge; the court's file is never removed.
+  WriteBytes(Path("out/lose.pdf"), "kept");
+  CreateAnswer(Request, NoReport, Out("lose.xml"), NewRun());
+  EXPECT_EQ(ReadBytes(Path("out/lose.pdf")), "kept");
+  const std::string CourtsFile = Path("out/gericht.pdf");
+  WriteBytes(CourtsFile, ReadBytes(Sample));
+  const TEEBRequest Named = ReadRequest(CourtsFile);
+  CreateAnswer(Named, NoReport, Out("gericht.xml"), NewRun());
+  const TEEBCreated Again = CreateAnswer(Named, NoReport, Out("gericht.xml"), NewRun());
+  EXPECT_TRUE(Again.Removed.empty());
+  EXPECT_EQ(ReadBytes(CourtsFile), ReadBytes(Sample));
+}
+
+// The schema check of a "Sonstige" refusal checks everything else of the very message built.
+TEST_F(Answer, OtherReasonIsCheckedAsBuiltWithAListedCode) {
+  std::string Bytes = ReadBytes(Sample);
+  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
+  Bytes.replace(Bytes.find(Id), Id.size(), "Nachricht-4711");  // no UUID, as the header demands
+  WriteBytes(Input, Bytes);
+  const TEEBRequest Request = ReadRequest(Input);
+  try {
+    CreateAnswer(Request, Refusing("4", "Anlage fehlt"), Out(), NewRun());
+    FAIL() << "written";
+  } catch (const EEEBServiceError& E) {
+    EXPECT_EQ(E.Kind(), K::ekSchemaRejected);
+    EXPECT_THAT(E.what(), HasSubstr("„fremdeNachrichtenID“"));
+  }
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+// A report that cannot be written leaves the answer, and the message says which file is which.
+TEST_F(Answer, AFailedReportLeavesTheAnswerAndSaysSo) {
+  WriteBytes(Path("plain"), "a file, not a folder");
+  const TEEBRequest Request = ReadRequest(Input);
+  TEEBOutput Output = Out();
+  Output.PdfFile = Path("plain/antwort.pdf");
+  try {
+    CreateAnswer(Request, Confirmation(Today), Output, NewRun());
+    FAIL() << "no error";
+  } catch (const EEEBServiceError& E) {
+    EXPECT_EQ(E.Kind(), K::ekAnswerWithoutReport);
+    EXPECT_THAT(E.what(), StartsWith("Cannot create file \"" + Output.PdfFile + "\". "));
+    EXPECT_THAT(E.what(), ::testing::EndsWith(". Die Antwort " + Output.XmlFile + " wurde gespeichert, der Bericht " +
+                                              Output.PdfFile + " nicht."));
+  }
+  EXPECT_TRUE(PassesReturnMessageSchema(Output.XmlFile));
+}
+
+struct TReadCase {
+  const char* Name;
+  const char* Bytes;  // nullptr: no file; "@folder": a folder
+  TEEBErrorKind Kind;
+};
+
+// Every failure of reading has its kind, so a front end chooses its advice without reading the text.
+TEST_F(Answer, ReadingFailuresHaveTheirKind) {
+  const TReadCase Cases[] = {
+      {"missing", nullptr, K::ekRequestNotFound},
+      {"folder", "@folder", K::ekRequestIsFolder},
+      {"empty", " \r\n", K::ekRequestEmpty},
+      {"answer", "<nachricht.eeb.zuruecklaufend.2200007/>", K::ekAlreadyAnAnswer},
+      {"invoice", "<rechnung><betrag>5</betrag></rechnung>", K::ekNotAnXJustizMessage},
+      {"noEeb", "<n><nachrichtenkopf/></n>", K::ekNoEEBRequested},
+      {"malformed", "<n><a></n>", K::ekMalformedRequest},
+      {"notUtf8", "<n>\xFF</n>", K::ekMalformedRequest},
+      {"noId", "<n><nachrichtenkopf/><ruecksendungEEB.erforderlich>1</ruecksendungEEB.erforderlich></n>",
+       K::ekMalformedRequest},
+  };
+  for (const TReadCase& C : Cases) {
+    const std::string File = Path(std::string("read/") + C.Name + ".xml");
+    if (C.Bytes && std::string(C.Bytes) == "@folder")
+      fs::create_directories(File);
+    else if (C.Bytes)
+      WriteBytes(File, C.Bytes);
+    try {
+      ReadRequest(File);
+      ADD_FAILURE() << C.Name;
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Kind(), C.Kind) << C.Name << ": " << E.what();
+    }
+  }
+  try {
+    ReadRequest("");
+    ADD_FAILURE() << "blank";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Kind(), K::ekNoInput);
+  }
+}
+
+// The window warms up on another thread while the user decides; an answer made meanwhile is not disturbed.
+TEST_F(Answer, WarmUpRunsBesideAnAnswer) {
+  const TEEBRequest Request = ReadRequest(Input);
+  std::thread Warm(WarmUp);
+  CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
+  Warm.join();
+  WarmUp();
+  EXPECT_TRUE(PassesReturnMessageSchema(Out().XmlFile));
+}
+
+}  // namespace
+}  // namespace eeb::test
