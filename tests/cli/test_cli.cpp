@@ -1,0 +1,465 @@
+// tandor_eeb_cli as a script calls it: the real executable, its exit status, what it prints on which
+// stream (JSON parsed back), and what it leaves on disk, judged by xmllint and qpdf.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "eeb/uDateTime.h"
+#include "eeb/uVersion.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace eeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using TJson = nlohmann::json;
+
+const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+const std::string NoEeb = TestDataPath("samples/xjustiz_nachricht_kein_eeb_v3_2.xml");
+// The folder the sample's answer gets below --output-dir: its court's file number and message id.
+const std::string SampleFolder = "1_C_23_24_a0512833";
+
+struct TCliRun {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+class Cli : public TTempDirTest {
+protected:
+  // Runs the program without a shell: every argument reaches it as it is. AUser runs it as another
+  // user through setpriv; AStdin is read as its standard input.
+  TCliRun Run(const std::vector<std::string>& AArgs, const std::string& AStdin = "/dev/null",
+              const std::string& AProgram = EEB_CLI, const std::vector<std::string>& APrefix = {}) {
+    std::vector<std::string> Words = APrefix;
+    Words.push_back(AProgram);
+    Words.insert(Words.end(), AArgs.begin(), AArgs.end());
+    std::vector<char*> Argv;
+    for (std::string& W : Words) Argv.push_back(W.data());
+    Argv.push_back(nullptr);
+    const std::string OutFile = Path("../" + Dir.filename().string() + ".out");
+    const std::string ErrFile = Path("../" + Dir.filename().string() + ".err");
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 0, AStdin.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t Pid = 0;
+    const int Spawned = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    TCliRun R;
+    int Status = 0;
+    if (Spawned == 0 && ::waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) R.Exit = WEXITSTATUS(Status);
+    R.Out = ReadBytes(OutFile);
+    R.Err = ReadBytes(ErrFile);
+    fs::remove(OutFile);
+    fs::remove(ErrFile);
+    return R;
+  }
+  TJson RunJson(const std::vector<std::string>& AArgs, int AExit) {
+    const TCliRun R = Run(AArgs);
+    EXPECT_EQ(R.Exit, AExit) << R.Err;
+    EXPECT_EQ(R.Err, "");  // with --json everything is in the one array
+    return TJson::parse(R.Out);
+  }
+  std::string CopyOfSample(const std::string& ARelative) {
+    WriteBytes(Path(ARelative), ReadBytes(Sample));
+    return Path(ARelative);
+  }
+  // Every answer written is judged by the court's schema; code 4 ("Sonstige") is no code of its list,
+  // so such a message is judged with code 1 in its place.
+  void ExpectValid(const std::string& AXml) {
+    std::string Bytes = ReadBytes(AXml);
+    const std::string Code4 = "<code>4</code>";
+    if (const auto At = Bytes.find(Code4); At != std::string::npos) {
+      Bytes.replace(At, Code4.size(), "<code>1</code>");
+      WriteBytes(Path("judged.xml"), Bytes);
+      EXPECT_TRUE(PassesReturnMessageSchema(Path("judged.xml"))) << AXml;
+      fs::remove(Path("judged.xml"));
+      return;
+    }
+    EXPECT_TRUE(PassesReturnMessageSchema(AXml)) << AXml;
+  }
+};
+
+std::vector<std::string> Lines(const std::string& AText) {
+  std::vector<std::string> R;
+  std::size_t Start = 0;
+  for (std::size_t End; (End = AText.find('\n', Start)) != std::string::npos; Start = End + 1)
+    R.push_back(AText.substr(Start, End - Start));
+  return R;
+}
+
+std::vector<std::string> Arts(const TJson& AList) {
+  std::vector<std::string> R;
+  for (const TJson& Item : AList) R.push_back(Item.at("art").get<std::string>());
+  return R;
+}
+
+TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
+  const TCliRun Text = Run({"show", Sample});
+  EXPECT_EQ(Text.Exit, 0) << Text.Err;
+  EXPECT_EQ(Text.Err, "");
+  EXPECT_EQ(Text.Out, "Datei: " + Sample +
+                          "\n"
+                          "Absender: Amtsgericht Hamburg (K1101)\n"
+                          "Aktenzeichen des Gerichts: 1 C 23/24\n"
+                          "Empfänger: Max Mustermann\n"
+                          "Unser Aktenzeichen: AZ-1\n"
+                          "Erstellt am: 14.03.2024, 10:12 Uhr\n"
+                          "Nachrichten-ID des Gerichts: a0512833-9ead-42ff-849b-e26839529acb\n"
+                          "Dokumente mit eEB-Anforderung: 1\n"
+                          "  1. Verfügung vom 14.03.2024 | Typ: 001 | Datum: 14.03.2024\n");
+
+  const TCliRun Failed = Run({"show", NoEeb});
+  EXPECT_EQ(Failed.Exit, 1);
+  EXPECT_EQ(Failed.Out, "");
+  EXPECT_EQ(Failed.Err, NoEeb + ": Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.\n");
+
+  const TJson All = RunJson({"show", "--json", Sample, NoEeb, Path("fehlt.xml")}, 1);
+  ASSERT_EQ(All.size(), 3u);
+  const TJson& Read = All[0];
+  EXPECT_EQ(Read.at("datei"), Sample);
+  EXPECT_EQ(Read.at("ok"), true);
+  EXPECT_TRUE(Read.at("fehler").is_null());
+  EXPECT_EQ(Read.at("absender"), TJson::parse(R"J({"art": "gericht", "wert": "K1101", "listVersion": "3.6",
+      "name": "Amtsgericht Hamburg", "text": "Amtsgericht Hamburg (K1101)"})J"));
+  EXPECT_EQ(Read.at("empfaenger").at("art"), "sonstige");
+  EXPECT_EQ(Read.at("aktenzeichenAbsender"), "1 C 23/24");
+  EXPECT_EQ(Read.at("aktenzeichenEmpfaenger"), "AZ-1");
+  EXPECT_EQ(Read.at("erstellt"), "2024-03-14T10:12:00+01:00");
+  EXPECT_EQ(Read.at("nachrichtenId"), "a0512833-9ead-42ff-849b-e26839529acb");
+  EXPECT_EQ(Read.at("dokumente"), TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "typ": "001",
+      "datum": "2024-03-14"}])J"));
+  EXPECT_EQ(All[1].at("ok"), false);
+  EXPECT_EQ(All[1].at("fehler").at("art"), "kein-eeb-angefordert");
+  EXPECT_FALSE(All[1].contains("absender"));
+  EXPECT_EQ(All[2].at("fehler").at("art"), "datei-nicht-gefunden");
+  EXPECT_EQ(All[2].at("fehler").at("text"), "XJustiz-Datei nicht gefunden: " + Path("fehlt.xml"));
+}
+
+TEST_F(Cli, ConfirmsWithEveryOption) {
+  const std::string Input = CopyOfSample("Eingang Ä/anforderung ü.xml");
+  const std::string Xml = Path("Aus gang/antwort.xml"), Pdf = Path("Aus gang/antwort.pdf");
+  WriteBytes(Xml, "earlier answer");
+  WriteBytes(Pdf, "its report");
+  const TJson All = RunJson({"confirm", "--date", "03.11.2026", "--deviating-recipient", "--no-pdf", "--yes", "--json",
+                             "-o", Xml, "--", Input},
+                            0);
+  ASSERT_EQ(All.size(), 1u);
+  const TJson& One = All[0];
+  EXPECT_EQ(One.at("ok"), true);
+  EXPECT_EQ(One.at("entscheidung"), "bestaetigt");
+  EXPECT_EQ(One.at("empfangsdatum"), "2026-11-03");
+  EXPECT_EQ(One.at("ausgabe"), Xml);
+  EXPECT_EQ(One.at("geschrieben"), TJson::array({Xml}));
+  // The report of the answer replaced would contradict this one.
+  EXPECT_EQ(One.at("geloescht"), TJson::array({Pdf}));
+  EXPECT_EQ(Arts(One.at("fragen")), (std::vector<std::string>{"ausgabename", "dateien-ersetzen"}));
+  const std::string Bytes = ReadBytes(Xml);
+  EXPECT_THAT(Bytes, HasSubstr("<tns:empfangsbestaetigung>2026-11-03</tns:empfangsbestaetigung>"));
+  EXPECT_THAT(Bytes, HasSubstr("<tns:zustellungsempfaenger.abweichend>true<"));
+  ExpectValid(Xml);
+  EXPECT_FALSE(fs::exists(Pdf));
+
+  // Every form of the date names the same day; "heute" is today.
+  const std::pair<const char*, std::string> Dates[] = {
+      {"3.11.2026", "2026-11-03"}, {"2026-11-03", "2026-11-03"}, {"heute", FormatIsoDate(TodayLocal())}};
+  int N = 0;
+  for (const auto& [Typed, Iso] : Dates) {
+    const std::string Out = Path("datum" + std::to_string(++N) + "/xjustiz_nachricht.xml");
+    const TCliRun R = Run({"confirm", Input, "--date=" + std::string(Typed), "-o", Out});
+    EXPECT_EQ(R.Exit, 0) << Typed << R.Err;
+    EXPECT_EQ(R.Out, Input + ": Empfang zum " + Iso.substr(8, 2) + "." + Iso.substr(5, 2) + "." + Iso.substr(0, 4) +
+                         " bestätigt: " + Out + ", " + Path("datum" + std::to_string(N) + "/xjustiz_nachricht.pdf") +
+                         "\n");
+    EXPECT_THAT(ReadBytes(Out), HasSubstr("<tns:empfangsbestaetigung>" + Iso + "<")) << Typed;
+    ExpectValid(Out);
+    EXPECT_TRUE(PassesQpdfCheck(Path("datum" + std::to_string(N) + "/xjustiz_nachricht.pdf")));
+  }
+}
+
+TEST_F(Cli, RefusesWithEveryOption) {
+  const std::string Input = CopyOfSample("in/anforderung.xml");
+  WriteBytes(Path("grund ö.txt"), "\xEF\xBB\xBF  Anlage 3 fehlt\r\n– bitte erneut senden \n");
+  const TJson All = RunJson({"refuse", "--reason", "2", "--text-file", Path("grund ö.txt"), "--deviating-recipient",
+                             "--yes", "--json", Input, "--output-dir", Path("aus")},
+                            0);
+  const std::string Folder = Path("aus/" + SampleFolder);
+  ASSERT_EQ(All.size(), 1u);
+  EXPECT_EQ(All[0].at("entscheidung"), "abgelehnt");
+  EXPECT_EQ(All[0].at("ablehnungsgrund"), "2");
+  EXPECT_FALSE(All[0].contains("empfangsdatum"));
+  EXPECT_EQ(All[0].at("geschrieben"),
+            TJson::array({Folder + "/xjustiz_nachricht.xml", Folder + "/xjustiz_nachricht.pdf"}));
+  EXPECT_TRUE(All[0].at("fragen").empty());
+  const std::string Bytes = ReadBytes(Folder + "/xjustiz_nachricht.xml");
+  EXPECT_THAT(Bytes, HasSubstr("<code>2</code>"));
+  EXPECT_THAT(Bytes, HasSubstr("<tns:stoerungsGrund>Anlage 3 fehlt\r\n- bitte erneut senden</tns:stoerungsGrund>"));
+  EXPECT_THAT(Bytes, HasSubstr("<tns:zustellungsempfaenger.abweichend>true<"));
+  EXPECT_THAT(Bytes, Not(HasSubstr("empfangsbestaetigung")));
+  ExpectValid(Folder + "/xjustiz_nachricht.xml");
+  EXPECT_TRUE(PassesQpdfCheck(Folder + "/xjustiz_nachricht.pdf"));
+
+  // "Sonstige" with its text from standard input, asked about and answered by --yes.
+  WriteBytes(Path("stdin.txt"), "Zustellung an die Kanzlei Müller");
+  const TCliRun R = Run({"refuse", "--reason=4", "--text-file", "-", "--no-pdf", "--yes", Input, "-o",
+                         Path("sonstige/xjustiz_nachricht.xml")},
+                        Path("stdin.txt"));
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(R.Out, Input + ": abgelehnt (Grund 4: Sonstige): " + Path("sonstige/xjustiz_nachricht.xml") + "\n");
+  EXPECT_THAT(
+      ReadBytes(Path("sonstige/xjustiz_nachricht.xml")),
+      HasSubstr("<code>4</code>\r\n            </tns:stoerungsID>\r\n            <tns:stoerungsGrund>Zustellung "
+                "an die Kanzlei Müller<"));
+  ExpectValid(Path("sonstige/xjustiz_nachricht.xml"));
+}
+
+// A folder stands for its *.xml files, not those below it; a batch goes on past failed requests and
+// prints one line per request; two requests never share a folder; an earlier run's answer is replaced only
+// with --yes.
+TEST_F(Cli, AnswersAFolderGoingOnPastFailures) {
+  CopyOfSample("posteingang/a.xml");
+  CopyOfSample("posteingang/b.xml");
+  WriteBytes(Path("posteingang/c.xml"), ReadBytes(NoEeb));
+  WriteBytes(Path("posteingang/d.xml"), ReadBytes(Sample));
+  WriteBytes(Path("posteingang/notiz.txt"), "no request");
+  CopyOfSample("posteingang/unten/e.xml");
+  ASSERT_EQ(::chmod(Path("posteingang/d.xml").c_str(), 0), 0);
+  // Root reads any file: the program then runs as the user nobody, from a copy it may execute.
+  std::vector<std::string> AsNobody;
+  std::string Program = EEB_CLI;
+  if (::geteuid() == 0) {
+    AsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    fs::create_directories(Path("bin"));
+    fs::copy(fs::path(EEB_CLI).parent_path() / "codelisten_typ3", Path("bin/codelisten_typ3"),
+             fs::copy_options::recursive);
+    fs::copy_file(EEB_CLI, Path("bin/tandor_eeb_cli"));
+    Program = Path("bin/tandor_eeb_cli");
+    for (const auto& E : fs::recursive_directory_iterator(Dir))
+      ::chmod(E.path().c_str(), E.is_directory() ? 0755 : 0644);
+    ::chmod(Program.c_str(), 0755);
+    ::chmod(Path("posteingang/d.xml").c_str(), 0);
+    ::chmod(Dir.c_str(), 0777);
+  }
+  const std::string In = Path("posteingang");
+  const TCliRun R =
+      Run({"confirm", "--date", "heute", In, "--output-dir", Path("ausgang")}, "/dev/null", Program, AsNobody);
+  EXPECT_EQ(R.Exit, 1);
+  const std::string First = Path("ausgang/" + SampleFolder), Second = First + "_2";
+  const std::string Day = FormatGermanDate(TodayLocal());
+  EXPECT_EQ(Lines(R.Out),
+            (std::vector<std::string>{In + "/a.xml: Empfang zum " + Day + " bestätigt: " + First +
+                                          "/xjustiz_nachricht.xml, " + First + "/xjustiz_nachricht.pdf",
+                                      In + "/b.xml: Empfang zum " + Day + " bestätigt: " + Second +
+                                          "/xjustiz_nachricht.xml, " + Second + "/xjustiz_nachricht.pdf"}));
+  const std::vector<std::string> Errors = Lines(R.Err);
+  ASSERT_EQ(Errors.size(), 2u) << R.Err;
+  EXPECT_EQ(Errors[0], In + "/c.xml: nicht beantwortet: Für diese Nachricht ist kein elektronisches "
+                            "Empfangsbekenntnis angefordert.");
+  EXPECT_THAT(Errors[1], StartsWith(In + "/d.xml: nicht beantwortet: Cannot open file \"" + In + "/d.xml\". "));
+  const std::string Written = "ausgang\nausgang/" + SampleFolder + "\nausgang/" + SampleFolder +
+                              "/xjustiz_nachricht.pdf\nausgang/" + SampleFolder + "/xjustiz_nachricht.xml\nausgang/" +
+                              SampleFolder + "_2\nausgang/" + SampleFolder + "_2/xjustiz_nachricht.pdf\nausgang/" +
+                              SampleFolder + "_2/xjustiz_nachricht.xml\n";
+  EXPECT_THAT(Listing(), HasSubstr(Written));
+  for (const std::string& F : {First, Second}) {
+    ExpectValid(F + "/xjustiz_nachricht.xml");
+    EXPECT_TRUE(PassesQpdfCheck(F + "/xjustiz_nachricht.pdf"));
+  }
+
+  // The same batch again: the answers there are not replaced without --yes.
+  fs::remove(Path("posteingang/d.xml"));
+  const std::string Before = Listing();
+  const TJson Again = RunJson({"confirm", "--date", "heute", "--json", In, "--output-dir", Path("ausgang")}, 1);
+  ASSERT_EQ(Again.size(), 3u);
+  for (const int I : {0, 1}) {
+    EXPECT_EQ(Again[I].at("fehler").at("art"), "frage-ohne-yes") << I;
+    EXPECT_EQ(Arts(Again[I].at("fragen")), std::vector<std::string>{"dateien-ersetzen"}) << I;
+    EXPECT_TRUE(Again[I].at("geschrieben").empty());
+  }
+  EXPECT_EQ(Again[2].at("fehler").at("art"), "kein-eeb-angefordert");
+  EXPECT_TRUE(Again[2].at("ausgabe").is_null());
+  EXPECT_EQ(Listing(), Before);
+}
+
+struct TUsageCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@x": x inside the test's folder
+  const char* Message;            // what the error output says
+};
+
+void PrintTo(const TUsageCase& C, std::ostream* AOut) { *AOut << C.Name; }
+
+class CliUsage : public Cli, public ::testing::WithParamInterface<TUsageCase> {};
+
+TEST_P(CliUsage, ExitsWithTwoSaysWhyAndWritesNothing) {
+  CopyOfSample("in/a.xml");
+  CopyOfSample("in/b.xml");
+  std::vector<std::string> Args;
+  for (const std::string& A : GetParam().Args) Args.push_back(A.starts_with("@") ? Path(A.substr(1)) : A);
+  const std::string Before = Listing();
+  const TCliRun R = Run(Args);
+  EXPECT_EQ(R.Exit, 2);
+  EXPECT_EQ(R.Out, "");
+  EXPECT_THAT(R.Err, StartsWith(std::string("tandor_eeb_cli: ") + GetParam().Message));
+  EXPECT_THAT(R.Err, ::testing::EndsWith("\nHilfe: tandor_eeb_cli --help\n"));
+  EXPECT_EQ(Listing(), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliUsage,
+    ::testing::Values(
+        TUsageCase{"Nothing", {}, "Es fehlt ein Befehl"},
+        TUsageCase{"UnknownCommand", {"bestaetigen", "@in/a.xml"}, "Unbekannter Befehl „bestaetigen“"},
+        TUsageCase{"UnknownOption", {"show", "--pdf", "@in/a.xml"}, "Unbekannte Option „--pdf“"},
+        TUsageCase{"OptionOfAnotherCommand",
+                   {"refuse", "--reason", "1", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Option --date gibt es beim Befehl refuse nicht."},
+        TUsageCase{"NoFile", {"show", "--json"}, "Es fehlt die Datei des Gerichts"},
+        TUsageCase{"NoDate", {"confirm", "@in/a.xml", "-o", "@o.xml"}, "confirm braucht das Empfangsdatum"},
+        TUsageCase{"ImpossibleDate",
+                   {"confirm", "--date", "31.11.2026", "@in/a.xml", "-o", "@o.xml"},
+                   "Ungültiges Datum „31.11.2026“"},
+        TUsageCase{"DateTwice",
+                   {"confirm", "--date", "heute", "--date", "01.01.2026", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Option --date ist mehrfach angegeben."},
+        TUsageCase{"DateWithoutValue",
+                   {"confirm", "@in/a.xml", "-o", "@o.xml", "--date"},
+                   "Der Option --date fehlt ihr Wert."},
+        TUsageCase{"NoReason", {"refuse", "@in/a.xml", "-o", "@o.xml"}, "refuse braucht den Ablehnungsgrund"},
+        TUsageCase{"UnknownReason",
+                   {"refuse", "--reason", "5", "@in/a.xml", "-o", "@o.xml"},
+                   "Unbekannter Ablehnungsgrund „5“. Erlaubt sind 1, 2, 3, 4."},
+        TUsageCase{"TextTwice",
+                   {"refuse", "--reason", "4", "--text", "x", "--text-file", "@in/a.xml", "@in/a.xml", "-o", "@o.xml"},
+                   "Geben Sie die Begründung entweder mit --text oder mit --text-file an"},
+        TUsageCase{"TextFileMissing",
+                   {"refuse", "--reason", "4", "--text-file", "@fehlt.txt", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Begründung kann nicht gelesen werden"},
+        TUsageCase{"TextNotUtf8",
+                   {"refuse", "--reason", "2", "--text", "Gr\xFC\xDF", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Begründung ist kein gültiger UTF-8-Text."},
+        TUsageCase{"NoOutput", {"confirm", "--date", "heute", "@in/a.xml"}, "Wohin soll die Antwort?"},
+        TUsageCase{"BothOutputs",
+                   {"confirm", "--date", "heute", "@in/a.xml", "-o", "@o.xml", "--output-dir", "@o"},
+                   "Geben Sie entweder -o oder --output-dir an"},
+        TUsageCase{"OneOutputForTwoFiles",
+                   {"confirm", "--date", "heute", "@in/a.xml", "@in/b.xml", "-o", "@o.xml"},
+                   "-o gilt für genau eine Datei"},
+        TUsageCase{"OneOutputForAFolder",
+                   {"confirm", "--date", "heute", "@in", "-o", "@o.xml"},
+                   "-o gilt für genau eine Datei"},
+        TUsageCase{"FlagWithValue",
+                   {"confirm", "--yes=1", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Option --yes nimmt keinen Wert."}),
+    [](const auto& I) { return std::string(I.param.Name); });
+
+struct TQuestionCase {
+  const char* Name;
+  std::vector<std::string> Args;  // before FILE; "@x": x inside the test's folder
+  const char* Earlier;            // a file there before, inside the test's folder, or nullptr
+  const char* Question;
+};
+
+void PrintTo(const TQuestionCase& C, std::ostream* AOut) { *AOut << C.Name; }
+
+class CliQuestions : public Cli, public ::testing::WithParamInterface<TQuestionCase> {};
+
+// Without --yes no question counts as answered: the request is not answered, and nothing is written.
+TEST_P(CliQuestions, AreNeverTakenForYes) {
+  const TQuestionCase& C = GetParam();
+  const std::string Input = CopyOfSample("in/a.xml");
+  if (C.Earlier) WriteBytes(Path(C.Earlier), "earlier");
+  std::vector<std::string> Args;
+  for (const std::string& A : C.Args) Args.push_back(A.starts_with("@") ? Path(A.substr(1)) : A);
+  Args.push_back("--json");
+  Args.push_back(Input);
+  const std::string Before = Listing();
+  const TJson All = RunJson(Args, 1);
+  ASSERT_EQ(All.size(), 1u);
+  EXPECT_EQ(All[0].at("ok"), false);
+  EXPECT_EQ(All[0].at("fehler").at("art"), "frage-ohne-yes");
+  EXPECT_EQ(Arts(All[0].at("fragen")), std::vector<std::string>{C.Question});
+  EXPECT_THAT(All[0].at("fehler").at("text").get<std::string>(),
+              HasSubstr(All[0].at("fragen")[0].at("text").get<std::string>()));
+  EXPECT_TRUE(All[0].at("geschrieben").empty());
+  EXPECT_EQ(Listing(), Before);
+}
+
+const std::string Tomorrow = FormatGermanDate(TodayLocal() + 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliQuestions,
+    ::testing::Values(
+        TQuestionCase{"OtherName", {"confirm", "--date", "heute", "-o", "@out/antwort.xml"}, nullptr, "ausgabename"},
+        TQuestionCase{"EarlierAnswer",
+                      {"confirm", "--date", "heute", "-o", "@out/xjustiz_nachricht.xml"},
+                      "out/xjustiz_nachricht.xml",
+                      "dateien-ersetzen"},
+        TQuestionCase{"EarlierAnswerInItsFolder",
+                      {"confirm", "--date", "heute", "--output-dir", "@out"},
+                      "out/1_C_23_24_a0512833/xjustiz_nachricht.xml",
+                      "dateien-ersetzen"},
+        TQuestionCase{"FutureDate",
+                      {"confirm", "--date", Tomorrow, "-o", "@out/xjustiz_nachricht.xml"},
+                      nullptr,
+                      "empfangsdatum-in-zukunft"},
+        TQuestionCase{"DateBeforeTheCourtsMessage",
+                      {"confirm", "--date", "13.03.2024", "-o", "@out/xjustiz_nachricht.xml"},
+                      nullptr,
+                      "empfangsdatum-vor-nachricht"},
+        TQuestionCase{"OtherReason",
+                      {"refuse", "--reason", "4", "--text", "Anlage fehlt", "-o", "@out/xjustiz_nachricht.xml"},
+                      nullptr,
+                      "ablehnungsgrund-sonstige"}),
+    [](const auto& I) { return std::string(I.param.Name); });
+
+// A batch whose output is one of its own requests: the answer to the first replaces the second's file
+// (asked, and answered by --yes) before the second is answered, which is then refused as changed.
+TEST_F(Cli, RefusesACourtFileChangedSinceItWasRead) {
+  const std::string First = CopyOfSample("in/a.xml");
+  const std::string Second = CopyOfSample("aus/" + SampleFolder + "/xjustiz_nachricht.xml");
+  const TJson All =
+      RunJson({"confirm", "--date", "heute", "--yes", "--json", "--output-dir", Path("aus"), First, Second}, 1);
+  ASSERT_EQ(All.size(), 2u);
+  EXPECT_EQ(All[0].at("ok"), true);
+  EXPECT_EQ(All[0].at("geschrieben")[0], Second);
+  EXPECT_EQ(All[1].at("fehler").at("art"), "datei-geaendert");
+  EXPECT_EQ(All[1].at("fehler").at("text"),
+            "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.");
+  EXPECT_TRUE(All[1].at("geschrieben").empty());
+  EXPECT_FALSE(fs::exists(Path("aus/" + SampleFolder + "_2")));
+  ExpectValid(Second);
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"confirm", "--date", "x", "--help"}}) {
+    const TCliRun R = Run(Args);
+    EXPECT_EQ(R.Exit, 0);
+    EXPECT_EQ(R.Err, "");
+    EXPECT_THAT(R.Out, StartsWith("Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"));
+    EXPECT_THAT(R.Out, HasSubstr("\n  2  falscher Aufruf\n"));
+  }
+  const TCliRun V = Run({"--version"});
+  EXPECT_EQ(V.Exit, 0);
+  EXPECT_EQ(V.Out, std::string("tandor_eeb_cli ") + ProgramVersion + "\n");
+}
+
+}  // namespace
+}  // namespace eeb::test
