@@ -127,15 +127,21 @@ TEEBCheck AnswerErrors(const TEEBRequest* ARequest, const TEEBCreateOptions& AOp
   return R;
 }
 
+// Names every file the answer replaces, and the report of the earlier answer it deletes.
 std::string ReplaceQuestion(const TReplacedFiles& AFiles) {
-  std::string R = AFiles.Replaced.size() == 1 ? "Die Datei existiert bereits:" : "Diese Dateien existieren bereits:";
-  for (const std::string& F : AFiles.Replaced) R += "\r\n" + F;
-  for (const std::string& F : AFiles.Removed)
-    R += "\r\n\r\nDer Bericht daneben gehört zur alten Antwort und wird gelöscht, weil kein neuer erstellt wird:\r\n" +
-         F;
-  R += AFiles.Replaced.size() == 1 ? "\r\n\r\nSoll sie überschrieben werden?"
-                                   : "\r\n\r\nSollen sie überschrieben werden?";
-  return R;
+  constexpr std::string_view Paragraph = "\r\n\r\n", LineBreak = "\r\n";
+  std::string R;
+  if (!AFiles.Replaced.empty())
+    R += AFiles.Replaced.size() == 1 ? "Diese Datei gibt es bereits; sie wird überschrieben:"
+                                     : "Diese Dateien gibt es bereits; sie werden überschrieben:";
+  for (const std::string& F : AFiles.Replaced) R.append(LineBreak).append(F);
+  for (const std::string& F : AFiles.Removed) {
+    if (!R.empty()) R += Paragraph;
+    R.append("Dieser Bericht gehört zur bisherigen Antwort und wird gelöscht, weil kein neuer Bericht erstellt wird:")
+        .append(LineBreak)
+        .append(F);
+  }
+  return R.append(Paragraph).append("Trotzdem speichern?");
 }
 
 std::string ReceiptDateQuestion(const TEEBCreateOptions& AOptions, const std::string& AWhy) {

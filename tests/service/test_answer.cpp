@@ -210,9 +210,11 @@ TEST_F(Answer, QuestionsNameTheNameTheFilesAndTheDates) {
   EXPECT_EQ(Check.Questions[0].Text,
             "Das Gericht erwartet die Antwort unter dem Namen xjustiz_nachricht.xml. Trotzdem unter dem Namen "
             "„antwort“ speichern?");
-  EXPECT_THAT(Check.Questions[1].Text, StartsWith("Die Datei existiert bereits:\r\n" + Out("antwort").XmlFile));
-  EXPECT_THAT(Check.Questions[1].Text,
-              HasSubstr("gelöscht, weil kein neuer erstellt wird:\r\n" + Out("antwort").PdfFile));
+  EXPECT_EQ(Check.Questions[1].Text, "Diese Datei gibt es bereits; sie wird überschrieben:\r\n" +
+                                         Out("antwort").XmlFile +
+                                         "\r\n\r\nDieser Bericht gehört zur bisherigen Antwort und wird gelöscht, weil "
+                                         "kein neuer Bericht erstellt wird:\r\n" +
+                                         Out("antwort").PdfFile + "\r\n\r\nTrotzdem speichern?");
   EXPECT_EQ(Check.Questions[2].Text,
             "Das Empfangsdatum 13.03.2024 liegt vor dem Erstellungsdatum der Nachricht des Gerichts (14.03.2024). "
             "Trotzdem erstellen?");
