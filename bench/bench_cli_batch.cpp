@@ -8,7 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,21 +35,21 @@ constexpr double MicrosPerSecond = 1e6;
 constexpr double Bound = 1.5;  // what one answer may cost against the floor
 
 struct TCost {
-  double Wall = 0, Cpu = 0;  // seconds
+  double Wall = 0, User = 0, System = 0;  // seconds
 };
 
-double CpuSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
-}
+double Seconds(const timeval& ATime) { return static_cast<double>(ATime.tv_sec) + ATime.tv_usec / MicrosPerSecond; }
 
 template <typename TWork>
 TCost Timed(TWork AWork) {
+  rusage Before{}, After{};
+  getrusage(RUSAGE_SELF, &Before);
   const auto Wall = std::chrono::steady_clock::now();
-  const double Cpu = CpuSeconds();
   AWork();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall).count(), CpuSeconds() - Cpu};
+  const double Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall).count();
+  getrusage(RUSAGE_SELF, &After);
+  return {Elapsed, Seconds(After.ru_utime) - Seconds(Before.ru_utime),
+          Seconds(After.ru_stime) - Seconds(Before.ru_stime)};
 }
 
 std::string Slurp(const std::string& APath) {
@@ -127,27 +128,33 @@ int main(int argc, char** argv) {
   const std::size_t PdfSize = fs::file_size(Sample / "xjustiz_nachricht.pdf");
   fs::remove_all(Work / "erste");
 
-  std::vector<double> OursWall, OursCpu, FloorWall, FloorCpu;
+  std::vector<double> OursWall, OursUser, OursSystem, FloorWall, FloorUser, FloorSystem;
   for (int R = 0; R < Rounds; ++R) {
     const TCost Ours = Timed([&] { AnswerBatch(Work / "eingang", Work / "aus", Today); });
     fs::remove_all(Work / "aus");
     const TCost Bare = Timed([&] { Floor(Files, Work / "aus", XmlSize, PdfSize); });
     fs::remove_all(Work / "aus");
     OursWall.push_back(Ours.Wall);
-    OursCpu.push_back(Ours.Cpu);
+    OursUser.push_back(Ours.User);
+    OursSystem.push_back(Ours.System);
     FloorWall.push_back(Bare.Wall);
-    FloorCpu.push_back(Bare.Cpu);
+    FloorUser.push_back(Bare.User);
+    FloorSystem.push_back(Bare.System);
   }
   fs::remove_all(Work);
 
   const auto PerAnswer = [Requests](double ASeconds) { return ASeconds * MicrosPerSecond / Requests; };
-  const double Wall = Median(OursWall) / Median(FloorWall), Cpu = Median(OursCpu) / Median(FloorCpu);
+  const double Wall = Median(OursWall) / Median(FloorWall);
+  const double OursCpu = Median(OursUser) + Median(OursSystem), FloorCpu = Median(FloorUser) + Median(FloorSystem);
   std::printf("%d requests of 3.7 KB, each answered with its report (%zu + %zu bytes), medians of %d rounds\n",
               Requests, XmlSize, PdfSize, Rounds);
   std::printf("per answer, wall clock: tandor_eeb_cli %.0f us, floor %.0f us, ratio %.2f (at most %.1f)\n",
               PerAnswer(Median(OursWall)), PerAnswer(Median(FloorWall)), Wall, Bound);
-  std::printf("per answer, CPU time:   tandor_eeb_cli %.0f us, floor %.0f us, ratio %.2f\n", PerAnswer(Median(OursCpu)),
-              PerAnswer(Median(FloorCpu)), Cpu);
+  std::printf(
+      "per answer, CPU time:   tandor_eeb_cli %.0f us (user %.0f, system %.0f), floor %.0f us (user %.0f, "
+      "system %.0f), ratio %.2f\n",
+      PerAnswer(OursCpu), PerAnswer(Median(OursUser)), PerAnswer(Median(OursSystem)), PerAnswer(FloorCpu),
+      PerAnswer(Median(FloorUser)), PerAnswer(Median(FloorSystem)), OursCpu / FloorCpu);
   std::printf("first batch of the process, with loading schema and court list: %.0f us wall per answer\n",
               PerAnswer(First.Wall));
   return Wall <= Bound ? 0 : 1;

@@ -47,15 +47,21 @@ std::string CourtListVersionFor(const TEEBRequestData& AData) {
   return std::string(CourtListDefaultVersion);
 }
 
-// Both names lead to one file: by the same spelling, another spelling or a link.
+// Both names lead to one file: by the same spelling, another spelling or a link. Two files that exist are
+// one when the system says so; a name that exists and one that does not are never one; two names of files
+// still to be written are one when they resolve to the same path.
 bool SameFile(const std::string& A, const std::string& B) {
   namespace fs = std::filesystem;
-  std::error_code Ec1, Ec2;
-  const fs::path PA = fs::weakly_canonical(fs::absolute(A, Ec1), Ec1);
-  const fs::path PB = fs::weakly_canonical(fs::absolute(B, Ec2), Ec2);
-  if (!Ec1 && !Ec2 && PA == PB) return true;
-  std::error_code Ec3;
-  return fs::equivalent(A, B, Ec3) && !Ec3;
+  std::error_code EcA, EcB;
+  const bool ExistsA = fs::exists(A, EcA), ExistsB = fs::exists(B, EcB);
+  if (ExistsA && ExistsB) {
+    std::error_code Ec;
+    return fs::equivalent(A, B, Ec) && !Ec;
+  }
+  if (ExistsA != ExistsB) return false;
+  const fs::path PA = fs::weakly_canonical(fs::absolute(A, EcA), EcA);
+  const fs::path PB = fs::weakly_canonical(fs::absolute(B, EcB), EcB);
+  return !EcA && !EcB && PA == PB;
 }
 
 // Something other than a folder is there: writing replaces it.
