@@ -10,6 +10,7 @@
 #include "eeb/uEEBRun.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uText.h"
+#include "eeb/uXJustiz.h"
 
 namespace eeb::cli {
 
@@ -17,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name the court's system expects for the return message.
-constexpr std::string_view AnswerFileName = "xjustiz_nachricht.xml";
 constexpr std::string_view XmlExtension = ".xml";
 // Enough of a court's file number to recognise it; keeps folder names far below the systems' limits.
 constexpr std::size_t FileNumberChars = 64;
@@ -169,7 +168,7 @@ void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateT
     R.XmlFile =
         AArgs.Output.empty()
             ? JoinPath(JoinPath(AbsolutePath(AArgs.OutputDir), UniqueName(AnswerFolderName(R.Request->Data), Used)),
-                       std::string(AnswerFileName))
+                       std::string(MessageFileName))
             : AbsolutePath(AArgs.Output);
   }
   for (TCliResult& R : AResults)

@@ -22,9 +22,15 @@ namespace eeb {
 
 namespace {
 
-// The name the court's system expects for the return message.
-constexpr std::string_view CourtFileName = "xjustiz_nachricht.xml";
 constexpr std::size_t IsoDateLength = std::string_view("yyyy-mm-dd").size();
+
+// The decision's errors in the words the window has always used; the command line says the same.
+constexpr std::string_view NoRequestChosenMessage = "Bitte zuerst die eingehende XJustiz-Datei auswählen.";
+constexpr std::string_view NoReasonChosenMessage = "Bitte wählen Sie einen Ablehnungsgrund aus.";
+
+std::string RefusalTextMissingMessage(std::string_view AReasonLabel) {
+  return "Bitte geben Sie beim Ablehnungsgrund „" + std::string(AReasonLabel) + "“ eine Begründung ein.";
+}
 
 constexpr std::string_view RequestChangedMessage =
     "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.";
@@ -92,16 +98,23 @@ void CheckReceiptDate(const TEEBCreateOptions& AOptions, TEEBCheck& ACheck) {
   if (!AOptions.Accepted) return;  // a refusal carries no receipt date
   try {
     CheckDateTime(AOptions.ReceiptDate);
-  } catch (const Exception& E) {
-    ACheck.Errors.push_back({TEEBErrorKind::ekInvalidReceiptDate, E.what()});
+  } catch (const Exception&) {
+    ACheck.Errors.push_back({TEEBErrorKind::ekInvalidReceiptDate, std::string(InvalidReceiptDateMessage)});
   }
 }
 
+// The writer's rule, told as the user needs it: a reason not chosen, or one that needs its text.
 void CheckReason(const TEEBCreateOptions& AOptions, TEEBCheck& ACheck) {
   try {
     CheckRefusal(AOptions);
   } catch (const Exception& E) {
-    AddError(ACheck, E);
+    const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
+    if (E.Kind() == TEEBErrorKind::ekRefusalTextMissing && Reason)
+      ACheck.Errors.push_back({E.Kind(), RefusalTextMissingMessage(Reason->Label)});
+    else if (E.Kind() == TEEBErrorKind::ekNoRefusalReason && IsBlank(AOptions.RejectionCode))
+      ACheck.Errors.push_back({E.Kind(), std::string(NoReasonChosenMessage)});
+    else
+      AddError(ACheck, E);
   }
 }
 
@@ -326,7 +339,7 @@ void CheckOutputPaths(const std::string& AInputFile, const TEEBOutput& AOutput, 
 
 TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions) {
   TEEBCheck R;
-  if (!ARequest) R.Errors.push_back({TEEBErrorKind::ekNoInput, std::string(NoInputFileMessage)});
+  if (!ARequest) R.Errors.push_back({TEEBErrorKind::ekNoInput, std::string(NoRequestChosenMessage)});
   CheckReceiptDate(AOptions, R);
   CheckReason(AOptions, R);
   if (ARequest) CheckTexts(*ARequest, AOptions, R);
@@ -338,9 +351,9 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
   TEEBCheck R = AnswerErrors(ARequest, AOptions, AOutput);
   if (!R.Errors.empty()) return R;  // nothing to ask about an answer that cannot be written
   const std::string_view Name = FileNamePart(AOutput.XmlFile);
-  if (Name != CourtFileName)
+  if (Name != MessageFileName)
     R.Questions.push_back({TEEBQuestionKind::qkOutputName,
-                           "Das Gericht erwartet die Antwort unter dem Namen " + std::string(CourtFileName) +
+                           "Das Gericht erwartet die Antwort unter dem Namen " + std::string(MessageFileName) +
                                ". Trotzdem unter dem Namen „" + std::string(Name) + "“ speichern?"});
   const TReplacedFiles Replaced = ReplacedFiles(ARequest->Path, AOutput, AOptions);
   if (!Replaced.Replaced.empty() || !Replaced.Removed.empty())

@@ -17,6 +17,10 @@
 
 namespace eeb {
 
+// The decision's error for a receipt date that is no whole date; a front end may show it as a hint.
+inline constexpr std::string_view InvalidReceiptDateMessage =
+    "Bitte geben Sie das Empfangsdatum als Tag.Monat.Jahr ein, zum Beispiel 03.11.2026.";
+
 // The court's request as read once, with everything shown or written from it.
 struct TEEBRequest {
   std::string Path;  // as given to ReadRequest

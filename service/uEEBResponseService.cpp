@@ -2,6 +2,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
+#include "eeb/uEEBResponseWriter.h"
 #include "eeb/uEEBRun.h"
 #include "service/uEEBAnswer.h"
 
@@ -18,7 +19,9 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
   } catch (const Exception& E) {
     throw EEEBServiceError(E.what(), TEEBErrorKind::ekInvalidReceiptDate);
   }
-  CreateAnswer(ReadRequest(AInputXJustizFile), AOptions, Output, NewRun());
+  const TEEBRequest Request = ReadRequest(AInputXJustizFile);
+  CheckRefusal(AOptions);  // in the words this call has always used; callers may match them
+  CreateAnswer(Request, AOptions, Output, NewRun());
 }
 
 void TEEBService::CheckOutputPaths(const std::string& AInputXJustizFile, const std::string& AOutputXmlFile,

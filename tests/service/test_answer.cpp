@@ -199,6 +199,38 @@ INSTANTIATE_TEST_SUITE_P(
                    {Q::qkOutputName, Q::qkReplaceFiles, Q::qkOtherReason}}),
     [](const auto& I) { return std::string(I.param.Name); });
 
+// The decision's errors in the words the window has always used, so the command line says them too.
+TEST_F(Answer, DecisionErrorsInTheWindowsWords) {
+  const TEEBRequest Request = ReadRequest(Input);
+  const struct {
+    const TEEBRequest* Chosen;
+    TEEBCreateOptions Decision;
+    std::string Text;
+  } Cases[] = {
+      {nullptr, Confirmation(Today), "Bitte zuerst die eingehende XJustiz-Datei auswählen."},
+      {&Request, Confirmation(NoDate),
+       "Bitte geben Sie das Empfangsdatum als Tag.Monat.Jahr ein, zum Beispiel 03.11.2026."},
+      {&Request, Confirmation(1e12), std::string(InvalidReceiptDateMessage)},
+      {&Request, Refusing("", "Text"), "Bitte wählen Sie einen Ablehnungsgrund aus."},
+      {&Request, Refusing("9", ""), "Ungültiger Ablehnungscode: 9"},
+      {&Request, Refusing("4", " \t "), "Bitte geben Sie beim Ablehnungsgrund „Sonstige“ eine Begründung ein."},
+      {&Request, Refusing("2", "Anlage für Жуков fehlt"),
+       "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+  };
+  for (const auto& C : Cases) {
+    const TEEBCheck Check = CheckDecision(C.Chosen, C.Decision);
+    ASSERT_FALSE(Check.Errors.empty()) << C.Text;
+    EXPECT_EQ(Check.Errors.front().Text, C.Text);
+  }
+  // The one-call service keeps the words its callers know.
+  try {
+    TEEBService::CreateResponseFile(Input, Out().XmlFile, Out().PdfFile, Refusing("4", ""));
+    ADD_FAILURE() << "written";
+  } catch (const EEEBServiceError& E) {
+    EXPECT_STREQ(E.what(), "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden.");
+  }
+}
+
 // The questions name what they are about, in the words the window has always used.
 TEST_F(Answer, QuestionsNameTheNameTheFilesAndTheDates) {
   const TEEBRequest Request = ReadRequest(Input);
