@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,14 +38,12 @@
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
-#include "eeb/uEEBRequestReader.h"
-#include "eeb/uFileInput.h"
-#include "service/uEEBResponseService.h"
+#include "eeb/uEEBRun.h"
+#include "eeb/uPath.h"
 #include "eeb/uText.h"
-#include "eeb/uXJustiz.h"
-#include "eeb/uXJustizText.h"
-#include "pdf/uCodeList.h"
 #include "eeb/uVersion.h"
+#include "eeb/uXJustiz.h"
+#include "pdf/uCodeList.h"
 
 namespace eeb {
 
@@ -63,18 +62,6 @@ const char* const TextB =
 const char* const TextC =
     "Abschließend erstellen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
     "Diese Datei muss dann als einziger Dateianhang in einer Nachricht an das Gericht geschickt werden.";
-
-// The window's own errors, raised before the save dialog opens.
-const char* const NoInputMessage = "Bitte zuerst die eingehende XJustiz-Datei auswählen.";
-const char* const InvalidDateMessage =
-    "Bitte geben Sie das Empfangsdatum als Tag.Monat.Jahr ein, zum Beispiel 03.11.2026.";
-const char* const NoReasonMessage = "Bitte wählen Sie einen Ablehnungsgrund aus.";
-
-// Asked before a refusal with a reason the XJustiz list lacks: the user decides knowingly.
-const char* const OtherReasonQuestion =
-    "Der Ablehnungsgrund „Sonstige“ ist in der XJustiz-Codeliste nicht vorgesehen (Code 4). Das Gericht kann eine "
-    "solche Ablehnung möglicherweise nicht automatisch verarbeiten. Wählen Sie nach Möglichkeit einen der drei anderen "
-    "Gründe und erläutern Sie ihn im Textfeld.\r\n\r\nTrotzdem mit „Sonstige“ erstellen?";
 
 // Font sizes in pixels: the controls have fixed pixel sizes, so the texts must not grow with the
 // desktop's font resolution. Explanatory texts, path labels and radio buttons use 12 and every
@@ -103,31 +90,31 @@ std::string ToStd(const QString& S) { return S.toStdString(); }
 QString FromStd(const std::string& S) { return QString::fromStdString(S); }
 QString FromUtf8(std::string_view S) { return QString::fromUtf8(S.data(), static_cast<qsizetype>(S.size())); }
 
-// First lines for reading errors, chosen by the start of the reader's message (or its end, after a
-// path); anything else means the file is no XJustiz message we can read.
+// First lines for reading errors, chosen by the error's kind; any other kind means the file is no
+// XJustiz message we can read.
 struct TReadingAdvice {
-  std::string_view MessagePart;
-  bool AtEnd;
+  TEEBErrorKind Kind;
   const char* Advice;
 };
 const TReadingAdvice ReadingAdvice[] = {
-    {RequestNotFoundMessage, false, "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
-    {RequestIsFolderMessage, true,
+    {TEEBErrorKind::ekRequestNotFound,
+     "Die gewählte Datei wurde nicht gefunden. Bitte wählen Sie die Datei erneut aus."},
+    {TEEBErrorKind::ekRequestIsFolder,
      "Sie haben einen Ordner gewählt. Bitte wählen Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts."},
-    {CannotOpenFileMessage, false,
+    {TEEBErrorKind::ekCannotOpenFile,
      "Die gewählte Datei kann nicht geöffnet werden. Bitte prüfen Sie, ob Sie die Datei lesen dürfen."},
-    {CannotReadFileMessage, false,
+    {TEEBErrorKind::ekCannotReadFile,
      "Die gewählte Datei kann nicht gelesen werden. Bitte laden Sie die Nachricht des Gerichts erneut herunter."},
-    {RequestEmptyMessage, false,
+    {TEEBErrorKind::ekRequestEmpty,
      "Die gewählte Datei ist leer. Bitte laden Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts "
      "erneut herunter."},
 };
 const char* const NotAMessageAdvice =
     "Die gewählte Datei ist keine lesbare XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
     "Nachricht des Gerichts.";
-// Messages already German and clear for the user: shown as they stand.
-const std::string_view PlainReadingMessages[] = {NoEEBRequestedMessage, NoInputFileMessage, AlreadyAnAnswerMessage,
-                                                 NotAnXJustizMessage};
+// Kinds whose messages are already German and clear for the user: shown as they stand.
+const TEEBErrorKind PlainReadingKinds[] = {TEEBErrorKind::ekNoEEBRequested, TEEBErrorKind::ekNoInput,
+                                           TEEBErrorKind::ekAlreadyAnAnswer, TEEBErrorKind::ekNotAnXJustizMessage};
 // Follows the reader's message when a court's message asks for no eEB: news, not a fault.
 const char* const NothingToAnswer = "Sie müssen darauf mit diesem Programm nichts beantworten.";
 
@@ -183,14 +170,6 @@ TRequestDetails RequestDetailsOf(const TEEBRequestData& R) {
   return D;
 }
 
-// The day of an ISO date or date-time ("2024-03-15", "2024-03-15T10:30:00+01:00"); nothing when
-// it does not start with a valid date.
-std::optional<TDateTime> IsoDay(const std::string& AIso) {
-  const QDate Day = QDate::fromString(FromStd(AIso).left(10), Qt::ISODate);
-  if (!Day.isValid()) return std::nullopt;
-  return EncodeDateTime({.Year = Day.year(), .Month = Day.month(), .Day = Day.day()});
-}
-
 // The one local file of a drop, or empty.
 QString DroppedFile(const QMimeData* AData) {
   if (AData == nullptr || !AData->hasUrls()) return {};
@@ -199,34 +178,18 @@ QString DroppedFile(const QMimeData* AData) {
   return Urls.first().toLocalFile();
 }
 
-// Questions that warn before creating answer "Nein" when the user just presses Enter.
-constexpr bool DefaultNo = false;
+// The question before replacing files offers Yes, as a save dialog does; every question that warns
+// answers "Nein" when the user just presses Enter.
+bool YesIsDefault(TEEBQuestionKind AKind) { return AKind == TEEBQuestionKind::qkReplaceFiles; }
 
 const QString Paragraph = QStringLiteral("\r\n\r\n");
 const QString LineBreak = QStringLiteral("\r\n");
 
-QString FileNameQuestion(const QString& AName) {
-  return QStringLiteral("Das Gericht erwartet die Antwort unter dem Namen ") + FromUtf8(MessageFileName) +
-         QStringLiteral(". Trotzdem unter dem Namen „") + AName + QStringLiteral("“ speichern?");
+QStringList FromStd(const std::vector<std::string>& AList) {
+  QStringList R;
+  for (const std::string& S : AList) R << FromStd(S);
+  return R;
 }
-
-// Names every file the creation will replace, and the report of the earlier answer it will delete.
-QString ReplacingQuestion(const QStringList& AReplaced, const QString& AStaleReport) {
-  QStringList Parts;
-  if (AReplaced.size() == 1)
-    Parts << QStringLiteral("Diese Datei gibt es bereits; sie wird überschrieben:") + LineBreak + AReplaced.first();
-  else if (!AReplaced.isEmpty())
-    Parts << QStringLiteral("Diese Dateien gibt es bereits; sie werden überschrieben:") + LineBreak +
-                 AReplaced.join(LineBreak);
-  if (!AStaleReport.isEmpty())
-    Parts << QStringLiteral(
-                 "Dieser Bericht gehört zur bisherigen Antwort und wird gelöscht, weil kein neuer "
-                 "Bericht erstellt wird:") +
-                 LineBreak + AStaleReport;
-  return Parts.join(Paragraph) + Paragraph + QStringLiteral("Trotzdem speichern?");
-}
-
-QString FileNamePart(const QString& AFile) { return AFile.mid(FolderPartOf(AFile).size()); }
 
 QString DecisionText(const TEEBCreateOptions& AOptions) {
   if (AOptions.Accepted)
@@ -237,15 +200,17 @@ QString DecisionText(const TEEBCreateOptions& AOptions) {
          (Reason ? FromUtf8(Reason->Label) : FromStd(AOptions.RejectionCode)) + QStringLiteral(").");
 }
 
-// What was decided, which files now hold it, and what to send.
-QString SuccessText(const TEEBCreateOptions& AOptions, const QString& AXml, const QString& APdf,
-                    const QString& AStaleReport) {
-  QString Text = DecisionText(AOptions) + Paragraph +
-                 (APdf.isEmpty() ? QStringLiteral("Gespeicherte Datei:") + LineBreak + AXml
-                                 : QStringLiteral("Gespeicherte Dateien:") + LineBreak + AXml + LineBreak + APdf);
-  if (!AStaleReport.isEmpty())
-    Text += Paragraph + QStringLiteral("Gelöscht (der Bericht zur bisherigen Antwort):") + LineBreak + AStaleReport;
-  return Text + Paragraph + QStringLiteral("Senden Sie die Datei ") + FileNamePart(AXml) +
+// What was decided, which files now hold it (the answer first), and what to send.
+QString SuccessText(const TEEBCreateOptions& AOptions, const TEEBCreated& ACreated) {
+  const QStringList Written = FromStd(ACreated.Written);
+  QString Text =
+      DecisionText(AOptions) + Paragraph +
+      (Written.size() == 1 ? QStringLiteral("Gespeicherte Datei:") : QStringLiteral("Gespeicherte Dateien:")) +
+      LineBreak + Written.join(LineBreak);
+  if (!ACreated.Removed.empty())
+    Text += Paragraph + QStringLiteral("Gelöscht (der Bericht zur bisherigen Antwort):") + LineBreak +
+            FromStd(ACreated.Removed).join(LineBreak);
+  return Text + Paragraph + QStringLiteral("Senden Sie die Datei ") + FromUtf8(FileNamePart(ACreated.Written.front())) +
          QStringLiteral(" als einzigen Anhang an das Gericht.") + Paragraph +
          QStringLiteral("Soll der Zielordner geöffnet werden?");
 }
@@ -257,13 +222,6 @@ void ShowWithToolTip(QLabel* ALabel, const QString& AText) {
 }
 
 }  // namespace
-
-QString DerivePdfFileName(const QString& AXmlFile) {
-  const qsizetype NameStart = FolderPartOf(AXmlFile).size();
-  const qsizetype Dot = AXmlFile.lastIndexOf(u'.');
-  if (Dot < NameStart) return AXmlFile + QStringLiteral(".pdf");
-  return AXmlFile.left(Dot + 1) + QStringLiteral("pdf");
-}
 
 QString FolderPartOf(const QString& AFileName) {
   const qsizetype Sep = std::max(AFileName.lastIndexOf(u'/'), AFileName.lastIndexOf(u'\\'));
@@ -279,14 +237,10 @@ QString ErrorDisplayText(const QString& AMessage, const QStringList& APaths) {
   return AMessage + u'.';
 }
 
-QString ReadingErrorText(const QString& AMessage) {
-  for (const std::string_view Plain : PlainReadingMessages)
-    if (AMessage == FromUtf8(Plain)) return AMessage;
-  const char* Advice = NotAMessageAdvice;
-  for (const TReadingAdvice& A : ReadingAdvice) {
-    const QString Part = FromUtf8(A.MessagePart);
-    if (A.AtEnd ? AMessage.endsWith(Part) : AMessage.startsWith(Part)) Advice = A.Advice;
-  }
+QString ReadingErrorText(TEEBErrorKind AKind, const QString& AMessage) {
+  if (std::ranges::find(PlainReadingKinds, AKind) != std::end(PlainReadingKinds)) return AMessage;
+  const auto Found = std::ranges::find(ReadingAdvice, AKind, &TReadingAdvice::Kind);
+  const char* Advice = Found != std::end(ReadingAdvice) ? Found->Advice : NotAMessageAdvice;
   return QString::fromUtf8(Advice) + QStringLiteral("\r\n\r\nTechnische Ursache: ") + AMessage;
 }
 
@@ -402,7 +356,7 @@ void TMainForm::BuildLayout() {
   Label4 = NewLabel(QStringLiteral("Datum:"), DefaultFont, 543, 376, 57, 17);
   DateEdit1 = new TDateField(Client);
   DateEdit1->setAccessibleName(QStringLiteral("Empfangsdatum"));
-  DateEdit1->SetInvalidHint(QString::fromUtf8(InvalidDateMessage));
+  DateEdit1->SetInvalidHint(FromUtf8(InvalidReceiptDateMessage));
   Place(DateEdit1, 608, 371, 100, 22);
 
   Label7 = NewLabel(QStringLiteral("3. Ausgabedatei erstellen:"), HeadingFont, 24, 415, 545, 26);
@@ -524,12 +478,16 @@ void TMainForm::SelectInputFileButtonClick() {
 }
 
 void TMainForm::ChooseInputFile(const QString& APath) {
-  // Read now, so a wrong file shows up before the user has decided anything.
-  TEEBRequestData Request;
+  // Read now, so a wrong file shows up before the user has decided anything; the answer is to what
+  // was read here.
+  std::optional<TEEBRequest> Request;
   try {
-    Request = LoadRequestDataFromFile(ToStd(APath));
+    Request = ReadRequest(ToStd(APath));
+  } catch (const Exception& E) {
+    ShowReadingError(APath, E.Kind(), QString::fromUtf8(E.what()));
+    return;
   } catch (const std::exception& E) {
-    ShowReadingError(APath, QString::fromUtf8(E.what()));
+    ShowReadingError(APath, TEEBErrorKind::ekOther, QString::fromUtf8(E.what()));
     return;
   } catch (...) {
     ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
@@ -546,23 +504,24 @@ void TMainForm::ShowAndChooseInputFile(const QString& APath) {
   QTimer::singleShot(0, this, [this, APath] { ChooseInputFile(APath); });
 }
 
-void TMainForm::ShowReadingError(const QString& APath, const QString& AMessage) {
-  if (AMessage == FromUtf8(NoEEBRequestedMessage)) {
+void TMainForm::ShowReadingError(const QString& APath, TEEBErrorKind AKind, const QString& AMessage) {
+  if (AKind == TEEBErrorKind::ekNoEEBRequested) {
     FShell.ShowInformation(this, AMessage + QStringLiteral("\r\n\r\n") + QString::fromUtf8(NothingToAnswer));
     return;
   }
-  ShowErrorMessage(ReadingErrorText(AMessage), {APath});
+  ShowErrorMessage(ReadingErrorText(AKind, AMessage), {APath});
 }
 
+const TEEBRequest* TMainForm::Request() const { return FRequest ? &*FRequest : nullptr; }
+
 void TMainForm::ShowRequestSummary() {
-  const bool Chosen = !FInputFile.isEmpty();
-  ShowWithToolTip(RequestSummaryLabel, Chosen ? RequestSummaryText(FRequest) : QString());
-  RequestDetailsButton->setVisible(Chosen);
+  ShowWithToolTip(RequestSummaryLabel, FRequest ? RequestSummaryText(FRequest->Data) : QString());
+  RequestDetailsButton->setVisible(FRequest.has_value());
 }
 
 void TMainForm::RequestDetailsButtonClick() {
-  if (FInputFile.isEmpty()) return;
-  FShell.ShowRequestDetails(this, QString::fromUtf8(DetailsTitle), RequestDetailsOf(FRequest));
+  if (!FRequest) return;
+  FShell.ShowRequestDetails(this, QString::fromUtf8(DetailsTitle), RequestDetailsOf(FRequest->Data));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
@@ -576,39 +535,32 @@ void TMainForm::dropEvent(QDropEvent* AEvent) {
   ChooseInputFile(File);
 }
 
-// Checks, then asks, then writes: nothing the window can know before the save dialog waits until after it.
+// Checks, then asks, then writes: nothing that can be known before the save dialog waits until after it.
 void TMainForm::SelectOutputFileButtonClick() {
   const TEEBCreateOptions Options = CheckedOptions();
   const QString File = AskOutputFile();
   if (File.isEmpty()) return;
-  const QString PdfFile = DerivePdfFileName(File);
-  TEEBService::CheckOutputPaths(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options);
-  if (!ConfirmFileName(File)) return;
-  const QString StaleReport =
-      FromStd(TEEBService::StaleReportFile(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options));
-  if (!ConfirmReplacing(File, PdfFile, StaleReport, Options)) return;
-  if (!ConfirmReceiptDate(Options) || !ConfirmOtherReason(Options)) return;
-  TEEBService::CreateResponseFile(ToStd(FInputFile), ToStd(File), ToStd(PdfFile), Options);
+  const TEEBOutput Output = OutputAt(ToStd(File));
+  const TEEBCheck Check = CheckAnswer(Request(), Options, Output, TodayLocal());
+  ThrowFirstError(Check);
+  if (!Confirmed(Check.Questions)) return;
+  const TEEBCreated Created = CreateAnswer(*FRequest, Options, Output, NewRun());
 
   // Shown only once written: after a failure the label still names what was really created.
   FOutputXmlFile = File;
   ShowWithToolTip(OutputPathLabel, FOutputXmlFile);
-  if (FShell.AskYesNo(this, SuccessText(Options, File, Options.CreatePdf ? PdfFile : QString(), StaleReport)))
-    OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+  if (FShell.AskYesNo(this, SuccessText(Options, Created))) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
 }
 
 TEEBCreateOptions TMainForm::CheckedOptions() const {
-  if (IsBlank(ToStd(FInputFile))) throw Exception(NoInputMessage);
   const TEEBCreateOptions Options = BuildOptionsFromUi();
-  CheckCharacters(Options);
+  ThrowFirstError(CheckDecision(Request(), Options));
   return Options;
 }
 
-// The message names the character and the field, as it would when writing.
-void TMainForm::CheckCharacters(const TEEBCreateOptions& AOptions) const {
-  TEEBRequestData Data = FRequest;
-  TEEBCreateOptions Options = AOptions;
-  FitToReturnMessage(Data, Options);
+void TMainForm::ThrowFirstError(const TEEBCheck& ACheck) {
+  if (ACheck.Errors.empty()) return;
+  throw Exception(ACheck.Errors.front().Text, ACheck.Errors.front().Kind);
 }
 
 QString TMainForm::AskOutputFile() {
@@ -619,49 +571,20 @@ QString TMainForm::AskOutputFile() {
       CourtName);
 }
 
-bool TMainForm::ConfirmFileName(const QString& AFile) {
-  const QString Name = FileNamePart(AFile);
-  return Name == FromUtf8(MessageFileName) || FShell.AskYesNo(this, FileNameQuestion(Name), DefaultNo);
-}
-
-bool TMainForm::ConfirmReplacing(const QString& AFile, const QString& APdfFile, const QString& AStaleReport,
-                                 const TEEBCreateOptions& AOptions) {
-  QStringList Replaced;
-  for (const QString& F : {AFile, AOptions.CreatePdf ? APdfFile : QString()})
-    if (!F.isEmpty() && QFileInfo(F).exists() && !QFileInfo(F).isDir()) Replaced << F;
-  return (Replaced.isEmpty() && AStaleReport.isEmpty()) ||
-         FShell.AskYesNo(this, ReplacingQuestion(Replaced, AStaleReport));
-}
-
-bool TMainForm::ConfirmReceiptDate(const TEEBCreateOptions& AOptions) {
-  if (!AOptions.Accepted) return true;
-  const QString Date = FromStd(FormatGermanDate(AOptions.ReceiptDate));
-  const auto Confirmed = [&](const QString& AWhy) {
-    return FShell.AskYesNo(
-        this, QStringLiteral("Das Empfangsdatum ") + Date + AWhy + QStringLiteral(" Trotzdem erstellen?"), DefaultNo);
-  };
-  if (AOptions.ReceiptDate > TodayLocal() && !Confirmed(QStringLiteral(" liegt in der Zukunft."))) return false;
-  const std::optional<TDateTime> Created = IsoDay(FRequest.ErstellungszeitpunktHin);
-  return !Created || AOptions.ReceiptDate >= *Created ||
-         Confirmed(QStringLiteral(" liegt vor dem Erstellungsdatum der Nachricht des Gerichts (") +
-                   FromStd(IsoDateToGermanDate(FRequest.ErstellungszeitpunktHin)) + QStringLiteral(")."));
-}
-
-// Asked last, just before writing: the user decides knowingly on a reason the XJustiz list lacks.
-bool TMainForm::ConfirmOtherReason(const TEEBCreateOptions& AOptions) {
-  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
-  const bool OtherReason = !AOptions.Accepted && Reason && !Reason->InXJustizList;
-  return !OtherReason || FShell.AskYesNo(this, QString::fromUtf8(OtherReasonQuestion), DefaultNo);
+bool TMainForm::Confirmed(const std::vector<TEEBQuestion>& AQuestions) {
+  return std::ranges::all_of(AQuestions, [this](const TEEBQuestion& Q) {
+    return FShell.AskYesNo(this, FromStd(Q.Text), YesIsDefault(Q.Kind));
+  });
 }
 
 TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
   TEEBCreateOptions R = TEEBCreateOptions::Default();
   R.Accepted = ConfirmRadioButton->isChecked();
-  // The date the answer carries is the date the field shows, or none at all.
+  // The date the answer carries is the date the field shows, or none at all (which the check refuses).
   if (R.Accepted) {
     const QDate Date = DateEdit1->Date();
-    if (!Date.isValid()) throw Exception(InvalidDateMessage);
-    R.ReceiptDate = EncodeDateTime({.Year = Date.year(), .Month = Date.month(), .Day = Date.day()});
+    R.ReceiptDate = Date.isValid() ? EncodeDateTime({.Year = Date.year(), .Month = Date.month(), .Day = Date.day()})
+                                   : std::numeric_limits<TDateTime>::quiet_NaN();
   }
 
   // Raw text keeps non-breaking spaces; both kinds of line break become CR LF.
@@ -673,13 +596,11 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
   R.DeviatingRecipient = DeviatingRecipientCheckBox->isChecked();
   R.CreatePdf = CreatePdfCheckBox->isChecked();
 
+  // No reason chosen is no code, which the check refuses.
   if (!R.Accepted) {
     const int Index = ReasonComboBox->currentIndex();
-    if (Index < 0 || Index >= static_cast<int>(std::size(RefusalReasons))) throw Exception(NoReasonMessage);
-    const TRefusalReason& Reason = RefusalReasons[Index];
-    R.RejectionCode = Reason.Code;
-    if (Reason.NeedsText && R.RejectionText.empty())
-      throw Exception("Bitte geben Sie beim Ablehnungsgrund „" + std::string(Reason.Label) + "“ eine Begründung ein.");
+    const bool Chosen = Index >= 0 && Index < static_cast<int>(std::size(RefusalReasons));
+    R.RejectionCode = Chosen ? RefusalReasons[Index].Code : std::string_view();
   }
   return R;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
+#include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRecords.h"
+#include "service/uEEBAnswer.h"
 
 class QAction;
 class QCheckBox;
@@ -105,7 +110,7 @@ private:
   TUiShell& FShell;
   QString FInputFile;
   QString FOutputXmlFile;
-  TEEBRequestData FRequest;  // as read when FInputFile was chosen
+  std::optional<TEEBRequest> FRequest;  // as read when FInputFile was chosen
 
   void BuildLayout();
   void NameControls();
@@ -113,23 +118,19 @@ private:
   void WireEvents();
   void UpdateDecisionControls();
   void ShowRequestSummary();
-  void ShowReadingError(const QString& APath, const QString& AMessage);
+  void ShowReadingError(const QString& APath, TEEBErrorKind AKind, const QString& AMessage);
+  // The request chosen, or null.
+  const TEEBRequest* Request() const;
 
-  // The steps of creating an answer, in their order. First what can be known before the save dialog;
-  // each throws its message.
+  // The steps of creating an answer, in their order. First the decision as the controls show it, and
+  // the core's check of what can be known before the save dialog (throws its first error).
   TEEBCreateOptions CheckedOptions() const;
   TEEBCreateOptions BuildOptionsFromUi() const;
-  void CheckCharacters(const TEEBCreateOptions& AOptions) const;
+  static void ThrowFirstError(const TEEBCheck& ACheck);
   // Then the save dialog; empty when cancelled.
   QString AskOutputFile();
-  // Then the questions, each false when the user answers No: another name than the court expects,
-  // files that will be replaced or removed, a receipt date after today or before the court wrote its
-  // message, and last a reason the XJustiz list lacks.
-  bool ConfirmFileName(const QString& AFile);
-  bool ConfirmReplacing(const QString& AFile, const QString& APdfFile, const QString& AStaleReport,
-                        const TEEBCreateOptions& AOptions);
-  bool ConfirmReceiptDate(const TEEBCreateOptions& AOptions);
-  bool ConfirmOtherReason(const TEEBCreateOptions& AOptions);
+  // Then the core's questions in its order; false at the first the user answers No.
+  bool Confirmed(const std::vector<TEEBQuestion>& AQuestions);
 
   // Runs one handler; no error leaves it into Qt's event loop.
   void RunHandler(void (TMainForm::*AHandler)());
@@ -139,16 +140,14 @@ private:
 // The window of the running program, set by the program start.
 extern TMainForm* MainForm;
 
-// The report's path: the extension of the file name part becomes "pdf", or ".pdf" is appended.
-QString DerivePdfFileName(const QString& AXmlFile);
 // Everything up to and including the last "/" or "\"; empty without one.
 QString FolderPartOf(const QString& AFileName);
 // The error box adds a full stop unless the message ends in a character up to "." (code 46), in ":"
 // or in one of APaths, where a full stop would read as part of the path.
 QString ErrorDisplayText(const QString& AMessage, const QStringList& APaths = {});
-// A reading error of the court's file as the user sees it: what to do first, the original message
-// below as the technical cause.
-QString ReadingErrorText(const QString& AMessage);
+// A reading error of the court's file as the user sees it: what to do first, chosen by the error's
+// kind, the original message below as the technical cause.
+QString ReadingErrorText(TEEBErrorKind AKind, const QString& AMessage);
 // Shrinks the window to the free area of its screen; the scroll area keeps every control reachable.
 void FitWindowToScreen(QWidget& AWindow);
 // Qt's own German texts ("Ja", "Nein", "Abbrechen", the file dialogs); false when not installed.

@@ -32,6 +32,7 @@
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
+#include "eeb/uPath.h"
 #include "eeb/uXJustiz.h"
 #include "tests/app/uFakeUiShell.h"
 #include "tests/support/TestSupport.h"
@@ -128,7 +129,13 @@ class TMainFormTest : public QObject {
   std::unique_ptr<TFakeUiShell> FShell;
   std::unique_ptr<TMainForm> FForm;
 
-  TEEBCreateOptions BuildOptions() const { return FForm->BuildOptionsFromUi(); }
+  // The decision as the controls show it, checked as before the save dialog, for the request chosen.
+  TEEBCreateOptions BuildOptions() const { return FForm->CheckedOptions(); }
+
+  // Where the report of an answer at AXmlFile goes.
+  static QString ReportFileOf(const QString& AXmlFile) {
+    return QString::fromStdString(ReportFileNameFor(AXmlFile.toStdString()));
+  }
 
   // The sample request with ACount documents and a short title.
   static QByteArray RequestWith(int ACount, const QByteArray& AKurzrubrum) {
@@ -858,6 +865,33 @@ private slots:
     QVERIFY2(Verdict, Verdict.message());
   }
 
+  // The answer is to the court's file as it was read: changed on disk since, it is refused with the
+  // core's message and nothing is written; chosen again, it is answered as it is now.
+  void changedCourtFileIsRefused() {
+    QTemporaryDir Work;
+    const QString Input = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    FShell->OpenAnswers = {Input, Input};
+    QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
+    QVERIFY(WriteAll(Input, ReadAll(RequestSample).replace("1 C 23/24", "2 C 99/24")));
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Output, Output};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+
+    QCOMPARE(FShell->Errors, QStringList{QStringLiteral("Die Datei des Gerichts hat sich seit dem Einlesen geändert. "
+                                                        "Bitte wählen Sie sie erneut aus.")});
+    QVERIFY(FShell->Questions.isEmpty());
+    QCOMPARE(QDir(Work.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("eingang.xml")});
+    QVERIFY(FForm->OutputPathLabel->text().isEmpty());
+
+    QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
+    QVERIFY(FForm->RequestSummaryLabel->text().contains(QStringLiteral("2 C 99/24")));
+    FShell->YesNoAnswers = {false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QCOMPARE(FShell->Errors.size(), 1);
+    QVERIFY(ReadAll(Output).contains("2 C 99/24"));
+  }
+
   // After a failed or abandoned creation the label still names the file created before.
   void labelAfterFailedCreation() {
     QTemporaryDir Work;
@@ -1089,7 +1123,7 @@ private slots:
       QVERIFY(Work.isValid());
       QVERIFY(WriteAll(Work.filePath(QStringLiteral("blocker")), "a file, not a folder"));
       const QString XmlFile = Work.filePath(QString::fromUtf8(C.SaveAs));
-      const QString PdfFile = DerivePdfFileName(XmlFile);
+      const QString PdfFile = ReportFileOf(XmlFile);
       if (C.Exists) QVERIFY(WriteAll(XmlFile, "old"));
 
       QString Input;
@@ -1259,6 +1293,7 @@ private slots:
     QFETCH(QString, text);
     QFETCH(QString, error);
 
+    FForm->ChooseInputFile(RequestSample);
     (reject ? FForm->RejectRadioButton : FForm->ConfirmRadioButton)->click();
     FForm->ReasonComboBox->setCurrentIndex(reason);
     FForm->ReasonMemo->setPlainText(memo);
@@ -1310,7 +1345,7 @@ private slots:
   void pdfFileName() {
     QFETCH(QString, xml);
     QFETCH(QString, pdf);
-    QCOMPARE(DerivePdfFileName(xml), pdf);
+    QCOMPARE(ReportFileOf(xml), pdf);
   }
 
   void errorDisplayText_data() {
