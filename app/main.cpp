@@ -261,10 +261,20 @@ bool InstallGermanTranslation(QCoreApplication& AApp) {
 }
 
 TMainForm::TMainForm(TUiShell& AShell, QWidget* AParent) : QMainWindow(AParent), FShell(AShell) {
+  // While the user reads and decides, what the first answer would wait for is loaded. A part that
+  // fails to load is reported by the answer that needs it, as if there had been no warm-up.
+  FWarmUp = std::jthread([] {
+    try {
+      WarmUp();
+    } catch (...) {
+    }
+  });
   BuildLayout();
   WireEvents();
   FormCreate();
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildLayout() {
   setWindowTitle(QStringLiteral("Tandor eEB 1.0"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QMainWindow>
@@ -38,6 +39,8 @@ class TMainForm : public QMainWindow {
 public:
   // AShell answers the dialogs and opens folders and web addresses; it must outlive the window.
   explicit TMainForm(TUiShell& AShell, QWidget* AParent = nullptr);
+  // Waits for the warm-up begun at construction, if it still runs.
+  ~TMainForm() override;
 
   // Controls, public like a form designer's fields: positions and texts are the layout.
   // The controls sit at fixed places on ClientPanel; the scroll area around it keeps every one of
@@ -111,6 +114,7 @@ private:
   QString FInputFile;
   QString FOutputXmlFile;
   std::optional<TEEBRequest> FRequest;  // as read when FInputFile was chosen
+  std::jthread FWarmUp;                 // loads what the first answer needs; joined on destruction
 
   void BuildLayout();
   void NameControls();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +20,25 @@ class TProgramTest : public QObject {
 
 private slots:
   void initTestCase() { InstallGermanTranslation(*QCoreApplication::instance()); }
+
+  // The first window of this process: an answer clicked at once, while the schema and the court list
+  // may still be loading in the background, waits for them and is written as any other.
+  void answerWhileWarmingUp() {
+    QTemporaryDir Work;
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    TFakeUiShell Shell;
+    Shell.SaveAnswers = {Output};
+    Shell.YesNoAnswers = {false};  // the folder stays closed
+    TMainForm Form(Shell);
+    Form.ChooseInputFile(QStringLiteral(EEB_TESTDATA_DIR "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml"));
+    Form.SelectOutputFileButton->click();
+    QVERIFY2(Shell.Errors.isEmpty(), qPrintable(Shell.Errors.join(u'|')));
+    QCOMPARE(Form.OutputXmlFile(), Output);
+    QFile Answer(Output);
+    QVERIFY(Answer.open(QIODevice::ReadOnly));
+    QVERIFY(Answer.readAll().contains("<tns:empfangsbestaetigung>"));
+    QVERIFY(QFile::exists(Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))));
+  }
 
   void commandLine_data() {
     QTest::addColumn<QStringList>("arguments");
