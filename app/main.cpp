@@ -178,8 +178,8 @@ QString DroppedFile(const QMimeData* AData) {
   return Urls.first().toLocalFile();
 }
 
-// The question before replacing files offers Yes, as a save dialog does; every question that warns
-// answers "Nein" when the user just presses Enter.
+// Only the question before replacing files the user has chosen has Yes as its default; every question
+// that warns answers "Nein" when the user just presses Enter.
 bool YesIsDefault(TEEBQuestionKind AKind) { return AKind == TEEBQuestionKind::qkReplaceFiles; }
 
 const QString Paragraph = QStringLiteral("\r\n\r\n");

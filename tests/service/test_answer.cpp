@@ -392,10 +392,11 @@ TEST_F(Answer, ReadingFailuresHaveTheirKind) {
   }
 }
 
-// The window warms up on another thread while the user decides; an answer made meanwhile is not disturbed.
+// The window warms up on another thread from its start while the user chooses a file and decides; the
+// file read and the answer made meanwhile are not disturbed.
 TEST_F(Answer, WarmUpRunsBesideAnAnswer) {
-  const TEEBRequest Request = ReadRequest(Input);
   std::thread Warm(WarmUp);
+  const TEEBRequest Request = ReadRequest(Input);
   CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
   Warm.join();
   WarmUp();
