@@ -4,11 +4,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 
@@ -100,42 +101,16 @@ TDateTimeParts DecodeDateTime(TDateTime AValue) {
 
 void CheckDateTime(TDateTime AValue) { ToMs(AValue); }
 
-TDateTime NowLocal() {
-  const auto Now = system_clock::now();
-  const std::time_t T = system_clock::to_time_t(Now);
-  std::tm Tm{};
-  localtime_r(&T, &Tm);
-  TDateTimeParts P;
-  P.Year = Tm.tm_year + 1900;
-  P.Month = Tm.tm_mon + 1;
-  P.Day = Tm.tm_mday;
-  P.Hour = Tm.tm_hour;
-  P.Minute = Tm.tm_min;
-  P.Second = Tm.tm_sec;
-  P.Millisecond = static_cast<int>(duration_cast<milliseconds>(Now.time_since_epoch()).count() % MsPerSecond);
-  // A leap second would roll over into the next minute.
-  if (P.Second >= SecondsPerMinute) P.Second = SecondsPerMinute - 1;
-  return EncodeDateTime(P);
-}
+TDateTime NowLocal() { return EncodeDateTime(LocalNow()); }
 
 TDateTime TodayLocal() { return DateOf(NowLocal()); }
 
 TDateTime DateOf(TDateTime AValue) { return FromMs(FloorDiv(ToMs(AValue), MsPerDayInt) * MsPerDayInt); }
 
 TDateTime LocalToUtc(TDateTime AValue) {
-  const TDateTimeParts P = DecodeDateTime(AValue);
-  std::tm Tm{};
-  Tm.tm_year = P.Year - 1900;
-  Tm.tm_mon = P.Month - 1;
-  Tm.tm_mday = P.Day;
-  Tm.tm_hour = P.Hour;
-  Tm.tm_min = P.Minute;
-  Tm.tm_sec = P.Second;
-  Tm.tm_isdst = -1;
-  const std::time_t T = std::mktime(&Tm);
-  if (T == static_cast<std::time_t>(-1)) return AValue;
-  // mktime normalised Tm to the local time it used; tm_gmtoff is that moment's offset east of UTC.
-  return FromMs(ToMs(AValue) - static_cast<long long>(Tm.tm_gmtoff) * MsPerSecond);
+  const std::optional<long long> Offset = UtcOffsetSeconds(DecodeDateTime(AValue));
+  if (!Offset) return AValue;
+  return FromMs(ToMs(AValue) - *Offset * MsPerSecond);
 }
 
 namespace {

@@ -1,13 +1,8 @@
 #include "eeb/uEEBResponseWriter.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRun.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustiz.h"
@@ -38,26 +33,6 @@ const char* EntityOf(char C) {
     case '\'': return "&apos;";
     default: return nullptr;
   }
-}
-
-void ReadRandom(unsigned char* ABuffer, std::size_t ACount) {
-  const int Fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) {
-    const int Err = errno;
-    throw Exception(std::string("Cannot open file \"/dev/urandom\". ") + std::strerror(Err));
-  }
-  std::size_t Got = 0;
-  while (Got < ACount) {
-    const ssize_t N = ::read(Fd, ABuffer + Got, ACount - Got);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) {
-      const int Err = N < 0 ? errno : EIO;
-      ::close(Fd);
-      throw Exception(std::string("Cannot read file \"/dev/urandom\". ") + std::strerror(Err));
-    }
-    Got += static_cast<std::size_t>(N);
-  }
-  ::close(Fd);
 }
 
 }  // namespace
@@ -130,7 +105,7 @@ void AppendPartnerXml(std::string& SB, const std::string& AIndent, const TEEBPar
 
 std::string NeueNachrichtenID() {
   unsigned char B[16];
-  ReadRandom(B, sizeof B);
+  RandomBytes(B, sizeof B);
   B[6] = static_cast<unsigned char>((B[6] & 0x0F) | 0x40);  // version 4
   B[8] = static_cast<unsigned char>((B[8] & 0x3F) | 0x80);  // RFC 4122 variant
   static const char Hex[] = "0123456789abcdef";

@@ -1,9 +1,11 @@
 #include "eeb/uPath.h"
 
+#include "eeb/uSystem.h"
+
 namespace eeb {
 
 std::string FolderPart(std::string_view APath) {
-  const auto Slash = APath.find_last_of('/');
+  const auto Slash = APath.find_last_of(PathSeparators);
   return Slash == std::string_view::npos ? std::string() : std::string(APath.substr(0, Slash + 1));
 }
 

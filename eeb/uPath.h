@@ -5,7 +5,8 @@
 
 namespace eeb {
 
-// The folder part of a path up to and including its last "/", or "" when it names no folder.
+// The folder part of a path up to and including its last separator ("/", on Windows also "\\"), or ""
+// when it names no folder.
 std::string FolderPart(std::string_view APath);
 // The file's name: what follows the last "/" or "\" (a name typed on Windows may use either).
 std::string_view FileNamePart(std::string_view APath);

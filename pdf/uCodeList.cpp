@@ -1,7 +1,6 @@
 #include "pdf/uCodeList.h"
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,12 +9,11 @@
 #include <vector>
 
 #include <pugixml.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uPath.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXmlTree.h"
@@ -79,26 +77,6 @@ bool LighterParseAnswersAlike(std::string_view ABytes) {
 // A file changed this long before it was read shows any later change in its identity; within that
 // time a change may keep size and time stamps, since the file system's clock moves in ticks.
 constexpr std::chrono::seconds ClockTickMargin{2};
-
-// What tells one state of a file on disk from another.
-struct TFileIdentity {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  off_t Size = 0;
-  std::int64_t ModifiedNs = 0, ChangedNs = 0;
-  bool operator==(const TFileIdentity&) const = default;
-};
-
-std::int64_t Nanoseconds(const timespec& ATime) {
-  constexpr std::int64_t NsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(ATime.tv_sec) * NsPerSecond + ATime.tv_nsec;
-}
-
-std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath) {
-  struct stat St;
-  if (::stat(APath.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return std::nullopt;
-  return TFileIdentity{St.st_dev, St.st_ino, St.st_size, Nanoseconds(St.st_mtim), Nanoseconds(St.st_ctim)};
-}
 
 // A code list read once: the value of each code up to the first broken row, and what a look-up that
 // gets past the known rows raises (the reader's error or that row's).
@@ -231,17 +209,7 @@ std::string FindCodeListValue(const std::string& AFileName, const std::string& A
 }
 
 std::string ExecutableDir() {
-  std::string Buf(4096, '\0');
-  for (;;) {
-    const ssize_t N = ::readlink("/proc/self/exe", Buf.data(), Buf.size());
-    if (N < 0) return ".";
-    if (static_cast<std::size_t>(N) < Buf.size()) {
-      Buf.resize(static_cast<std::size_t>(N));
-      break;
-    }
-    Buf.resize(Buf.size() * 2);
-  }
-  const std::string Folder = FolderPart(Buf);
+  const std::string Folder = FolderPart(ExecutablePath());
   if (Folder.empty()) return ".";
   return Folder.size() == 1 ? Folder : Folder.substr(0, Folder.size() - 1);
 }

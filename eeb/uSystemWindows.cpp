@@ -1,0 +1,388 @@
+#include "eeb/uSystem.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "eeb/uEEBErrors.h"
+#include "eeb/uFileInput.h"
+#include "eeb/uPath.h"
+
+namespace eeb {
+
+const std::string_view PathSeparators = "/\\";
+
+namespace {
+
+// Windows quietly drops a trailing space or dot from a name, so such a path would reach another file.
+constexpr DWORD NameEndsInSpaceOrDot = ERROR_INVALID_NAME;
+// A replace refused because another program holds the target open.
+constexpr DWORD HeldOpenElsewhere = ERROR_SHARING_VIOLATION;
+// The causes behind "path not found" and "access denied" that Linux names apart.
+constexpr DWORD FolderPartIsFile = ERROR_DIRECTORY;
+constexpr DWORD TargetIsFolder = ERROR_CANNOT_MAKE;
+
+constexpr std::string_view HeldOpenText =
+    "Die Datei ist in einem anderen Programm geöffnet. Bitte schließen Sie sie dort und versuchen Sie es noch "
+    "einmal.";
+constexpr std::string_view BadNameText =
+    "Windows erlaubt keine Datei- oder Ordnernamen, die mit einem Leerzeichen oder einem Punkt enden.";
+
+// Paths from this length on get the "\\?\" form, which knows no length limit of 260 characters (a
+// folder may take only 248, leaving room for a file name of 12).
+constexpr std::size_t ShortPathLimit = 248;
+constexpr std::wstring_view ExtendedPrefix = L"\\\\?\\";
+constexpr std::wstring_view ExtendedUncPrefix = L"\\\\?\\UNC\\";
+
+std::wstring Wide(std::string_view AUtf8) {
+  if (AUtf8.empty()) return {};
+  const int Size = static_cast<int>(AUtf8.size());
+  const int N = ::MultiByteToWideChar(CP_UTF8, 0, AUtf8.data(), Size, nullptr, 0);
+  std::wstring R(static_cast<std::size_t>(N), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, AUtf8.data(), Size, R.data(), N);
+  return R;
+}
+
+std::string Utf8(std::wstring_view AWide) {
+  if (AWide.empty()) return {};
+  const int Size = static_cast<int>(AWide.size());
+  const int N = ::WideCharToMultiByte(CP_UTF8, 0, AWide.data(), Size, nullptr, 0, nullptr, nullptr);
+  std::string R(static_cast<std::size_t>(N), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, AWide.data(), Size, R.data(), N, nullptr, nullptr);
+  return R;
+}
+
+bool IsSeparator(wchar_t C) { return C == L'/' || C == L'\\'; }
+
+// A name (not "." or "..") that ends in a space or a dot, anywhere in the path.
+bool HasNameEndingInSpaceOrDot(std::wstring_view APath) {
+  if (APath.starts_with(ExtendedPrefix)) APath.remove_prefix(ExtendedPrefix.size());
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I <= APath.size(); ++I) {
+    if (I < APath.size() && !IsSeparator(APath[I])) continue;
+    const std::wstring_view Name = APath.substr(Start, I - Start);
+    if (!Name.empty() && Name != L"." && Name != L".." && (Name.back() == L' ' || Name.back() == L'.')) return true;
+    Start = I + 1;
+  }
+  return false;
+}
+
+// The path as the wide file functions take it, or an error code for a name Windows would change.
+struct TWin32Path {
+  std::wstring Path;
+  DWORD Error = ERROR_SUCCESS;
+};
+
+TWin32Path Win32Path(const std::string& AUtf8) {
+  TWin32Path R;
+  R.Path = Wide(AUtf8);
+  if (R.Path.starts_with(ExtendedPrefix)) return R;
+  if (HasNameEndingInSpaceOrDot(R.Path)) {
+    R.Error = NameEndsInSpaceOrDot;
+    return R;
+  }
+  for (wchar_t& C : R.Path)
+    if (C == L'/') C = L'\\';
+  if (R.Path.size() < ShortPathLimit) return R;
+  const DWORD Needed = ::GetFullPathNameW(R.Path.c_str(), 0, nullptr, nullptr);
+  if (Needed == 0) return R;
+  std::wstring Full(Needed, L'\0');
+  Full.resize(::GetFullPathNameW(R.Path.c_str(), Needed, Full.data(), nullptr));
+  if (Full.starts_with(L"\\\\"))
+    R.Path = std::wstring(ExtendedUncPrefix) + Full.substr(2);
+  else
+    R.Path = std::wstring(ExtendedPrefix) + Full;
+  return R;
+}
+
+// The reason as the Linux build states it where the cause is the same, so both read alike; German where
+// the user must act on something only Windows has.
+std::string ReasonText(DWORD AError) {
+  switch (AError) {
+    case HeldOpenElsewhere:
+    case ERROR_LOCK_VIOLATION: return std::string(HeldOpenText);
+    case NameEndsInSpaceOrDot: return std::string(BadNameText);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return std::strerror(ENOENT);
+    case FolderPartIsFile: return std::strerror(ENOTDIR);
+    case TargetIsFolder: return std::strerror(EISDIR);
+    case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return std::strerror(ENOSPC);
+    case ERROR_FILENAME_EXCED_RANGE: return std::strerror(ENAMETOOLONG);
+    default: break;
+  }
+  wchar_t* Buffer = nullptr;
+  const DWORD N =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, AError, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  std::wstring Text(Buffer ? std::wstring_view(Buffer, N) : std::wstring_view());
+  ::LocalFree(Buffer);
+  while (!Text.empty() && (Text.back() == L'\r' || Text.back() == L'\n' || Text.back() == L' ' || Text.back() == L'.'))
+    Text.pop_back();
+  return Text.empty() ? "Windows error " + std::to_string(AError) : Utf8(Text);
+}
+
+[[noreturn]] void ThrowFileError(std::string_view AStart, const std::string& APath, DWORD AError,
+                                 TEEBErrorKind AKind = TEEBErrorKind::ekOther) {
+  throw Exception(std::string(AStart) + "\"" + APath + "\". " + ReasonText(AError), AKind);
+}
+
+// Opened only to ask about the file: no access right, so no other program's sharing mode stands in the way.
+HANDLE OpenForQuery(const std::wstring& APath) {
+  return ::CreateFileW(APath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+struct THandle {
+  HANDLE H = INVALID_HANDLE_VALUE;
+  ~THandle() {
+    if (H != INVALID_HANDLE_VALUE) ::CloseHandle(H);
+  }
+  bool Close() {
+    const BOOL R = ::CloseHandle(H);
+    H = INVALID_HANDLE_VALUE;
+    return R != 0;
+  }
+};
+
+}  // namespace
+
+std::filesystem::path NativePath(const std::string& AUtf8) { return std::filesystem::path(Wide(AUtf8)); }
+
+std::string Utf8Path(const std::filesystem::path& APath) { return Utf8(APath.native()); }
+
+TPathKind KindOf(const std::string& APath) {
+  const TWin32Path P = Win32Path(APath);
+  if (P.Error != ERROR_SUCCESS) return TPathKind::None;
+  THandle File{OpenForQuery(P.Path)};
+  if (File.H == INVALID_HANDLE_VALUE) return TPathKind::None;
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (::GetFileType(File.H) != FILE_TYPE_DISK || !::GetFileInformationByHandle(File.H, &Info)) return TPathKind::Other;
+  return (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TPathKind::Folder : TPathKind::File;
+}
+
+void CreateFolders(const std::string& AFolder) {
+  TWin32Path P = Win32Path(AFolder);
+  if (P.Error != ERROR_SUCCESS) return;
+  while (!P.Path.empty() && IsSeparator(P.Path.back())) P.Path.pop_back();
+  // Each missing parent first; the drive and the "\\?\" prefix fail harmlessly.
+  for (std::size_t I = 1; I <= P.Path.size(); ++I)
+    if (I == P.Path.size() || IsSeparator(P.Path[I])) ::CreateDirectoryW(P.Path.substr(0, I).c_str(), nullptr);
+}
+
+TReadHandle::TReadHandle(const std::string& APath)
+    : FPath(APath), FHandle(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+  const TWin32Path P = Win32Path(APath);
+  if (P.Error != ERROR_SUCCESS) ThrowFileError(CannotOpenFileMessage, APath, P.Error, TEEBErrorKind::ekCannotOpenFile);
+  const HANDLE H = ::CreateFileW(P.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (H == INVALID_HANDLE_VALUE)
+    ThrowFileError(CannotOpenFileMessage, APath, ::GetLastError(), TEEBErrorKind::ekCannotOpenFile);
+  FHandle = reinterpret_cast<std::intptr_t>(H);
+}
+
+TReadHandle::~TReadHandle() { ::CloseHandle(reinterpret_cast<HANDLE>(FHandle)); }
+
+std::size_t TReadHandle::SizeHint() const {
+  LARGE_INTEGER Size;
+  return ::GetFileSizeEx(reinterpret_cast<HANDLE>(FHandle), &Size) && Size.QuadPart > 0
+             ? static_cast<std::size_t>(Size.QuadPart)
+             : 0;
+}
+
+std::size_t TReadHandle::Read(char* ABuffer, std::size_t ACount) {
+  constexpr std::size_t LargestRead = std::size_t(1) << 30;  // ReadFile counts in a DWORD
+  DWORD Got = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(FHandle), ABuffer, static_cast<DWORD>(std::min(ACount, LargestRead)), &Got,
+                  nullptr))
+    ThrowFileError(CannotReadFileMessage, FPath, ::GetLastError(), TEEBErrorKind::ekCannotReadFile);
+  return Got;
+}
+
+namespace {
+
+constexpr std::string_view CannotCreateFileMessage = "Cannot create file ";
+constexpr int TempNameTries = 100;
+constexpr std::size_t TempNameRandomBytes = 6;
+
+[[noreturn]] void WriteError() { throw Exception("Stream write error"); }
+
+// Why a file could not be created in AFolder: "path not found" may mean that a part of it is a file.
+DWORD CreateRefusal(const std::string& AFolder, DWORD AError) {
+  if (AError != ERROR_PATH_NOT_FOUND) return AError;
+  for (std::string Folder = AFolder; !Folder.empty(); Folder = FolderPart(Folder.substr(0, Folder.size() - 1)))
+    if (KindOf(Folder.substr(0, Folder.size() - 1)) == TPathKind::File) return FolderPartIsFile;
+  return AError;
+}
+
+// A new file beside the target, removed again unless released.
+class TTempFile {
+public:
+  TTempFile(const std::string& ATarget) {
+    const std::string Folder = FolderPart(ATarget);
+    for (int Try = 0; Try < TempNameTries; ++Try) {
+      unsigned char Random[TempNameRandomBytes];
+      RandomBytes(Random, sizeof Random);
+      std::string Name = Folder + ".tandor_eeb-";
+      for (unsigned char B : Random) Name += "0123456789abcdef"[B % 16];
+      const TWin32Path P = Win32Path(Name);
+      if (P.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, ATarget, P.Error);
+      FFile.H = ::CreateFileW(P.Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (FFile.H != INVALID_HANDLE_VALUE) {
+        FPath = P.Path;
+        return;
+      }
+      const DWORD Error = ::GetLastError();
+      if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS)
+        ThrowFileError(CannotCreateFileMessage, ATarget, CreateRefusal(Folder, Error));
+    }
+    ThrowFileError(CannotCreateFileMessage, ATarget, ERROR_FILE_EXISTS);
+  }
+  ~TTempFile() {
+    if (FFile.H != INVALID_HANDLE_VALUE) FFile.Close();
+    if (!FPath.empty()) ::DeleteFileW(FPath.c_str());
+  }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  HANDLE Handle() const { return FFile.H; }
+  const std::wstring& Path() const { return FPath; }
+  bool Close() { return FFile.Close(); }
+  void Release() { FPath.clear(); }
+
+private:
+  THandle FFile;
+  std::wstring FPath;
+};
+
+// Why a replace was refused with "access denied": the target may be a folder, or held open by a program
+// that lets nobody delete it while it reads (a PDF viewer does that).
+DWORD ReplaceRefusal(const std::wstring& ATarget, DWORD AError) {
+  if (AError != ERROR_ACCESS_DENIED) return AError;
+  THandle Query{OpenForQuery(ATarget)};
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (Query.H != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(Query.H, &Info) &&
+      (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return TargetIsFolder;
+  THandle Deleting{::CreateFileW(ATarget.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr)};
+  if (Deleting.H == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) return HeldOpenElsewhere;
+  return AError;
+}
+
+}  // namespace
+
+void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) {
+  const TWin32Path Target = Win32Path(AFileName);
+  if (Target.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, AFileName, Target.Error);
+  TTempFile Temp(AFileName);
+  constexpr std::size_t LargestWrite = std::size_t(1) << 30;  // WriteFile counts in a DWORD
+  while (!ABytes.empty()) {
+    DWORD Written = 0;
+    const DWORD Count = static_cast<DWORD>(std::min(ABytes.size(), LargestWrite));
+    if (!::WriteFile(Temp.Handle(), ABytes.data(), Count, &Written, nullptr) || Written == 0) WriteError();
+    ABytes.remove_prefix(Written);
+  }
+  if (!::FlushFileBuffers(Temp.Handle())) WriteError();
+  if (!Temp.Close()) WriteError();
+  if (!::MoveFileExW(Temp.Path().c_str(), Target.Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ThrowFileError(CannotCreateFileMessage, AFileName, ReplaceRefusal(Target.Path, ::GetLastError()));
+  Temp.Release();
+}
+
+void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
+  const NTSTATUS Status =
+      ::BCryptGenRandom(nullptr, ABuffer, static_cast<ULONG>(ACount), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (Status != 0)
+    throw Exception("Cannot read random bytes from the system. BCryptGenRandom failed with status " +
+                    std::to_string(static_cast<unsigned long>(Status)) + ".");
+}
+
+std::string ExecutablePath() {
+  std::wstring Buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD N = ::GetModuleFileNameW(nullptr, Buf.data(), static_cast<DWORD>(Buf.size()));
+    if (N == 0) return {};
+    if (N < Buf.size()) {
+      Buf.resize(N);
+      return Utf8(Buf);
+    }
+    Buf.resize(Buf.size() * 2);
+  }
+}
+
+namespace {
+
+TDateTimeParts PartsOf(const SYSTEMTIME& T) {
+  TDateTimeParts P;
+  P.Year = T.wYear;
+  P.Month = T.wMonth;
+  P.Day = T.wDay;
+  P.Hour = T.wHour;
+  P.Minute = T.wMinute;
+  P.Second = T.wSecond;
+  P.Millisecond = T.wMilliseconds;
+  return P;
+}
+
+constexpr std::int64_t TicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
+constexpr std::int64_t NsPerTick = 100;
+constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
+constexpr int FirstSystemTimeYear = 1601;
+
+std::int64_t Ticks(const FILETIME& T) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(T.dwHighDateTime) << 32) | T.dwLowDateTime);
+}
+
+std::int64_t UnixNs(std::int64_t ATicksSince1601) {
+  return (ATicksSince1601 - SecondsFrom1601To1970 * TicksPerSecond) * NsPerTick;
+}
+
+}  // namespace
+
+TDateTimeParts LocalNow() {
+  SYSTEMTIME Utc, Local;
+  ::GetSystemTime(&Utc);
+  if (!::SystemTimeToTzSpecificLocalTime(nullptr, &Utc, &Local)) return PartsOf(Utc);
+  return PartsOf(Local);
+}
+
+std::optional<long long> UtcOffsetSeconds(const TDateTimeParts& P) {
+  if (P.Year < FirstSystemTimeYear) return std::nullopt;
+  SYSTEMTIME Local{};
+  Local.wYear = static_cast<WORD>(P.Year);
+  Local.wMonth = static_cast<WORD>(P.Month);
+  Local.wDay = static_cast<WORD>(P.Day);
+  Local.wHour = static_cast<WORD>(P.Hour);
+  Local.wMinute = static_cast<WORD>(P.Minute);
+  Local.wSecond = static_cast<WORD>(P.Second);
+  SYSTEMTIME Utc;
+  FILETIME LocalTicks, UtcTicks;
+  if (!::TzSpecificLocalTimeToSystemTime(nullptr, &Local, &Utc) || !::SystemTimeToFileTime(&Local, &LocalTicks) ||
+      !::SystemTimeToFileTime(&Utc, &UtcTicks))
+    return std::nullopt;
+  return (Ticks(LocalTicks) - Ticks(UtcTicks)) / TicksPerSecond;
+}
+
+std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath) {
+  const TWin32Path P = Win32Path(APath);
+  if (P.Error != ERROR_SUCCESS) return std::nullopt;
+  THandle File{OpenForQuery(P.Path)};
+  if (File.H == INVALID_HANDLE_VALUE || ::GetFileType(File.H) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION Info;
+  FILE_BASIC_INFO Times;
+  if (!::GetFileInformationByHandle(File.H, &Info) || (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !::GetFileInformationByHandleEx(File.H, FileBasicInfo, &Times, sizeof Times))
+    return std::nullopt;
+  TFileIdentity R;
+  R.Device = Info.dwVolumeSerialNumber;
+  R.Index = (static_cast<std::uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow;
+  R.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(Info.nFileSizeHigh) << 32) | Info.nFileSizeLow);
+  R.ModifiedNs = UnixNs(Times.LastWriteTime.QuadPart);
+  R.ChangedNs = UnixNs(Times.ChangeTime.QuadPart);
+  return R;
+}
+
+}  // namespace eeb
