@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages this project needs, only those missing.
-# Usage: scripts/install-deps.sh [core|app|test|fuzz|all]
+# Usage: scripts/install-deps.sh [core|app|test|fuzz|windows|all]
 set -euo pipefail
 
 # nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time).
@@ -10,14 +10,21 @@ app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils)
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
+# The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with
+# CMake and Ninja, Qt's host tools, Wine and a headless X server to run it, the icon converted from SVG, the
+# German Qt translation, the setup program (NSIS) and the zip.
+windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils
+  librsvg2-bin icoutils nsis zip unzip)
 
 case "${1:-all}" in
   core) want=("${core[@]}") ;;
   app)  want=("${core[@]}" "${app[@]}") ;;
   test) want=("${core[@]}" "${app[@]}" "${test[@]}") ;;
   fuzz) want=("${core[@]}" "${fuzz[@]}") ;;
-  all) want=("${core[@]}" "${app[@]}" "${test[@]}" "${fuzz[@]}") ;;
-  *) echo "usage: $0 [core|app|test|fuzz|all]" >&2; exit 2 ;;
+  windows) want=("${windows[@]}") ;;
+  all) want=("${core[@]}" "${app[@]}" "${test[@]}" "${fuzz[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [core|app|test|fuzz|windows|all]" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -194,8 +195,12 @@ TEST_F(BadInput, Utf16AndUtf32WithOrWithoutByteOrderMark) {
 
 TEST_F(BadInput, FolderInPlaceOfTheFile) {
   std::filesystem::create_directory(Path("nachricht.xml"));
-  std::filesystem::create_directory_symlink(Path("nachricht.xml"), Path("verweis.xml"));
-  for (const std::string& P : {Path("nachricht.xml"), Path("verweis.xml"), Path("nachricht.xml/")}) {
+  std::vector<std::string> Paths{Path("nachricht.xml"), Path("nachricht.xml/")};
+  if (!OnWindows) {  // links to folders need extra rights there
+    std::filesystem::create_directory_symlink(Path("nachricht.xml"), Path("verweis.xml"));
+    Paths.push_back(Path("verweis.xml"));
+  }
+  for (const std::string& P : Paths) {
     try {
       LoadRequestDataFromFile(P);
       ADD_FAILURE() << P;
@@ -207,6 +212,7 @@ TEST_F(BadInput, FolderInPlaceOfTheFile) {
 
 TEST_F(BadInput, FileWhoseReadingFailsGivesTheSystemsError) {
   // /proc/self/mem is a regular file whose reading at offset 0 fails, for root as well.
+  EEB_SKIP_ON_WINDOWS("/proc/self/mem");
   try {
     LoadRequestDataFromFile("/proc/self/mem");
     ADD_FAILURE();
@@ -218,6 +224,7 @@ TEST_F(BadInput, FileWhoseReadingFailsGivesTheSystemsError) {
 }
 
 TEST_F(BadInput, FileWithoutReadPermissionGivesTheSystemsError) {
+  EEB_SKIP_ON_WINDOWS("POSIX file permissions");
   const std::string Locked = WriteFile("gesperrt.xml", WithRubrum("x"));
   ASSERT_EQ(::chmod(Locked.c_str(), 0), 0);
   const std::string Expected = "Cannot open file \"" + Locked + "\". " + std::strerror(EACCES);
@@ -236,10 +243,10 @@ TEST_F(BadInput, FileWithoutReadPermissionGivesTheSystemsError) {
     return;
   }
   // Root reads any file: ask again as the user nobody, in a child process.
-  ASSERT_EQ(::chmod(Dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Dir.string().c_str(), 0755), 0);
   EXPECT_EXIT(
       {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        if (!BecomeNobody()) std::_Exit(2);
         const std::string Got = Outcome();
         if (Got != Expected) std::fprintf(stderr, "%s\n", Got.c_str());
         std::_Exit(Got == Expected ? 0 : 1);

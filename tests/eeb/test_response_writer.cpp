@@ -371,19 +371,13 @@ TEST(ResponseWriter, NewMessageIdsAreRandomVersion4) {
 class TimeZone : public ::testing::Test {
 protected:
   void SetUp() override {
+    EEB_SKIP_ON_WINDOWS("POSIX time-zone rules in TZ");
     const char* Old = std::getenv("TZ");
     FHadTz = Old != nullptr;
     if (FHadTz) FOldTz = Old;
-    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // German rules, without needing tzdata
-    ::tzset();
+    SetEnvironment("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");  // German rules, without needing tzdata
   }
-  void TearDown() override {
-    if (FHadTz)
-      ::setenv("TZ", FOldTz.c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
+  void TearDown() override { SetEnvironment("TZ", FHadTz ? FOldTz.c_str() : nullptr); }
   bool FHadTz = false;
   std::string FOldTz;
 };

@@ -261,6 +261,10 @@ TEST(PartnerToTextTest, GivesTheDisplayTextOfEachKind) {
 // The list is looked for beside the running program only, never in the working folder.
 class PartnerBesideExecutableTest : public TTempDirTest {
 protected:
+  void SetUp() override {
+    EEB_SKIP_ON_WINDOWS("a POSIX shell to start the probe from another folder");
+    TTempDirTest::SetUp();
+  }
   std::string RunProbe(const std::string& AFolder, const std::string& ACodes) {
     std::filesystem::create_directories(Path(AFolder));
     std::filesystem::copy_file(EEB_PARTNER_PROBE, Path(AFolder + "/probe"));

@@ -85,7 +85,7 @@ TEST_F(EveryAnswer, IsReadableByTheSchemaOrACleanErrorThatWritesNothing) {
   EXPECT_GT(Refused, 0);  // the samples that ask for no eEB
 
   // One xmllint run judges them all.
-  std::string Command = "xmllint --noout --schema " + Quoted(ReturnMessageSchemaPath());
+  std::string Command = XmllintCommand() + " --noout --schema " + Quoted(ReturnMessageSchemaPath());
   for (const auto& [File, Case] : Written) Command += " " + Quoted(File);
   const TCommandResult R = RunCommand(Command);
   for (const auto& [File, Case] : Written)

@@ -22,6 +22,7 @@ TEST_F(FileOutput, ReplacesWholeFileWithUsualPermissions) {
   EXPECT_EQ(ReadBytes(Target), std::string("\0b\r\n", 4));
   EXPECT_EQ(Listing(), "out.xml\n");
 
+  if (OnWindows) return;  // no POSIX file modes there
   const mode_t Mask = ::umask(0);
   ::umask(Mask);
   struct stat St {};

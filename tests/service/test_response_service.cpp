@@ -69,7 +69,7 @@ TEST_P(ResponseServiceChecks, FailsInOrderAndTouchesNothing) {
   O.CreatePdf = C.CreatePdf;
   const std::string Before = Listing();
   std::string Expected = C.Message;
-  if (const auto At = Expected.find('@'); At != std::string::npos) Expected.replace(At, 1, Dir.string() + "/");
+  if (const auto At = Expected.find('@'); At != std::string::npos) Expected.replace(At, 1, Path(""));
   try {
     TEEBService::CreateResponseFile(Resolve(C.InputFile), Resolve(C.XmlFile), Resolve(C.PdfFile), O);
     FAIL() << "no error";
@@ -251,6 +251,7 @@ TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
 
 // A link to the request is the request.
 TEST_F(ResponseService, NeverWritesOverTheRequestThroughALink) {
+  EEB_SKIP_ON_WINDOWS("symbolic links, which need extra rights there,");
   fs::create_directories(Path("o"));
   fs::create_symlink(Input, Path("o/antwort.xml"));
   const std::string Before = ReadBytes(Input);
@@ -284,6 +285,7 @@ TEST_F(ResponseService, AMessageTheSchemaRejectsIsNotWritten) {
 
 // "Sonstige" is no code of the XJustiz list, but its message is written once the user chose it.
 TEST_F(ResponseService, OtherReasonIsWrittenAndTheReportShowsTheTextsAsWritten) {
+  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Xml = Path("o/antwort.xml"), Pdf = Path("o/antwort.pdf");
   TEEBService::CreateResponseFile(Input, Xml, Pdf, Refusal("4", "„Anlage 2“ – fehlt…"));
   EXPECT_THAT(ReadBytes(Xml), HasSubstr("<code>4</code>"));
@@ -294,17 +296,13 @@ TEST_F(ResponseService, OtherReasonIsWrittenAndTheReportShowsTheTextsAsWritten) 
 // One reading of the clock: the report names the minute of the message's time stamp (here in UTC, so
 // that both state the same time of day).
 TEST_F(ResponseService, MessageAndReportNameTheSameMoment) {
+  EEB_SKIP_ON_WINDOWS("POSIX time-zone rules in TZ and pdftotext");
   const char* const OldTz = std::getenv("TZ");
   const std::string SavedTz = OldTz ? OldTz : "";
-  ::setenv("TZ", "UTC0", 1);
-  ::tzset();
+  SetEnvironment("TZ", "UTC0");
   const std::string Xml = Path("o/antwort.xml"), Pdf = Path("o/antwort.pdf");
   TEEBService::CreateResponseFile(Input, Xml, Pdf, TEEBCreateOptions::Default());
-  if (OldTz)
-    ::setenv("TZ", SavedTz.c_str(), 1);
-  else
-    ::unsetenv("TZ");
-  ::tzset();
+  SetEnvironment("TZ", OldTz ? SavedTz.c_str() : nullptr);
 
   const std::string Bytes = ReadBytes(Xml), Open = "<tns:erstellungszeitpunkt>";
   const std::size_t At = Bytes.find(Open);
@@ -317,6 +315,7 @@ TEST_F(ResponseService, MessageAndReportNameTheSameMoment) {
 
 // The court's schema and real PDF readers judge a whole run on the 3.6.2 sample.
 TEST_F(ResponseService, SampleAnswerPassesSchemaAndReaders) {
+  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
   const std::string Xml = Path("o/xjustiz_nachricht.xml"), Pdf = Path("o/xjustiz_nachricht.pdf");
   for (const TEEBCreateOptions& O : {TEEBCreateOptions::Default(), Refusal("3", "Signatur ungültig")}) {

@@ -3,12 +3,7 @@
 // Helpers every core test shares: a fresh folder per test, file bytes, and running the real
 // readers (xmllint, qpdf, pdftotext) that judge our output.
 
-#include <sys/mount.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "eeb/uEEBRecords.h"
+#include "eeb/uSystem.h"
+#include "tests/support/TestSystem.h"
 
 namespace eeb::test {
 
@@ -31,24 +28,11 @@ inline void WriteBytes(const std::string& AFile, const std::string& ABytes) {
   std::ofstream(AFile, std::ios::binary) << ABytes;
 }
 
-struct TCommandResult {
-  int ExitCode = -1;
-  std::string Output;  // stdout and stderr together
-};
-
-inline TCommandResult RunCommand(const std::string& ACommand) {
-  TCommandResult R;
-  std::FILE* P = ::popen((ACommand + " 2>&1").c_str(), "r");
-  if (!P) return R;
-  char Buf[4096];
-  std::size_t N;
-  while ((N = std::fread(Buf, 1, sizeof Buf, P)) > 0) R.Output.append(Buf, N);
-  const int Status = ::pclose(P);
-  R.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return R;
+// A path as UTF-8 with "/" between its names, on every system.
+inline std::string GenericUtf8(const std::filesystem::path& APath) {
+  const std::u8string S = APath.generic_u8string();
+  return std::string(S.begin(), S.end());
 }
-
-inline std::string Quoted(const std::string& APath) { return "'" + APath + "'"; }
 
 inline std::string TestDataPath(const std::string& ARelative) {
   return std::string(EEB_TESTDATA_DIR) + "/" + ARelative;
@@ -62,13 +46,23 @@ inline std::string ReturnMessageSchemaPath() {
 // The court's schema for the return message decides, as xmllint reads it.
 inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& AXmlFile) {
   const TCommandResult R =
-      RunCommand("xmllint --noout --schema " + Quoted(ReturnMessageSchemaPath()) + " " + Quoted(AXmlFile));
+      RunCommand(XmllintCommand() + " --noout --schema " + Quoted(ReturnMessageSchemaPath()) + " " + Quoted(AXmlFile));
   if (R.ExitCode == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "xmllint exit " << R.ExitCode << ":\n" << R.Output;
 }
 
+// Marks the running test as skipped for a tool only Linux has, and lets it go on: it still fails on
+// anything else it checks.
+inline void SkipTheLinuxTool(const char* ATool) {
+  GTEST_SKIP() << "needs " << ATool << ", which Windows lacks; the Linux run covers it";
+}
+
 // qpdf's verdict: exit code 0 means no errors and no warnings.
 inline ::testing::AssertionResult PassesQpdfCheck(const std::string& APdf) {
+  if (OnWindows) {
+    SkipTheLinuxTool("qpdf");
+    return ::testing::AssertionSuccess();
+  }
   const TCommandResult R = RunCommand("qpdf --check " + Quoted(APdf));
   if (R.ExitCode == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "qpdf --check exit " << R.ExitCode << ":\n" << R.Output;
@@ -80,6 +74,10 @@ inline std::string PdfToText(const std::string& APdf) {
   EXPECT_EQ(R.ExitCode, 0) << R.Output;
   return R.Output;
 }
+
+// Skips a test that needs a tool or a feature only Linux has; the Linux run still covers it.
+#define EEB_SKIP_ON_WINDOWS(AWhat) \
+  if (::eeb::test::OnWindows) GTEST_SKIP() << "needs " AWhat ", which Windows lacks; the Linux run covers it"
 
 // A refusal with the given code and reason, everything else as by default.
 inline TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AText) {
@@ -94,22 +92,21 @@ inline TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AT
 class TTempDirTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string Pattern = (std::filesystem::temp_directory_path() / "eeb_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Pattern.data()), nullptr);
-    Dir = Pattern;
+    Dir = NewTempFolder();
+    ASSERT_FALSE(Dir.empty());
   }
   void TearDown() override {
-    if (!Mounted.empty()) ::umount2(Mounted.c_str(), MNT_DETACH);
+    if (!Mounted.empty()) UnmountFileSystem(Mounted);
     std::error_code Ec;
     std::filesystem::remove_all(Dir, Ec);
   }
-  std::string Path(const std::string& ARelative) const { return (Dir / ARelative).string(); }
+  std::string Path(const std::string& ARelative) const { return Utf8Path(Dir / NativePath(ARelative)); }
 
   // Every entry below the folder, sorted, one per line: shows what was written and what was left behind.
   std::string Listing() const {
     std::vector<std::string> Names;
     for (const auto& E : std::filesystem::recursive_directory_iterator(Dir))
-      Names.push_back(std::filesystem::relative(E.path(), Dir).string());
+      Names.push_back(GenericUtf8(std::filesystem::relative(E.path(), Dir)));
     std::sort(Names.begin(), Names.end());
     std::string R;
     for (const auto& N : Names) R += N + "\n";
@@ -121,7 +118,7 @@ protected:
   bool MountSmallFileSystem(const std::string& ARelative) {
     const std::string Where = Path(ARelative);
     std::filesystem::create_directories(Where);
-    if (::mount("tmpfs", Where.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+    if (!eeb::test::MountSmallFileSystem(Where)) return false;
     Mounted = Where;
     return true;
   }

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Builds Tandor eEB for 64-bit Windows on Debian 12: the core and its tests, and where Qt for Windows is
+# at hand the window tandor_eeb.exe (with every other program of the project), its setup program and a
+# portable zip.
+#
+# Usage: scripts/build-windows.sh [core|all] [BUILD_DIR]
+#   core  the core, its tests and xmllint.exe, the judge the tests run (no Qt needed)
+#   all   also the programs, the setup program and the zip (default); Qt for Windows is taken from
+#         the archive in ../shared/toolchains/ or, where that is missing, built from Debian's qt6-base
+#         source (about 35 minutes on two cores, once)
+# BUILD_DIR defaults to build-windows/. The dependencies (pugixml, libxml2, googletest and Qt, built from
+# Debian's source packages) are kept in a cache folder, EEB_WINDOWS_CACHE, by default
+# ~/.cache/tandor-eeb-windows, one folder per source version. EEB_QT_ARCHIVE names another Qt archive.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+mode=${1:-all}
+case "$mode" in core | all) ;; *)
+  echo "usage: $0 [core|all] [BUILD_DIR]" >&2
+  exit 2
+  ;;
+esac
+build=${2:-build-windows}
+cache=${EEB_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tandor-eeb-windows}
+qt_archive=${EEB_QT_ARCHIVE:-$root/../shared/toolchains/qt-6.4.2-mingw-w64-x86_64.tar.xz}
+toolchain=$root/cmake/toolchain-windows.cmake
+# Raised whenever a recipe below changes, so that the cache builds anew.
+recipe=1
+jobs=$(nproc)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+bash scripts/install-deps.sh windows
+
+log() { echo "== $*"; }
+
+# apt-get source needs deb-src entries; they mirror the deb entries of Debian's archive, in files of ours
+# (one per format) written anew only when they would change.
+deb822_src_entries() {
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] && [ "$f" != /etc/apt/sources.list.d/tandor-eeb-deb-src.sources ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n" }
+         /(^|\n)Types:[^\n]*[ \t]deb([ \t]|\n|$)/ && /URIs:[^\n]*debian/ {
+           n = split($0, lines, "\n")
+           for (i = 1; i <= n; i++) {
+             if (lines[i] ~ /^#/) continue
+             if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
+             print lines[i]
+           }
+           print ""
+         }' "$f"
+  done
+}
+one_line_src_entries() {
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -e "$f" ] && [ "$f" != /etc/apt/sources.list.d/tandor-eeb-deb-src.list ] || continue
+    sed -n 's/^[[:space:]]*deb\([[:space:]].*debian.*\)$/deb-src\1/p' "$f"
+  done
+}
+enable_deb_src() {
+  local changed=no file want
+  for file in tandor-eeb-deb-src.sources tandor-eeb-deb-src.list; do
+    case "$file" in *.sources) want=$(deb822_src_entries) ;; *) want=$(one_line_src_entries) ;; esac
+    file=/etc/apt/sources.list.d/$file
+    if [ -z "$want" ]; then
+      [ -e "$file" ] && "${sudo_cmd[@]}" rm -f "$file" && changed=yes
+      continue
+    fi
+    [ -f "$file" ] && [ "$(cat "$file")" = "$want" ] && continue
+    printf '%s\n' "$want" | "${sudo_cmd[@]}" tee "$file" >/dev/null
+    changed=yes
+  done
+  if [ "$changed" = yes ] || ! apt-cache showsrc pugixml >/dev/null 2>&1; then
+    log "Reading Debian's source package lists (deb-src entries mirror the deb entries)"
+    "${sudo_cmd[@]}" apt-get update -qq
+  fi
+  apt-cache showsrc pugixml >/dev/null 2>&1 || {
+    echo "Debian's source packages cannot be found: no deb entry of Debian's archive in /etc/apt?" >&2
+    exit 1
+  }
+}
+
+source_version() { apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -V | tail -n 1; }
+
+# Unpacks Debian's source package $1 into $cache/src/ and prints the folder.
+fetch_source() {
+  local pkg=$1 version=$2 dir
+  mkdir -p "$cache/src/$pkg-$version"
+  dir=$(find "$cache/src/$pkg-$version" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  if [ -z "$dir" ]; then
+    (cd "$cache/src/$pkg-$version" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1 ||
+      apt-get source -qq "$pkg=$version")
+    dir=$(find "$cache/src/$pkg-$version" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  fi
+  echo "$dir"
+}
+
+prefixes=()
+# Builds Debian's source package $1 with CMake for Windows into its own prefix, unless the cache has it.
+build_dependency() {
+  local pkg=$1
+  shift
+  local version prefix src
+  version=$(source_version "$pkg")
+  prefix=$cache/deps/$pkg-$version-r$recipe
+  prefixes+=("$prefix")
+  [ -f "$prefix/.complete" ] && return 0
+  log "Building $pkg $version for Windows"
+  src=$(fetch_source "$pkg" "$version")
+  rm -rf "$prefix" "$cache/build/$pkg"
+  cmake -S "$src" -B "$cache/build/$pkg" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$cache/build/$pkg" -j "$jobs" >/dev/null
+  cmake --install "$cache/build/$pkg" >/dev/null
+  rm -rf "$cache/build/$pkg"
+  touch "$prefix/.complete"
+}
+
+# Qt for Windows: the shared archive, or Debian's qt6-base built the way the archive's README tells.
+qt_dir=
+provide_qt() {
+  local version prefix src
+  if [ -f "$qt_archive" ]; then
+    prefix=$cache/qt-archive-$(sha256sum "$qt_archive" | cut -c1-16)
+    if [ ! -f "$prefix/.complete" ]; then
+      log "Unpacking Qt for Windows from $qt_archive"
+      rm -rf "$prefix" && mkdir -p "$prefix"
+      tar -xJf "$qt_archive" -C "$prefix"
+      touch "$prefix/.complete"
+    fi
+    qt_dir=$prefix/qt6-win
+    return 0
+  fi
+  version=$(source_version qt6-base)
+  prefix=$cache/qt6-base-$version-r$recipe
+  qt_dir=$prefix/qt6-win
+  [ -f "$prefix/.complete" ] && return 0
+  log "No Qt archive at $qt_archive: building Qt $version for Windows from Debian's source (about 35 minutes)"
+  src=$(fetch_source qt6-base "$version")
+  rm -rf "$prefix" "$cache/build/qt6-base"
+  mkdir -p "$cache/build/qt6-base"
+  (cd "$cache/build/qt6-base" &&
+    "$src/configure" -prefix "$qt_dir" -release -shared -xplatform win32-g++ -qt-host-path /usr \
+      -nomake examples -nomake tests -no-dbus -no-opengl -no-feature-vulkan -no-feature-sql \
+      -no-feature-network -no-feature-concurrent -no-feature-xml -no-feature-printsupport \
+      -no-feature-tabletevent -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-harfbuzz -no-freetype \
+      -no-icu -no-zstd -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 ||
+    {
+      tail -n 40 configure.log >&2
+      exit 1
+    })
+  cmake --build "$cache/build/qt6-base" -j "$jobs"
+  cmake --install "$cache/build/qt6-base" >/dev/null
+  rm -rf "$cache/build/qt6-base"
+  touch "$prefix/.complete"
+}
+
+enable_deb_src
+build_dependency pugixml -DPUGIXML_BUILD_TESTS=OFF
+build_dependency libxml2 -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
+  -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
+  -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=ON -DLIBXML2_WITH_SCHEMAS=ON -DLIBXML2_WITH_REGEXPS=ON
+build_dependency googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+
+app=OFF
+if [ "$mode" = all ]; then
+  provide_qt
+  prefixes+=("$qt_dir")
+  app=ON
+fi
+
+prefix_list=$(
+  IFS=';'
+  echo "${prefixes[*]}"
+)
+log "Building Tandor eEB for Windows in $build/"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DEEB_WINDOWS_PREFIXES="$prefix_list" -DCMAKE_PREFIX_PATH="$prefix_list" \
+  -DEEB_XMLLINT="${prefixes[1]}/bin/xmllint.exe" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DEEB_BUILD_APP=$app -DEEB_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+if [ "$mode" = all ]; then
+  cmake --build "$build" --target windows_packages
+fi
