@@ -19,13 +19,13 @@
 namespace eeb::test {
 
 inline std::string ReadBytes(const std::string& AFile) {
-  std::ifstream In(AFile, std::ios::binary);
+  std::ifstream In(NativePath(AFile), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 inline void WriteBytes(const std::string& AFile, const std::string& ABytes) {
-  std::filesystem::create_directories(std::filesystem::path(AFile).parent_path());
-  std::ofstream(AFile, std::ios::binary) << ABytes;
+  std::filesystem::create_directories(NativePath(AFile).parent_path());
+  std::ofstream(NativePath(AFile), std::ios::binary) << ABytes;
 }
 
 // A path as UTF-8 with "/" between its names, on every system.
