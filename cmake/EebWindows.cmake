@@ -1,0 +1,140 @@
+# The Windows edition: every program of the project gets its version resource, the icon (converted from
+# our SVG, since Qt's SVG plugin is not built for Windows) and a manifest (UTF-8 as the process's code
+# page, paths longer than 260 characters). The installed folder holds the programs, Qt's DLLs and
+# plugins, the German Qt translation, the court list and the licences; the target windows_packages
+# makes the setup program and the portable zip from it.
+enable_language(RC)
+# Imported here too: the DLLs and plugins are installed from this folder.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+set(EEB_WINDOWS_DIR "${PROJECT_SOURCE_DIR}/app/windows")
+set(EEB_WINDOWS_BINARY_DIR "${PROJECT_BINARY_DIR}/windows")
+set(EEB_WINDOW_PROGRAM tandor_eeb)
+set(EEB_COPYRIGHT "Copyright (c) 2026 Tandor")
+
+# Every executable outside tests/, bench/ and fuzz/ is a program the user gets.
+function(eeb_collect_programs dir out)
+  set(found ${${out}})
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    cmake_path(RELATIVE_PATH subdir BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE relative)
+    if(NOT relative MATCHES "^(tests|bench|fuzz)(/|$)")
+      eeb_collect_programs("${subdir}" found)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The icon in the sizes Windows shows, from the SVG the Linux desktop uses.
+find_program(EEB_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(EEB_ICOTOOL icotool REQUIRED)
+set(EEB_ICON_SVG "${PROJECT_SOURCE_DIR}/app/desktop/tandor_eeb.svg")
+set(EEB_ICON "${EEB_WINDOWS_BINARY_DIR}/tandor_eeb.ico")
+set(icon_commands "")
+set(small_icons "")
+foreach(size 16 20 24 32 40 48 64)
+  list(APPEND icon_commands COMMAND "${EEB_RSVG_CONVERT}" -w ${size} -h ${size} -o icon-${size}.png "${EEB_ICON_SVG}")
+  list(APPEND small_icons icon-${size}.png)
+endforeach()
+add_custom_command(OUTPUT "${EEB_ICON}"
+  ${icon_commands}
+  COMMAND "${EEB_RSVG_CONVERT}" -w 256 -h 256 -o icon-256.png "${EEB_ICON_SVG}"
+  # The largest picture stays PNG inside the icon, as Windows Vista and later read it.
+  COMMAND "${EEB_ICOTOOL}" -c -o "${EEB_ICON}" ${small_icons} --raw=icon-256.png
+  DEPENDS "${EEB_ICON_SVG}"
+  WORKING_DIRECTORY "${EEB_WINDOWS_BINARY_DIR}"
+  COMMENT "Converting the program's icon to tandor_eeb.ico"
+  VERBATIM)
+file(MAKE_DIRECTORY "${EEB_WINDOWS_BINARY_DIR}")
+add_custom_target(eeb_windows_icon DEPENDS "${EEB_ICON}")
+
+function(eeb_windows_program target)
+  set(EEB_PROGRAM ${target})
+  if(target STREQUAL EEB_WINDOW_PROGRAM)
+    set(EEB_PROGRAM_DESCRIPTION "Tandor eEB – elektronisches Empfangsbekenntnis beantworten")
+    # A window of its own, no console beside it.
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  else()
+    set(EEB_PROGRAM_DESCRIPTION "Tandor eEB – ${target}")
+  endif()
+  set(EEB_MANIFEST "${EEB_WINDOWS_BINARY_DIR}/${target}.manifest")
+  set(rc "${EEB_WINDOWS_BINARY_DIR}/${target}.rc")
+  configure_file("${EEB_WINDOWS_DIR}/tandor_eeb.manifest.in" "${EEB_MANIFEST}" @ONLY)
+  configure_file("${EEB_WINDOWS_DIR}/program.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+  set_source_files_properties("${rc}" TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS
+                              "${EEB_ICON};${EEB_MANIFEST}")
+  add_dependencies(${target} eeb_windows_icon)
+endfunction()
+
+set(EEB_PROGRAMS "")
+eeb_collect_programs("${PROJECT_SOURCE_DIR}" EEB_PROGRAMS)
+foreach(program IN LISTS EEB_PROGRAMS)
+  eeb_windows_program(${program})
+endforeach()
+message(STATUS "Programs of the Windows edition: ${EEB_PROGRAMS}")
+
+# The installed folder, flat as Windows programs are: everything beside the programs.
+install(TARGETS ${EEB_PROGRAMS} RUNTIME DESTINATION .)
+# Where the list comes from is told in the licences.
+install(DIRECTORY "${EEB_CODELIST_DIR}/" DESTINATION codelisten_typ3 PATTERN README.md EXCLUDE)
+install(FILES "${EEB_WINDOWS_DIR}/qt.conf" DESTINATION .)
+foreach(module Core Gui Widgets)
+  install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
+endforeach()
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+if(TARGET Qt6::QWindowsVistaStylePlugin)
+  install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+endif()
+# Qt's DLLs need the MinGW runtime; our programs carry their own copy.
+foreach(runtime libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE path
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  cmake_path(NORMAL_PATH path)
+  install(FILES "${path}" DESTINATION .)
+endforeach()
+# Debian's German translation of Qt's own texts (buttons of the dialogs) works on Windows as it is.
+set(EEB_QT_TRANSLATION /usr/share/qt6/translations/qtbase_de.qm CACHE FILEPATH "qtbase_de.qm of qt6-translations-l10n")
+install(FILES "${EEB_QT_TRANSLATION}" DESTINATION translations)
+# The guide, and the licences of everything the programs carry or ship beside them.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/anleitung.md" "${PROJECT_SOURCE_DIR}/docs/window.png" DESTINATION doc)
+install(FILES "${EEB_WINDOWS_DIR}/LIZENZEN.txt" DESTINATION licences)
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION licences RENAME tandor-eeb-LICENSE.txt)
+install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION licences RENAME Qt-LGPL-3.txt)
+install(FILES /usr/share/common-licenses/GPL-3 DESTINATION licences RENAME GPL-3.txt)
+install(FILES /usr/share/doc/libqt6core6/copyright DESTINATION licences RENAME Qt-copyright.txt)
+install(FILES /usr/share/doc/gcc-mingw-w64-base/copyright DESTINATION licences RENAME MinGW-GCC-runtime-copyright.txt)
+install(FILES /usr/share/doc/mingw-w64-common/copyright DESTINATION licences RENAME MinGW-w64-copyright.txt)
+install(FILES /usr/share/doc/libxml2/copyright DESTINATION licences RENAME libxml2-copyright.txt)
+install(FILES /usr/share/doc/libpugixml1v5/copyright DESTINATION licences RENAME pugixml-copyright.txt)
+install(FILES "${PROJECT_SOURCE_DIR}/xjustiz-schema/README.md" DESTINATION licences RENAME XJustiz-Schema.txt)
+install(FILES "${EEB_CODELIST_DIR}/README.md" DESTINATION licences RENAME XJustiz-Gerichtsliste.txt)
+
+# The setup program and the zip, both from the installed folder.
+find_program(EEB_MAKENSIS makensis REQUIRED)
+find_program(EEB_ZIP zip REQUIRED)
+set(EEB_WINDOWS_STAGE "${EEB_WINDOWS_BINARY_DIR}/stage")
+set(EEB_SETUP "${PROJECT_BINARY_DIR}/tandor-eeb-${PROJECT_VERSION}-setup.exe")
+set(EEB_ZIP_FILE "${PROJECT_BINARY_DIR}/tandor-eeb-${PROJECT_VERSION}-windows-x64.zip")
+add_custom_target(windows_packages
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${EEB_WINDOWS_STAGE}" "${EEB_SETUP}" "${EEB_ZIP_FILE}"
+  COMMAND "${CMAKE_COMMAND}" --install "${PROJECT_BINARY_DIR}" --prefix "${EEB_WINDOWS_STAGE}/Tandor eEB" --strip
+  # The DLLs come with their symbols; the programs are stripped by the install itself.
+  COMMAND sh -c "find \"$1\" -name '*.dll' -exec \"$2\" --strip-unneeded {} +" sh "${EEB_WINDOWS_STAGE}" "${CMAKE_STRIP}"
+  COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB" "-DOUTPUT=${EEB_WINDOWS_STAGE}/uninstall-files.nsh"
+          -P "${PROJECT_SOURCE_DIR}/cmake/NsisFileList.cmake"
+  COMMAND "${EEB_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}"
+          "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB"
+          "-DFILELIST=${EEB_WINDOWS_STAGE}/uninstall-files.nsh" "-DOUTFILE=${EEB_SETUP}" "-DICON=${EEB_ICON}"
+          "${EEB_WINDOWS_DIR}/tandor_eeb.nsi"
+  COMMAND sh -c "cd \"$1\" && \"$2\" -q -r -X \"$3\" \"Tandor eEB\"" sh "${EEB_WINDOWS_STAGE}" "${EEB_ZIP}" "${EEB_ZIP_FILE}"
+  DEPENDS ${EEB_PROGRAMS} "${EEB_WINDOWS_DIR}/tandor_eeb.nsi"
+  COMMENT "Making tandor-eeb-${PROJECT_VERSION}-setup.exe and the portable zip"
+  VERBATIM)

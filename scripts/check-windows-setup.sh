@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Checks the setup program of the Windows edition as a user meets it, under Wine with a headless X server:
+# it installs silently for the current user, puts a Start-menu entry and the "Öffnen mit" entry for XML
+# files in place, the installed tandor_eeb.exe shows its German window with a court's sample, and an
+# answer is created there through the window's own dialogs; then the uninstaller removes everything the
+# setup program installed.
+#
+# Usage: scripts/check-windows-setup.sh [BUILD_DIR] [SCREENSHOT.png]
+# BUILD_DIR defaults to build-windows/ (made by scripts/build-windows.sh all); the screenshot of the window
+# is written when a second argument names it. With EEB_LINUX_CREATE_ONCE naming the Linux build's
+# bench/create_once, the answer and the report written on Windows are compared byte for byte with the
+# ones Linux writes for the same sample: only the message id and the time may differ.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$(cd "${1:-build-windows}" && pwd)
+screenshot=${2:-}
+version=$(sed -n 's/^project(tandor_eeb VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+setup=$build/tandor-eeb-$version-setup.exe
+stage="$build/windows/stage/Tandor eEB"
+[ -f "$setup" ] || {
+  echo "No setup program at $setup: run scripts/build-windows.sh all first." >&2
+  exit 1
+}
+
+export WINEPREFIX=$build/wineprefix-setup WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+step() { echo "-- $*"; }
+
+# A display of our own: the first free number from 90 on.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+rm -rf "$WINEPREFIX"
+step "Making a fresh Wine prefix"
+wineboot --init >/dev/null 2>&1
+wineserver -w
+
+step "Installing silently for the current user"
+wine "$setup" /S /CurrentUser
+wineserver -w
+user_dir=$WINEPREFIX/drive_c/users/$(id -un)
+installed="$user_dir/AppData/Local/Programs/Tandor eEB"
+[ -f "$installed/tandor_eeb.exe" ] || fail "tandor_eeb.exe is not in $installed"
+(cd "$stage" && find . -type f | sort) >"$work/staged"
+(cd "$installed" && find . -type f ! -name uninstall.exe | sort) >"$work/installed"
+diff -u "$work/staged" "$work/installed" || fail "the installed files differ from the staged ones"
+shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tandor eEB.lnk"
+[ -f "$shortcut" ] || fail "no Start-menu entry"
+# regedit writes UTF-16; reg would print in the console's code page.
+wine regedit /E "$(winepath -w "$work/verb.reg")" 'HKEY_CURRENT_USER\Software\Classes\SystemFileAssociations\.xml\shell\TandorEEB'
+wineserver -w
+verb=$(iconv -f UTF-16 -t UTF-8 "$work/verb.reg" | tr -d '\r')
+grep -qx '@="Öffnen mit Tandor eEB"' <<<"$verb" || fail "no \"Öffnen mit Tandor eEB\" for XML files: $verb"
+wine reg query 'HKCU\Software\Classes\.xml\OpenWithProgids' /v TandorEEB.xml >/dev/null 2>&1 ||
+  fail "not offered in \"Öffnen mit\" for XML files"
+if wine reg query 'HKCU\Software\Classes\.xml' /ve 2>/dev/null | tr -d '\r' | grep -q TandorEEB; then
+  fail "the setup program took the default program of XML files"
+fi
+
+step "Starting the installed program with the court's sample"
+sample=$(winepath -w "$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml")
+(cd "$work" && exec wine "$installed/tandor_eeb.exe" "$sample" >"$work/program.log" 2>&1) &
+disown $!
+window=
+for _ in $(seq 120); do
+  window=$(xdotool search --onlyvisible --name '^Tandor eEB' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || fail "the program showed no window within 60 s"
+sleep 3  # the first paint under Wine
+title=$(xdotool getwindowname "$window")
+echo "   window: $title"
+if [ -n "$screenshot" ]; then import -window root "$screenshot" && echo "   screenshot: $screenshot"; fi
+
+step "Creating an answer through the window's save dialog"
+answer_unix=$work/antwort.xml
+answer=$(winepath -w "$answer_unix")
+xdotool windowfocus --sync "$window" key --clearmodifiers alt+w
+dialog=
+for _ in $(seq 40); do
+  dialog=$(xdotool search --onlyvisible --name 'Rücklaufendes eEB speichern' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
+  sleep 0.5
+done
+[ -n "$dialog" ] || fail "the save dialog did not open"
+sleep 1
+# Wine's file name field knows no Ctrl+A: the proposed name is selected from its end to its start.
+xdotool windowfocus --sync "$dialog" key --clearmodifiers End shift+Home
+xdotool type --delay 20 "$answer"
+xdotool key --clearmodifiers Return
+for _ in $(seq 60); do
+  [ -f "$answer_unix" ] && [ -f "$work/antwort.pdf" ] && break
+  sleep 0.5
+done
+[ -f "$answer_unix" ] || fail "no answer was written"
+grep -q '<tns:empfangsbestaetigung>' "$answer_unix" || fail "the answer is no confirmation"
+xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$answer_unix" ||
+  fail "the answer written on Windows does not pass the schema"
+head -c 8 "$work/antwort.pdf" | grep -q '%PDF-1.4' || fail "no report beside the answer"
+if [ -n "${EEB_LINUX_CREATE_ONCE:-}" ]; then
+  step "Comparing with the answer Linux writes for the same sample"
+  "$EEB_LINUX_CREATE_ONCE" "$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml" \
+    "$work/linux.xml" "$work/linux.pdf"
+  # The message id and the time stamp of the message, the creation minute in the report.
+  mask() {
+    perl -0777 -pe 's/(<tns:eigeneNachrichtenID>)[0-9a-f-]{36}/${1}ID/; s/(<tns:erstellungszeitpunkt>)[^<]*/${1}TIME/;
+                    s/(Erstellt am: )\d\d\.\d\d\.\d{4} \d\d:\d\d/${1}TIME/' "$1"
+  }
+  for kind in xml pdf; do
+    cmp <(mask "$work/antwort.$kind") <(mask "$work/linux.$kind") ||
+      fail "the $kind written on Windows differs from the one written on Linux"
+  done
+  echo "   byte for byte the same as on Linux, apart from message id and time"
+fi
+wineserver -k
+wineserver -w
+
+step "Uninstalling silently"
+wine "$installed/uninstall.exe" /S /CurrentUser
+wineserver -w
+# The uninstaller runs from a copy in the temporary folder; give it time to finish.
+for _ in $(seq 40); do [ -e "$installed" ] || break; sleep 0.5; done
+[ ! -e "$installed" ] || {
+  find "$installed" >&2
+  fail "the uninstaller left files behind"
+}
+[ ! -e "$shortcut" ] || fail "the Start-menu entry is still there"
+if wine reg query 'HKCU\Software\Classes\SystemFileAssociations\.xml\shell\TandorEEB' >/dev/null 2>&1; then
+  fail "the \"Öffnen mit\" entry is still there"
+fi
+if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TandorEEB' >/dev/null 2>&1; then
+  fail "the uninstall entry is still there"
+fi
+echo "The setup program, the installed window and the uninstaller passed."
