@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first the normal build (core, window, benchmarks),
-# then the core once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the three fuzz
-# targets for a minute each on a copy of their seeds.
+# Builds everything and runs every test: first the normal build (core, window, benchmarks), then the
+# Windows edition under Wine (the core tests; with the Qt archive in ../shared/toolchains/ also the
+# programs, the setup program and its check), then the core once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the three fuzz targets for a minute each on a copy of their seeds.
 # Installs missing Debian packages first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,6 +12,16 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# The Windows edition, cross-built here and run under Wine.
+windows=core
+[ -f ../shared/toolchains/qt-6.4.2-mingw-w64-x86_64.tar.xz ] && windows=all
+bash scripts/build-windows.sh "$windows" build-windows
+(cd build-windows && ctest --output-on-failure -j "$jobs" --timeout 900)
+bash scripts/windows-test-summary.sh build-windows
+if [ "$windows" = all ]; then
+  EEB_LINUX_CREATE_ONCE="$PWD/build/bench/create_once" bash scripts/check-windows-setup.sh build-windows
+fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DEEB_SANITIZE=ON -DEEB_BUILD_APP=OFF -DEEB_BUILD_BENCHMARKS=OFF

@@ -147,4 +147,20 @@ fi
 if wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TandorEEB' >/dev/null 2>&1; then
   fail "the uninstall entry is still there"
 fi
+step "Installing and uninstalling silently for all users"
+wine "$setup" /S /AllUsers
+wineserver -w
+everyone="$WINEPREFIX/drive_c/Program Files/Tandor eEB"
+common_shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tandor eEB.lnk"
+[ -f "$everyone/tandor_eeb.exe" ] || fail "tandor_eeb.exe is not in $everyone"
+[ -f "$common_shortcut" ] || fail "no Start-menu entry for all users"
+wine reg query 'HKLM\Software\Classes\SystemFileAssociations\.xml\shell\TandorEEB\command' >/dev/null 2>&1 ||
+  fail "no \"Öffnen mit\" entry for all users"
+wine "$everyone/uninstall.exe" /S /AllUsers
+wineserver -w
+for _ in $(seq 40); do [ -e "$everyone" ] || break; sleep 0.5; done
+[ ! -e "$everyone" ] && [ ! -e "$common_shortcut" ] || fail "the uninstaller left the all-users installation behind"
+if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TandorEEB' >/dev/null 2>&1; then
+  fail "the all-users uninstall entry is still there"
+fi
 echo "The setup program, the installed window and the uninstaller passed."

@@ -14,7 +14,7 @@ fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # CMake and Ninja, Qt's host tools, Wine and a headless X server to run it, the icon converted from SVG, the
 # German Qt translation, the setup program (NSIS) and the zip.
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build perl
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils xdotool imagemagick
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils xdotool
   librsvg2-bin icoutils nsis zip unzip)
 
 case "${1:-all}" in

@@ -251,7 +251,7 @@ TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
 
 // A link to the request is the request.
 TEST_F(ResponseService, NeverWritesOverTheRequestThroughALink) {
-  EEB_SKIP_ON_WINDOWS("symbolic links, which need extra rights there,");
+  EEB_SKIP_ON_WINDOWS("symbolic links without extra rights");
   fs::create_directories(Path("o"));
   fs::create_symlink(Input, Path("o/antwort.xml"));
   const std::string Before = ReadBytes(Input);

@@ -54,7 +54,8 @@ inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& A
 // Marks the running test as skipped for a tool only Linux has, and lets it go on: it still fails on
 // anything else it checks.
 inline void SkipTheLinuxTool(const char* ATool) {
-  GTEST_SKIP() << "needs " << ATool << ", which Windows lacks; the Linux run covers it";
+  GTEST_SKIP() << "left out the check by " << ATool
+               << ", which Windows lacks, and ran the others; the Linux run covers it";
 }
 
 // qpdf's verdict: exit code 0 means no errors and no warnings.
