@@ -38,6 +38,15 @@ fail() {
   exit 1
 }
 step() { echo "-- $*"; }
+# The first visible window whose name matches $1, waiting up to $2 seconds for it.
+wait_for_window() {
+  local found
+  for _ in $(seq $(($2 * 2))); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && break
+    sleep 0.5
+  done
+  echo "$found"
+}
 
 # A display of our own: the first free number from 90 on.
 display=90
@@ -78,11 +87,7 @@ step "Starting the installed program with the court's sample"
 sample=$(winepath -w "$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml")
 (cd "$work" && exec wine "$installed/tandor_eeb.exe" "$sample" >"$work/program.log" 2>&1) &
 disown $!
-window=
-for _ in $(seq 120); do
-  window=$(xdotool search --onlyvisible --name '^Tandor eEB' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.5
-done
+window=$(wait_for_window '^Tandor eEB' 60)
 [ -n "$window" ] || fail "the program showed no window within 60 s"
 sleep 3  # the first paint under Wine
 title=$(xdotool getwindowname "$window")
@@ -93,11 +98,7 @@ step "Creating an answer through the window's save dialog"
 answer_unix=$work/antwort.xml
 answer=$(winepath -w "$answer_unix")
 xdotool windowfocus --sync "$window" key --clearmodifiers alt+w
-dialog=
-for _ in $(seq 40); do
-  dialog=$(xdotool search --onlyvisible --name 'Rücklaufendes eEB speichern' 2>/dev/null | head -n 1) && [ -n "$dialog" ] && break
-  sleep 0.5
-done
+dialog=$(wait_for_window 'Rücklaufendes eEB speichern' 20)
 [ -n "$dialog" ] || fail "the save dialog did not open"
 sleep 1
 # Wine's file name field knows no Ctrl+A: the proposed name is selected from its end to its start.
