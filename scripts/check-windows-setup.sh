@@ -95,7 +95,10 @@ echo "   window: $title"
 if [ -n "$screenshot" ]; then import -window root "$screenshot" && echo "   screenshot: $screenshot"; fi
 
 step "Creating an answer through the window's save dialog"
-answer_unix=$work/antwort.xml
+# The name the court expects, in a folder of its own: no question about the name or an earlier answer.
+mkdir -p "$work/antwort"
+answer_unix=$work/antwort/xjustiz_nachricht.xml
+report_unix=$work/antwort/xjustiz_nachricht.pdf
 answer=$(winepath -w "$answer_unix")
 xdotool windowfocus --sync "$window" key --clearmodifiers alt+w
 dialog=$(wait_for_window 'Rücklaufendes eEB speichern' 20)
@@ -106,14 +109,14 @@ xdotool windowfocus --sync "$dialog" key --clearmodifiers End shift+Home
 xdotool type --delay 20 "$answer"
 xdotool key --clearmodifiers Return
 for _ in $(seq 60); do
-  [ -f "$answer_unix" ] && [ -f "$work/antwort.pdf" ] && break
+  [ -f "$answer_unix" ] && [ -f "$report_unix" ] && break
   sleep 0.5
 done
 [ -f "$answer_unix" ] || fail "no answer was written"
 grep -q '<tns:empfangsbestaetigung>' "$answer_unix" || fail "the answer is no confirmation"
 xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$answer_unix" ||
   fail "the answer written on Windows does not pass the schema"
-head -c 8 "$work/antwort.pdf" | grep -q '%PDF-1.4' || fail "no report beside the answer"
+head -c 8 "$report_unix" | grep -q '%PDF-1.4' || fail "no report beside the answer"
 if [ -n "${EEB_LINUX_CREATE_ONCE:-}" ]; then
   step "Comparing with the answer Linux writes for the same sample"
   "$EEB_LINUX_CREATE_ONCE" "$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml" \
@@ -124,7 +127,7 @@ if [ -n "${EEB_LINUX_CREATE_ONCE:-}" ]; then
                     s/(Erstellt am: )\d\d\.\d\d\.\d{4} \d\d:\d\d/${1}TIME/' "$1"
   }
   for kind in xml pdf; do
-    cmp <(mask "$work/antwort.$kind") <(mask "$work/linux.$kind") ||
+    cmp <(mask "$work/antwort/xjustiz_nachricht.$kind") <(mask "$work/linux.$kind") ||
       fail "the $kind written on Windows differs from the one written on Linux"
   done
   echo "   byte for byte the same as on Linux, apart from message id and time"

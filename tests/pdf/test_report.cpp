@@ -105,7 +105,7 @@ std::vector<std::vector<std::string>> PagesOperators(const std::string& APdfByte
 
 // pdftotext's word boxes all lie between the boxes' left edge and the text's right margin.
 ::testing::AssertionResult WordsWithinMargins(const std::string& APdf) {
-  if (OnWindows) {
+  if (!LinuxToolsReachable()) {
     SkipTheLinuxTool("pdftotext");
     return ::testing::AssertionSuccess();
   }
@@ -220,7 +220,6 @@ protected:
 };
 
 TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const auto Ops = Build(TypicalRequest(), Accepted());
   const std::vector<std::string> Expected = {
       "F2 16 50.00 800.00 Elektronisches Empfangsbekenntnis",
@@ -456,7 +455,6 @@ class ReportShapeTest : public ReportTest, public ::testing::WithParamInterface<
 // Three to five declaration lines fit its box; the documents heading stands 31 points below the top of
 // the box that follows, whatever the declaration holds, and the documents stop above y 200.
 TEST_P(ReportShapeTest, PlacesDeclarationAndDocumentsBelowIt) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   constexpr double HeadingY = 384;
   constexpr std::size_t MaxItems = 12;
   const TShapeCase& C = GetParam();
@@ -736,7 +734,6 @@ void ExpectBoxesStackAndHoldTheirLines(const std::vector<std::string>& AOps) {
 // Every value of a request and refusal that cannot fit one page: 40 documents, 600-character names,
 // file numbers and reason.
 TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   TEEBRequestData D = TypicalRequest();
   D.AbsenderHin = {TEEBPartnerKind::epSonstige, LongText(1), ""};
   D.EmpfaengerHin = {TEEBPartnerKind::epSonstige, LongText(2), ""};
@@ -884,7 +881,6 @@ TEST_F(ReportTest, ALongReasonBeginsInTheDeclarationBoxOfPageOne) {
 // Long, multi-line and foreign texts in every printed field still give a sound report: each line
 // break starts a line, each overlong word is cut at the margin, every value is there to its end.
 TEST_F(ReportTest, HostileTextsInEveryFieldGiveASoundReport) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Nasty = std::string("A\x01\x1F\t\r\nB") + '\0' + "(x)\\y) 中文 😀 Łódź ä€\x7F";
   const std::string Long = Nasty + std::string(5000 - 40, 'w') + "Ende";
   TEEBRequestData D;

@@ -120,7 +120,6 @@ TEST_F(SimplePdfTest, InformationTextsAreWrittenAsReadersReadThem) {
 
 // Reads the cross-reference table the way a reader does and checks that each entry lands on its object.
 TEST_F(SimplePdfTest, XrefOffsetsPointAtTheObjectsOfADrawnPage) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Bytes = Save([](TSimplePdf& Pdf) {
     double Y = 800;
     Pdf.AddBoldLine(Y, 50, "Überschrift (fett)", 16);
@@ -164,7 +163,6 @@ TEST_F(SimplePdfTest, XrefOffsetsPointAtTheObjectsOfADrawnPage) {
 
 // Fonts first, then content and page of each page in turn, then page tree and catalog.
 TEST_F(SimplePdfTest, FurtherPagesFollowTheFontsAsContentAndPagePairs) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   double Y1 = 0, Y2 = 0;
   const std::string Bytes = Save([&](TSimplePdf& Pdf) {
     double Y = 800;
@@ -256,7 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A tab is written as a space, so that the words beside it stay apart.
 TEST_F(SimplePdfTest, EscapesBackslashAndBracketsOnlyAndKeepsControlCharacters) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Bytes = Save([](TSimplePdf& Pdf) {
     double Y = 700;
     Pdf.AddLine(Y, 60, "\\()", 10);
@@ -351,7 +348,6 @@ TEST(Win1252, ReportsTheSourceOffsetOfEachByte) {
 }
 
 TEST_F(SimplePdfTest, StreamLengthCountsWindows1252Bytes) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Bytes = Save([](TSimplePdf& Pdf) {
     double Y = 719;
     Pdf.AddLine(Y, 60, "Empfänger 中", 10);

@@ -4,8 +4,6 @@
 #include <limits>
 #include <string>
 
-#include <sys/mount.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -205,14 +203,14 @@ TEST_F(ResponseService, FailingReplacementSaysWhatIsWhere) {
     return std::string("no error");
   };
 
-  ASSERT_EQ(::mount(nullptr, Path("small").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  ASSERT_TRUE(RemountFileSystem(Path("small"), true));
   EXPECT_EQ(MessageOfCreation(), "Der Bericht " + Pdf +
                                      " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (Read-only file "
                                      "system). Es wurde nichts gespeichert; die Antwort " +
                                      Xml + " und der Bericht sind unverändert.");
   EXPECT_EQ(ReadBytes(Pdf), "earlier report");
 
-  ASSERT_EQ(::mount(nullptr, Path("small").c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+  ASSERT_TRUE(RemountFileSystem(Path("small"), false));
   FillUp("small");
   EXPECT_EQ(MessageOfCreation(), "Stream write error. Die Antwort wurde nicht gespeichert; " + Xml +
                                      " ist unverändert, der Bericht " + Pdf +
@@ -285,7 +283,6 @@ TEST_F(ResponseService, AMessageTheSchemaRejectsIsNotWritten) {
 
 // "Sonstige" is no code of the XJustiz list, but its message is written once the user chose it.
 TEST_F(ResponseService, OtherReasonIsWrittenAndTheReportShowsTheTextsAsWritten) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Xml = Path("o/antwort.xml"), Pdf = Path("o/antwort.pdf");
   TEEBService::CreateResponseFile(Input, Xml, Pdf, Refusal("4", "„Anlage 2“ – fehlt…"));
   EXPECT_THAT(ReadBytes(Xml), HasSubstr("<code>4</code>"));
@@ -296,7 +293,7 @@ TEST_F(ResponseService, OtherReasonIsWrittenAndTheReportShowsTheTextsAsWritten) 
 // One reading of the clock: the report names the minute of the message's time stamp (here in UTC, so
 // that both state the same time of day).
 TEST_F(ResponseService, MessageAndReportNameTheSameMoment) {
-  EEB_SKIP_ON_WINDOWS("POSIX time-zone rules in TZ and pdftotext");
+  EEB_SKIP_ON_WINDOWS("POSIX time-zone rules in TZ");
   const char* const OldTz = std::getenv("TZ");
   const std::string SavedTz = OldTz ? OldTz : "";
   SetEnvironment("TZ", "UTC0");
@@ -315,7 +312,6 @@ TEST_F(ResponseService, MessageAndReportNameTheSameMoment) {
 
 // The court's schema and real PDF readers judge a whole run on the 3.6.2 sample.
 TEST_F(ResponseService, SampleAnswerPassesSchemaAndReaders) {
-  EEB_SKIP_ON_WINDOWS("pdftotext");
   const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
   const std::string Xml = Path("o/xjustiz_nachricht.xml"), Pdf = Path("o/xjustiz_nachricht.pdf");
   for (const TEEBCreateOptions& O : {TEEBCreateOptions::Default(), Refusal("3", "Signatur ungültig")}) {

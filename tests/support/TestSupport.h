@@ -51,16 +51,15 @@ inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& A
   return ::testing::AssertionFailure() << "xmllint exit " << R.ExitCode << ":\n" << R.Output;
 }
 
-// Marks the running test as skipped for a tool only Linux has, and lets it go on: it still fails on
-// anything else it checks.
+// Marks the running test as skipped for a reader only Linux has (on Windows outside Wine), and lets it
+// go on: it still fails on anything else it checks.
 inline void SkipTheLinuxTool(const char* ATool) {
-  GTEST_SKIP() << "left out the check by " << ATool
-               << ", which Windows lacks, and ran the others; the Linux run covers it";
+  GTEST_SKIP() << "left out the check by " << ATool << ", which only Linux and Wine have; the Linux run covers it";
 }
 
 // qpdf's verdict: exit code 0 means no errors and no warnings.
 inline ::testing::AssertionResult PassesQpdfCheck(const std::string& APdf) {
-  if (OnWindows) {
+  if (!LinuxToolsReachable()) {
     SkipTheLinuxTool("qpdf");
     return ::testing::AssertionSuccess();
   }

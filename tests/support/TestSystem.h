@@ -17,7 +17,12 @@ struct TCommandResult {
   std::string Output;  // stdout and stderr together
 };
 
-// Runs a command line: on Linux through the shell, on Windows as one program with its arguments.
+// Whether the readers only Linux has (qpdf, pdftotext) can run: on Linux, and in the Windows build under
+// Wine, which starts them as Linux programs.
+bool LinuxToolsReachable();
+
+// Runs a command line: on Linux through the shell, on Windows as one program with its arguments (under
+// Wine, qpdf and pdftotext as Linux programs, their Windows paths turned into Linux ones).
 TCommandResult RunCommand(const std::string& ACommand);
 // A path quoted for that shell.
 std::string Quoted(const std::string& APath);
@@ -33,6 +38,8 @@ void SetEnvironment(const std::string& AName, const char* AValue);
 // Mounts a 64 KiB tmpfs at AFolder. Needs the right to mount (root in CI); false without it.
 bool MountSmallFileSystem(const std::string& AFolder);
 void UnmountFileSystem(const std::string& AFolder);
+// Mounts the file system at AFolder again, read-only or writable; false where that fails.
+bool RemountFileSystem(const std::string& AFolder, bool AReadOnly);
 
 // Continues this process (a child of a death test) as the user nobody; false where that is not possible.
 bool BecomeNobody();

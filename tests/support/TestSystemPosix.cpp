@@ -12,6 +12,8 @@ namespace eeb::test {
 
 const bool OnWindows = false;
 
+bool LinuxToolsReachable() { return true; }
+
 TCommandResult RunCommand(const std::string& ACommand) {
   TCommandResult R;
   std::FILE* P = ::popen((ACommand + " 2>&1").c_str(), "r");
@@ -47,6 +49,10 @@ bool MountSmallFileSystem(const std::string& AFolder) {
 }
 
 void UnmountFileSystem(const std::string& AFolder) { ::umount2(AFolder.c_str(), MNT_DETACH); }
+
+bool RemountFileSystem(const std::string& AFolder, bool AReadOnly) {
+  return ::mount(nullptr, AFolder.c_str(), nullptr, MS_REMOUNT | (AReadOnly ? MS_RDONLY : 0), nullptr) == 0;
+}
 
 bool BecomeNobody() {
   constexpr gid_t NobodyGroup = 65534;
