@@ -29,7 +29,7 @@ xvfb_pid=
 cleanup() {
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${EEB_KEEP_WORK:-}" ] && echo "kept: $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -121,10 +121,12 @@ if [ -n "${EEB_LINUX_CREATE_ONCE:-}" ]; then
   step "Comparing with the answer Linux writes for the same sample"
   "$EEB_LINUX_CREATE_ONCE" "$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml" \
     "$work/linux.xml" "$work/linux.pdf"
-  # The message id and the time stamp of the message, the creation minute in the report.
+  # The message id and the time stamp of the message; in the report the same id, the creation minute
+  # and the document's creation date (of the same length each, so no offset moves).
   mask() {
     perl -0777 -pe 's/(<tns:eigeneNachrichtenID>)[0-9a-f-]{36}/${1}ID/; s/(<tns:erstellungszeitpunkt>)[^<]*/${1}TIME/;
-                    s/(Erstellt am: )\d\d\.\d\d\.\d{4} \d\d:\d\d/${1}TIME/' "$1"
+                    s/(Nachrichten-ID dieser Antwort: )[0-9a-f-]{36}/${1}ID/; s/(Erstellt am: )[0-9.]{10} [0-9:]{5}/${1}TIME/;
+                    s/(\/CreationDate \(D:)[^)]*/${1}TIME/' "$1"
   }
   for kind in xml pdf; do
     cmp <(mask "$work/antwort/xjustiz_nachricht.$kind") <(mask "$work/linux.$kind") ||
