@@ -20,7 +20,7 @@ bash scripts/build-windows.sh "$windows" build-windows
 (cd build-windows && ctest --output-on-failure -j "$jobs" --timeout 900)
 bash scripts/windows-test-summary.sh build-windows
 if [ "$windows" = all ]; then
-  EEB_LINUX_CREATE_ONCE="$PWD/build/bench/create_once" bash scripts/check-windows-setup.sh build-windows
+  EEB_LINUX_BUILD="$PWD/build" bash scripts/check-windows-setup.sh build-windows
 fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

@@ -10,6 +10,7 @@
 #include "cli/uCliRun.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uSystem.h"
 #include "eeb/uVersion.h"
 
 namespace {
@@ -46,6 +47,7 @@ int Run(const TCliArgs& AArgs, TDateTime AToday) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseBinaryStandardStreams();
   const TDateTime Today = TodayLocal();
   TCliArgs Args;
   try {

@@ -9,6 +9,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRun.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
 
@@ -36,8 +37,8 @@ std::string JoinPath(const std::string& AFolder, const std::string& AName) {
 // The *.xml entries of a folder that are not folders themselves, sorted by name.
 std::vector<std::string> XmlFilesIn(const std::string& AFolder, std::error_code& AEc) {
   std::vector<std::string> Names;
-  for (fs::directory_iterator It(AFolder, AEc), End; !AEc && It != End; It.increment(AEc)) {
-    const std::string Name = It->path().filename().string();
+  for (fs::directory_iterator It(NativePath(AFolder), AEc), End; !AEc && It != End; It.increment(AEc)) {
+    const std::string Name = Utf8Path(It->path().filename());
     std::error_code Ignored;
     if (IsXmlFileName(Name) && !It->is_directory(Ignored)) Names.push_back(Name);
   }
@@ -87,8 +88,8 @@ std::string UniqueName(const std::string& ABase, std::set<std::string>& AUsed) {
 
 std::string AbsolutePath(const std::string& APath) {
   std::error_code Ec;
-  const fs::path Absolute = fs::absolute(APath, Ec);
-  return Ec ? APath : Absolute.string();
+  const fs::path Absolute = fs::absolute(NativePath(APath), Ec);
+  return Ec ? APath : Utf8Path(Absolute);
 }
 
 std::string QuestionsText(const std::vector<TEEBQuestion>& AQuestions) {

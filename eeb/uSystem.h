@@ -56,6 +56,10 @@ void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes);
 // Bytes from the system's cryptographic random source.
 void RandomBytes(unsigned char* ABuffer, std::size_t ACount);
 
+// Standard input, output and error carry bytes as they are (Windows would otherwise turn line ends and
+// stop reading at Ctrl-Z), and a console shows them as UTF-8.
+void UseBinaryStandardStreams();
+
 // The full path of the running executable, or "" when the system does not say.
 std::string ExecutablePath();
 

@@ -162,6 +162,8 @@ void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
   ::close(Fd);
 }
 
+void UseBinaryStandardStreams() {}
+
 std::string ExecutablePath() {
   std::string Buf(4096, '\0');
   for (;;) {

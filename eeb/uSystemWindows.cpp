@@ -3,7 +3,11 @@
 #include <windows.h>
 #include <bcrypt.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "eeb/uEEBErrors.h"
@@ -298,6 +302,12 @@ void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
   if (Status != 0)
     throw Exception("Cannot read random bytes from the system. BCryptGenRandom failed with status " +
                     std::to_string(static_cast<unsigned long>(Status)) + ".");
+}
+
+void UseBinaryStandardStreams() {
+  for (std::FILE* Stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(Stream), _O_BINARY);
+  ::SetConsoleOutputCP(CP_UTF8);
+  ::SetConsoleCP(CP_UTF8);
 }
 
 std::string ExecutablePath() {

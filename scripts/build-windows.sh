@@ -106,6 +106,7 @@ build_dependency() {
   version=$(source_version "$pkg")
   prefix=$cache/deps/$pkg-$version-r$recipe
   prefixes+=("$prefix")
+  built_prefix=$prefix
   [ -f "$prefix/.complete" ] && return 0
   log "Building $pkg $version for Windows"
   src=$(fetch_source "$pkg" "$version")
@@ -163,7 +164,24 @@ build_dependency pugixml -DPUGIXML_BUILD_TESTS=OFF
 build_dependency libxml2 -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
   -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
   -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=ON -DLIBXML2_WITH_SCHEMAS=ON -DLIBXML2_WITH_REGEXPS=ON
+xmllint=$built_prefix/bin/xmllint.exe
 build_dependency googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+
+# A header library needs no build: Debian's copy (headers and relocatable CMake package) goes into a
+# prefix of its own, so that the cross build finds it without seeing the build machine's /usr/include.
+copy_header_library() {
+  local pkg=$1 include=$2 package=$3 version prefix
+  version=$(dpkg-query -W -f='${Version}' "$pkg")
+  prefix=$cache/deps/$pkg-$version-r$recipe
+  prefixes+=("$prefix")
+  [ -f "$prefix/.complete" ] && return 0
+  rm -rf "$prefix"
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -r "/usr/include/$include" "$prefix/include/"
+  cp -r "/usr/share/cmake/$package" "$prefix/share/cmake/"
+  touch "$prefix/.complete"
+}
+copy_header_library nlohmann-json3-dev nlohmann nlohmann_json
 
 app=OFF
 if [ "$mode" = all ]; then
@@ -179,7 +197,7 @@ prefix_list=$(
 log "Building Tandor eEB for Windows in $build/"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DEEB_WINDOWS_PREFIXES="$prefix_list" -DCMAKE_PREFIX_PATH="$prefix_list" \
-  -DEEB_XMLLINT="${prefixes[1]}/bin/xmllint.exe" \
+  -DEEB_XMLLINT="$xmllint" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DEEB_BUILD_APP=$app -DEEB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"

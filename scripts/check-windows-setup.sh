@@ -7,9 +7,10 @@
 #
 # Usage: scripts/check-windows-setup.sh [BUILD_DIR] [SCREENSHOT.png]
 # BUILD_DIR defaults to build-windows/ (made by scripts/build-windows.sh all); the screenshot of the window
-# is written when a second argument names it. With EEB_LINUX_CREATE_ONCE naming the Linux build's
-# bench/create_once, the answer and the report written on Windows are compared byte for byte with the
-# ones Linux writes for the same sample: only the message id and the time may differ.
+# is written when a second argument names it. With EEB_LINUX_BUILD naming the Linux build folder, the
+# answers and reports the window and the command line write on Windows are compared byte for byte with
+# the ones its bench/create_once and cli/tandor_eeb_cli write for the same sample: only the message id
+# and the time may differ.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -117,25 +118,47 @@ grep -q '<tns:empfangsbestaetigung>' "$answer_unix" || fail "the answer is no co
 xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$answer_unix" ||
   fail "the answer written on Windows does not pass the schema"
 head -c 8 "$report_unix" | grep -q '%PDF-1.4' || fail "no report beside the answer"
-if [ -n "${EEB_LINUX_CREATE_ONCE:-}" ]; then
-  step "Comparing with the answer Linux writes for the same sample"
-  "$EEB_LINUX_CREATE_ONCE" "$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml" \
-    "$work/linux.xml" "$work/linux.pdf"
-  # The message id and the time stamp of the message; in the report the same id, the creation minute
-  # and the document's creation date (of the same length each, so no offset moves).
-  mask() {
+# The message id and the time stamp of the message; in the report the same id, the creation minute
+# and the document's creation date (of the same length each, so no offset moves).
+mask() {
     perl -0777 -pe 's/(<tns:eigeneNachrichtenID>)[0-9a-f-]{36}/${1}ID/; s/(<tns:erstellungszeitpunkt>)[^<]*/${1}TIME/;
                     s/(Nachrichten-ID dieser Antwort: )[0-9a-f-]{36}/${1}ID/; s/(Erstellt am: )[0-9.]{10} [0-9:]{5}/${1}TIME/;
                     s/(\/CreationDate \(D:)[^)]*/${1}TIME/' "$1"
-  }
+}
+# Answer and report in the folder $1 against those in $2.
+same_as_linux() {
   for kind in xml pdf; do
-    cmp <(mask "$work/antwort/xjustiz_nachricht.$kind") <(mask "$work/linux.$kind") ||
+    cmp <(mask "$1/xjustiz_nachricht.$kind") <(mask "$2/xjustiz_nachricht.$kind") ||
       fail "the $kind written on Windows differs from the one written on Linux"
   done
   echo "   byte for byte the same as on Linux, apart from message id and time"
+}
+linux_sample=$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml
+if [ -n "${EEB_LINUX_BUILD:-}" ]; then
+  step "Comparing with the answer Linux writes for the same sample"
+  mkdir -p "$work/linux"
+  "$EEB_LINUX_BUILD/bench/create_once" "$linux_sample" "$work/linux/xjustiz_nachricht.xml" \
+    "$work/linux/xjustiz_nachricht.pdf"
+  same_as_linux "$work/antwort" "$work/linux"
 fi
 wineserver -k
 wineserver -w
+
+cli="$installed/tandor_eeb_cli.exe"
+if [ -f "$cli" ]; then
+  step "Answering the sample with the installed command line, into a folder named in UTF-8"
+  mkdir -p "$work/Ärger ß €"
+  wine "$cli" confirm --date heute "$sample" -o "$(winepath -w "$work/Ärger ß €")\xjustiz_nachricht.xml" ||
+    fail "the command line did not answer"
+  xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$work/Ärger ß €/xjustiz_nachricht.xml" ||
+    fail "the command line's answer does not pass the schema"
+  wine "$cli" show --json "$sample" | grep -q '"name": "Amtsgericht Hamburg"' || fail "show --json names no court"
+  if [ -n "${EEB_LINUX_BUILD:-}" ]; then
+    mkdir -p "$work/linux-cli"
+    "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --date heute "$linux_sample" -o "$work/linux-cli/xjustiz_nachricht.xml" >/dev/null
+    same_as_linux "$work/Ärger ß €" "$work/linux-cli"
+  fi
+fi
 
 step "Uninstalling silently"
 wine "$installed/uninstall.exe" /S /CurrentUser

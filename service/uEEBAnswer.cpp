@@ -10,6 +10,7 @@
 #include "eeb/uFileInput.h"
 #include "eeb/uFileOutput.h"
 #include "eeb/uPath.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustiz.h"
@@ -59,21 +60,22 @@ std::string CourtListVersionFor(const TEEBRequestData& AData) {
 bool SameFile(const std::string& A, const std::string& B) {
   namespace fs = std::filesystem;
   std::error_code EcA, EcB;
-  const bool ExistsA = fs::exists(A, EcA), ExistsB = fs::exists(B, EcB);
+  const fs::path NA = NativePath(A), NB = NativePath(B);
+  const bool ExistsA = fs::exists(NA, EcA), ExistsB = fs::exists(NB, EcB);
   if (ExistsA && ExistsB) {
     std::error_code Ec;
-    return fs::equivalent(A, B, Ec) && !Ec;
+    return fs::equivalent(NA, NB, Ec) && !Ec;
   }
   if (ExistsA != ExistsB) return false;
-  const fs::path PA = fs::weakly_canonical(fs::absolute(A, EcA), EcA);
-  const fs::path PB = fs::weakly_canonical(fs::absolute(B, EcB), EcB);
+  const fs::path PA = fs::weakly_canonical(fs::absolute(NA, EcA), EcA);
+  const fs::path PB = fs::weakly_canonical(fs::absolute(NB, EcB), EcB);
   return !EcA && !EcB && PA == PB;
 }
 
 // Something other than a folder is there: writing replaces it.
 bool Occupied(const std::string& APath) {
   std::error_code Ec;
-  const auto Status = std::filesystem::status(APath, Ec);
+  const auto Status = std::filesystem::status(NativePath(APath), Ec);
   return std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
 }
 
@@ -238,7 +240,7 @@ std::string Sentence(std::string ACause) {
 // left beside it still agree.
 void RemoveStaleReport(const std::string& AReport, const std::string& AXmlFile, TEEBCreated& ACreated) {
   std::error_code Ec;
-  if (!std::filesystem::remove(AReport, Ec) && Ec)
+  if (!std::filesystem::remove(NativePath(AReport), Ec) && Ec)
     throw EEEBServiceError(
         "Der Bericht " + AReport + " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (" + Ec.message() +
             "). Es wurde nichts gespeichert; die Antwort " + AXmlFile + " und der Bericht sind unverändert.",
