@@ -6,9 +6,13 @@
 # Installs missing Debian packages first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Each part says when it starts, in seconds since the start, so a slow part shows in the log.
+phase() { echo "=== $1 (at $SECONDS s)"; }
+phase "Debian packages"
 bash scripts/install-deps.sh all
 
 jobs=$(nproc)
+phase "Linux build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --timeout 600)
@@ -16,13 +20,17 @@ cmake --build build -j "$jobs"
 # The Windows edition, cross-built here and run under Wine.
 windows=core
 [ -f ../shared/toolchains/qt-6.4.2-mingw-w64-x86_64.tar.xz ] && windows=all
+phase "Windows build ($windows)"
 bash scripts/build-windows.sh "$windows" build-windows
+phase "Windows tests under Wine"
 (cd build-windows && ctest --output-on-failure -j "$jobs" --timeout 900)
 bash scripts/windows-test-summary.sh build-windows
 if [ "$windows" = all ]; then
+  phase "Windows setup program under Wine"
   EEB_LINUX_BUILD="$PWD/build" bash scripts/check-windows-setup.sh build-windows
 fi
 
+phase "Core under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DEEB_SANITIZE=ON -DEEB_BUILD_APP=OFF -DEEB_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
@@ -30,4 +38,6 @@ cmake --build build-asan -j "$jobs"
   ctest --output-on-failure -j "$jobs" --timeout 900)
 
 # The fuzz targets build into build-fuzz/ with clang; each runs 60 s on a copy of its seeds, side by side.
+phase "Fuzz targets"
 bash fuzz/run.sh all 60
+phase "Done"

@@ -130,7 +130,7 @@ add_custom_target(windows_packages
   COMMAND sh -c "find \"$1\" -name '*.dll' -exec \"$2\" --strip-unneeded {} +" sh "${EEB_WINDOWS_STAGE}" "${CMAKE_STRIP}"
   COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB" "-DOUTPUT=${EEB_WINDOWS_STAGE}/uninstall-files.nsh"
           -P "${PROJECT_SOURCE_DIR}/cmake/NsisFileList.cmake"
-  COMMAND "${EEB_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}"
+  COMMAND "${EEB_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}" "-DCOPYRIGHT=${EEB_COPYRIGHT}"
           "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB"
           "-DFILELIST=${EEB_WINDOWS_STAGE}/uninstall-files.nsh" "-DOUTFILE=${EEB_SETUP}" "-DICON=${EEB_ICON}"
           "${EEB_WINDOWS_DIR}/tandor_eeb.nsi"

@@ -89,11 +89,12 @@ TWin32Path Win32Path(const std::string& AUtf8) {
   }
   for (wchar_t& C : R.Path)
     if (C == L'/') C = L'\\';
-  if (R.Path.size() < ShortPathLimit) return R;
+  // A short relative path may still be long once the current folder is put before it.
   const DWORD Needed = ::GetFullPathNameW(R.Path.c_str(), 0, nullptr, nullptr);
   if (Needed == 0) return R;
   std::wstring Full(Needed, L'\0');
   Full.resize(::GetFullPathNameW(R.Path.c_str(), Needed, Full.data(), nullptr));
+  if (Full.size() < ShortPathLimit) return R;
   if (Full.starts_with(L"\\\\"))
     R.Path = std::wstring(ExtendedUncPrefix) + Full.substr(2);
   else

@@ -1,5 +1,5 @@
 ; Setup program of Tandor eEB for Windows (NSIS 3, 64-bit, Unicode).
-; makensis -DVERSION=x.y.z -DSTAGE=<installed folder> -DFILELIST=<its list, cmake/NsisFileList.cmake>
+; makensis -DVERSION=x.y.z -DCOPYRIGHT=<text> -DSTAGE=<installed folder> -DFILELIST=<its list, cmake/NsisFileList.cmake>
 ;   -DOUTFILE=<setup.exe> -DICON=<tandor_eeb.ico> tandor_eeb.nsi
 ; Installs for the current user (default) or for all users; silent: /S with /CurrentUser or /AllUsers,
 ; and /D=<folder> as the last argument for another folder.
@@ -37,7 +37,7 @@ VIAddVersionKey /LANG=1031 "CompanyName" "Tandor"
 VIAddVersionKey /LANG=1031 "FileDescription" "Einrichtung von ${PRODUCT}"
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1031 "LegalCopyright" "Copyright (c) 2026 Tandor"
+VIAddVersionKey /LANG=1031 "LegalCopyright" "${COPYRIGHT}"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/licences/tandor-eeb-LICENSE.txt"
