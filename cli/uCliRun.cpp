@@ -9,6 +9,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRun.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uPath.h"
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
@@ -28,10 +29,6 @@ constexpr std::string_view FolderWithoutName = "antwort";
 bool IsXmlFileName(std::string_view AName) {
   return AName.size() > XmlExtension.size() &&
          SameTextAscii(AName.substr(AName.size() - XmlExtension.size()), XmlExtension);
-}
-
-std::string JoinPath(const std::string& AFolder, const std::string& AName) {
-  return AFolder.ends_with('/') ? AFolder + AName : AFolder + "/" + AName;
 }
 
 // The *.xml entries of a folder that are not folders themselves, sorted by name.

@@ -13,5 +13,9 @@ std::string_view FileNamePart(std::string_view APath);
 // The report's path beside the return message: the message's path with its extension (after the last
 // dot of the name) replaced by "pdf", or ".pdf" appended to a name without one.
 std::string ReportFileNameFor(std::string_view AXmlFile);
+// AName inside the folder AFolder, joined by the separator the folder's path already uses (the system's
+// own when it has none), so that a path shown to the user never mixes "/" and "\"; none is added after
+// a trailing one.
+std::string JoinPath(std::string_view AFolder, std::string_view AName);
 
 }  // namespace eeb

@@ -224,7 +224,7 @@ std::string FindCodeListVersion(const std::string& AFileName) {
   }
 }
 
-std::string CourtCodeListPath() { return ExecutableDir() + "/codelisten_typ3/GDS.Gerichte.xml"; }
+std::string CourtCodeListPath() { return JoinPath(JoinPath(ExecutableDir(), "codelisten_typ3"), "GDS.Gerichte.xml"); }
 
 std::string CourtNameOf(const TEEBPartner& P) {
   return P.Kind == TEEBPartnerKind::epGericht ? FindCodeListValue(CourtCodeListPath(), P.Value) : std::string();

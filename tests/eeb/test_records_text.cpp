@@ -239,6 +239,19 @@ TEST(Path, ReportBesideTheAnswer) {
   EXPECT_EQ(FileNamePart("/a/b/"), "");
 }
 
+// On Linux "\\" is a character of a name, so only "/" joins; Windows has its own cases.
+TEST(Path, JoinedWithTheSeparatorOfTheSystem) {
+  EEB_SKIP_ON_WINDOWS("\"\\\" inside a name");
+  const std::tuple<const char*, const char*, const char*> Cases[] = {
+      {"/home/a", "antwort.xml", "/home/a/antwort.xml"},
+      {"/home/a/", "antwort.xml", "/home/a/antwort.xml"},
+      {"/", "antwort.xml", "/antwort.xml"},
+      {"ordner", "antwort.xml", "ordner/antwort.xml"},
+      {"/home/a\\b", "antwort.xml", "/home/a\\b/antwort.xml"},
+  };
+  for (const auto& [Folder, Name, Joined] : Cases) EXPECT_EQ(JoinPath(Folder, Name), Joined) << Folder;
+}
+
 // However the bytes arrive, the fingerprint is the same; any change of a byte or the length changes it.
 TEST(Fingerprint, SameForPiecesAndWholeAndChangesWithAnyByte) {
   std::string Bytes;

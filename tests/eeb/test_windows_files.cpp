@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "eeb/uFileOutput.h"
 #include "eeb/uPath.h"
 #include "eeb/uSystem.h"
+#include "pdf/uCodeList.h"
 #include "tests/eeb/EebTestSupport.h"
 
 namespace eeb::test {
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const std::string Sample = "synthetisch_0005005_v3_6_2_eeb_angefordert.xml";
@@ -53,6 +56,13 @@ TEST_F(WindowsFiles, BackslashesSeparateFoldersLikeSlashes) {
   EXPECT_EQ(FolderPart("C:\\Akten\\2024\\antwort.xml"), "C:\\Akten\\2024\\");
   EXPECT_EQ(FolderPart("C:\\Akten/2024\\antwort.xml"), "C:\\Akten/2024\\");
   EXPECT_EQ(FolderPart("\\\\server\\freigabe\\a.xml"), "\\\\server\\freigabe\\");
+  // Joined in the style of the folder, so that no path shown mixes the two.
+  const std::tuple<const char*, const char*> Joined[] = {
+      {"C:\\Akten", "C:\\Akten\\a.xml"}, {"C:\\Akten\\", "C:\\Akten\\a.xml"}, {"C:/Akten", "C:/Akten/a.xml"},
+      {"C:/Akten/", "C:/Akten/a.xml"},   {"Akten", "Akten\\a.xml"},
+  };
+  for (const auto& [Folder, Expected] : Joined) EXPECT_EQ(JoinPath(Folder, "a.xml"), Expected) << Folder;
+  EXPECT_THAT(CourtCodeListPath(), Not(HasSubstr("/")));
 
   const std::string Input = Request("ein\\gang\\xjustiz_nachricht.xml");
   const std::string Xml = Path("aus") + "\\neu\\antwort.xml", Pdf = Path("aus") + "\\neu\\antwort.pdf";
