@@ -490,20 +490,21 @@ void TMainForm::SelectInputFileButtonClick() {
 void TMainForm::ChooseInputFile(const QString& APath) {
   // Read now, so a wrong file shows up before the user has decided anything; the answer is to what
   // was read here.
+  const QString Path = QDir::toNativeSeparators(APath);
   std::optional<TEEBRequest> Request;
   try {
-    Request = ReadRequest(ToStd(APath));
+    Request = ReadRequest(ToStd(Path));
   } catch (const Exception& E) {
-    ShowReadingError(APath, E.Kind(), QString::fromUtf8(E.what()));
+    ShowReadingError(Path, E.Kind(), QString::fromUtf8(E.what()));
     return;
   } catch (const std::exception& E) {
-    ShowReadingError(APath, TEEBErrorKind::ekOther, QString::fromUtf8(E.what()));
+    ShowReadingError(Path, TEEBErrorKind::ekOther, QString::fromUtf8(E.what()));
     return;
   } catch (...) {
     ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
     return;
   }
-  FInputFile = APath;
+  FInputFile = Path;
   FRequest = std::move(Request);
   ShowWithToolTip(InputPathLabel, FInputFile);
   ShowRequestSummary();
@@ -548,7 +549,7 @@ void TMainForm::dropEvent(QDropEvent* AEvent) {
 // Checks, then asks, then writes: nothing that can be known before the save dialog waits until after it.
 void TMainForm::SelectOutputFileButtonClick() {
   const TEEBCreateOptions Options = CheckedOptions();
-  const QString File = AskOutputFile();
+  const QString File = QDir::toNativeSeparators(AskOutputFile());
   if (File.isEmpty()) return;
   const TEEBOutput Output = OutputAt(ToStd(File));
   const TEEBCheck Check = CheckAnswer(Request(), Options, Output, TodayLocal());

@@ -84,7 +84,9 @@ public:
 
   // Reads APath as the court's request at once. On success it becomes the input and its summary is
   // shown; on failure the error box explains it (a court's message that asks for no eEB gets an
-  // information box) and the previous input stays. Never throws.
+  // information box) and the previous input stays. Never throws. Paths are kept, shown and handed to
+  // the core with the system's separators (Qt's dialogs give "/" on Windows too), so every text the user
+  // reads names them one way; the same holds for the output file.
   void ChooseInputFile(const QString& APath);
   // Shows the window and chooses APath once events run, so any box about the file appears over it.
   void ShowAndChooseInputFile(const QString& APath);
