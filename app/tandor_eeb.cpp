@@ -1,9 +1,8 @@
-#include <cstdio>
-
 #include <QApplication>
 #include <QCoreApplication>
 
 #include "app/main.h"
+#include "app/uDesktop.h"
 #include "app/uProgram.h"
 #include "app/uUiShell.h"
 
@@ -11,13 +10,11 @@ namespace {
 
 eeb::TCommandLine ReadCommandLine() { return eeb::ParseCommandLine(QCoreApplication::arguments()); }
 
-// Help and version go to standard output, errors to standard error.
+// Help and version go where the user reads them, errors too, as errors.
 int Answer(const eeb::TCommandLine& ALine) {
-  std::FILE* const Stream = ALine.Action == eeb::TCommandLine::caFail ? stderr : stdout;
-  QString Text = ALine.Text;
-  if (!Text.endsWith(u'\n')) Text += u'\n';
-  std::fputs(Text.toLocal8Bit().constData(), Stream);
-  return ALine.Action == eeb::TCommandLine::caFail ? 1 : 0;
+  const bool Failed = ALine.Action == eeb::TCommandLine::caFail;
+  eeb::ShowCommandLineAnswer(ALine.Text, Failed);
+  return Failed ? 1 : 0;
 }
 
 // Help and version need no display, so they are answered before the window's application exists.
