@@ -380,8 +380,10 @@ void TMainForm::BuildLayout() {
   SetTabOrder();
   setAcceptDrops(true);
 
-  // The client area is 932 x 604 below the menu bar; the frame stays resizable.
-  resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+  // The client area is 932 x 604 below the menu bar; the frame stays resizable. The menu bar gets the
+  // height it needs at that width, which in the Windows styles is more than its size hint: with the hint
+  // the window would open with scroll bars.
+  resize(ClientWidth, ClientHeight + MainMenu1->heightForWidth(ClientWidth));
 }
 
 void TMainForm::NameControls() {

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -279,6 +281,25 @@ private slots:
       Shown = M->toPlainText();
     }
     QCOMPARE(Shown, QtLineBreaks(text));
+  }
+
+  // In every style at hand (Windows draws its menu bar taller than the bar's size hint) the window opens
+  // with the whole panel in view and no scroll bars.
+  void opensWithoutScrollBarsInEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const QString& Style : QStyleFactory::keys()) QTest::newRow(qPrintable(Style)) << Style;
+  }
+  void opensWithoutScrollBarsInEveryStyle() {
+    QFETCH(QString, style);
+    const QString Before = QApplication::style()->name();
+    QApplication::setStyle(style);
+    TMainForm Form(*FShell);
+    Form.show();
+    const bool Exposed = QTest::qWaitForWindowExposed(&Form);
+    const QSize Viewport = Form.ClientScrollArea->viewport()->size();
+    QApplication::setStyle(Before);
+    QVERIFY(Exposed);
+    QCOMPARE(Viewport, QSize(932, 604));
   }
 
   // With the fonts chosen, no control cuts off its text (checked with the fonts installed here).
