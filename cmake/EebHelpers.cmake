@@ -26,3 +26,16 @@ function(eeb_place_codelists target)
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${EEB_CODELIST_DIR}" "$<TARGET_FILE_DIR:${target}>/codelisten_typ3"
     VERBATIM)
 endfunction()
+
+# The MinGW runtime DLLs (full paths) that Qt's DLLs for Windows need beside them; our own programs
+# carry their copy inside.
+function(eeb_mingw_runtime_dlls out)
+  set(found "")
+  foreach(runtime libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    cmake_path(NORMAL_PATH path)
+    list(APPEND found "${path}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

@@ -93,13 +93,8 @@ install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platform
 if(TARGET Qt6::QWindowsVistaStylePlugin)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 endif()
-# Qt's DLLs need the MinGW runtime; our programs carry their own copy.
-foreach(runtime libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE path
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-  cmake_path(NORMAL_PATH path)
-  install(FILES "${path}" DESTINATION .)
-endforeach()
+eeb_mingw_runtime_dlls(runtime_dlls)
+install(FILES ${runtime_dlls} DESTINATION .)
 # Debian's German translation of Qt's own texts (buttons of the dialogs) works on Windows as it is.
 set(EEB_QT_TRANSLATION /usr/share/qt6/translations/qtbase_de.qm CACHE FILEPATH "qtbase_de.qm of qt6-translations-l10n")
 install(FILES "${EEB_QT_TRANSLATION}" DESTINATION translations)
