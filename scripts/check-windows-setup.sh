@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Checks the setup program of the Windows edition as a user meets it, under Wine with a headless X server:
 # it installs silently for the current user, puts a Start-menu entry and the "Öffnen mit" entry for XML
-# files in place, the installed tandor_eeb.exe shows its German window with a court's sample, and an
-# answer is created there through the window's own dialogs; then the uninstaller removes everything the
-# setup program installed.
+# files in place, the installed tandor_eeb.exe shows its German window with a court's sample and draws the
+# receipt date's digits (DirectWrite), a date typed into that field is the one the answer created through
+# the window's own dialogs carries, --version and --help reach a pipe, a console and, without either, a
+# message box; then the uninstaller removes everything the setup program installed.
 #
 # Usage: scripts/check-windows-setup.sh [BUILD_DIR] [SCREENSHOT.png]
 # BUILD_DIR defaults to build-windows/ (made by scripts/build-windows.sh all); the screenshot of the window
 # is written when a second argument names it. With EEB_LINUX_BUILD naming the Linux build folder, the
 # answers and reports the window and the command line write on Windows are compared byte for byte with
-# the ones its bench/create_once and cli/tandor_eeb_cli write for the same sample: only the message id
-# and the time may differ.
+# the ones its cli/tandor_eeb_cli writes for the same sample and receipt date: only the message id and
+# the time may differ.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -47,6 +48,38 @@ wait_for_window() {
     sleep 0.5
   done
   echo "$found"
+}
+
+# Where the window draws the receipt date (app/main.cpp): the 932 x 604 panel fills the window below the
+# menu bar, the date field lies at 608,371 on it (100 x 22, the calendar button at its right end); the
+# digits are drawn in the part of the field left of the button, inside its frame.
+panel_height=604
+date_x=608 date_y=371 date_height=22
+digits_inset=4 digits_width=70 digits_height=14
+# Dark pixels a drawn date has at the least (a date of ten characters has about a hundred).
+date_min_ink=30
+# An emptied field is pale red (255,228,228): red above green by at least this.
+invalid_red_over_green=15
+digits_region=
+# Dark pixels in the date's part of the screenshot $1.
+date_ink() {
+  convert "$1" -crop "$digits_region" +repage -colorspace Gray -threshold 50% -negate \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# The mean red and green (0-255) there.
+date_colour() { convert "$1" -crop "$digits_region" +repage -format '%[fx:round(255*mean.r)] %[fx:round(255*mean.g)]' info:; }
+# A screenshot of the screen as $work/$1.png, its path printed.
+shot() {
+  sleep 1  # Wine paints after the event
+  import -window root "$work/$1.png"
+  echo "$work/$1.png"
+}
+# Clicks into the date field and gives it the keys $@ (an xdotool command), then takes the pointer off
+# the window, so that no tooltip covers the field.
+into_date_field() {
+  xdotool mousemove --sync $((window_x + date_x + 30)) $((panel_top + date_y + date_height / 2)) click 1
+  xdotool windowfocus --sync "$window" "$@"
+  xdotool mousemove --sync 0 0
 }
 
 # A display of our own: the first free number from 90 on.
@@ -95,6 +128,29 @@ title=$(xdotool getwindowname "$window")
 echo "   window: $title"
 if [ -n "$screenshot" ]; then import -window root "$screenshot" && echo "   screenshot: $screenshot"; fi
 
+step "Checking that the receipt date is drawn, and that a typed date is the one shown"
+geometry=$(xdotool getwindowgeometry --shell "$window")
+window_x=$(sed -n 's/^X=//p' <<<"$geometry")
+panel_top=$(($(sed -n 's/^Y=//p' <<<"$geometry") + $(sed -n 's/^HEIGHT=//p' <<<"$geometry") - panel_height))
+digits_region=${digits_width}x${digits_height}+$((window_x + date_x + digits_inset))+$((panel_top + date_y + digits_inset))
+ink=$(date_ink "$(shot date-shown)")
+[ "$ink" -ge "$date_min_ink" ] ||
+  fail "the date field looks empty ($ink dark pixels; qt.conf must choose the DirectWrite font engine)"
+# Emptied, the same place has the pale red of a field without a date and no dark pixel: it is the date
+# field, and what was dark there was its date.
+into_date_field key --clearmodifiers ctrl+a BackSpace Tab
+emptied=$(shot date-emptied)
+read -r red green <<<"$(date_colour "$emptied")"
+[ "$(date_ink "$emptied")" -eq 0 ] && [ $((red - green)) -ge "$invalid_red_over_green" ] ||
+  fail "the emptied date field is not where the check looks (colour $red,$green)"
+receipt_day=$(date -d yesterday +%F)
+receipt_date=$(date -d "$receipt_day" +%d.%m.%Y)
+into_date_field type --delay 50 "$receipt_date"
+xdotool key --clearmodifiers Tab
+ink=$(date_ink "$(shot date-typed)")
+[ "$ink" -ge "$date_min_ink" ] || fail "the typed date $receipt_date is not drawn ($ink dark pixels)"
+echo "   the date is drawn ($ink dark pixels), $receipt_date typed"
+
 step "Creating an answer through the window's save dialog"
 # The name the court expects, in a folder of its own: no question about the name or an earlier answer.
 mkdir -p "$work/antwort"
@@ -114,7 +170,8 @@ for _ in $(seq 60); do
   sleep 0.5
 done
 [ -f "$answer_unix" ] || fail "no answer was written"
-grep -q '<tns:empfangsbestaetigung>' "$answer_unix" || fail "the answer is no confirmation"
+grep -q "<tns:empfangsbestaetigung>$receipt_day<" "$answer_unix" ||
+  fail "the answer confirms no receipt on the date typed, $receipt_date"
 xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$answer_unix" ||
   fail "the answer written on Windows does not pass the schema"
 head -c 8 "$report_unix" | grep -q '%PDF-1.4' || fail "no report beside the answer"
@@ -137,8 +194,8 @@ linux_sample=$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.x
 if [ -n "${EEB_LINUX_BUILD:-}" ]; then
   step "Comparing with the answer Linux writes for the same sample"
   mkdir -p "$work/linux"
-  "$EEB_LINUX_BUILD/bench/create_once" "$linux_sample" "$work/linux/xjustiz_nachricht.xml" \
-    "$work/linux/xjustiz_nachricht.pdf"
+  "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --date "$receipt_date" "$linux_sample" \
+    -o "$work/linux/xjustiz_nachricht.xml" >/dev/null
   same_as_linux "$work/antwort" "$work/linux"
 fi
 wineserver -k
@@ -159,6 +216,23 @@ if [ -f "$cli" ]; then
     same_as_linux "$work/Ärger ß €" "$work/linux-cli"
   fi
 fi
+
+step "Answering --version and --help where the user reads them"
+program="$installed/tandor_eeb.exe"
+[ "$(wine "$program" --version)" = "Tandor eEB $version" ] || fail "--version printed nothing into a pipe"
+wine "$program" --help | grep -q '^Aufruf: .*tandor_eeb\.exe \[Optionen\] \[Datei\]' || fail "--help printed no help"
+# From a console without redirection, as in cmd.exe: "start" gives the program no standard handles, only
+# its console, which "script" makes a terminal (Wine's console adds terminal controls, taken out here).
+console=$(script -qec "$(printf '%q ' wine start /wait /unix "$program" --version)" /dev/null |
+  sed $'s/\e\\[[0-9;?]*[A-Za-z]//g; s/\r//g')
+grep -q "^Tandor eEB $version\$" <<<"$console" || fail "--version wrote nothing into the console: $console"
+# Without a console, as from Explorer or a shortcut: a message box captioned with the program's name.
+(exec wine start /unix "$program" --version >/dev/null 2>&1) &
+box=$(wait_for_window '^Tandor eEB$' 30)
+[ -n "$box" ] || fail "--version without a console showed no message box"
+xdotool windowfocus --sync "$box" key --clearmodifiers Return
+wineserver -w
+echo "   into a pipe, into a console, in a message box"
 
 step "Uninstalling silently"
 wine "$installed/uninstall.exe" /S /CurrentUser

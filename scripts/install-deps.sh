@@ -11,10 +11,11 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-util
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with
-# CMake and Ninja, Qt's host tools, Wine and a headless X server to run it, the icon converted from SVG, the
-# German Qt translation, the setup program (NSIS) and the zip.
+# CMake and Ninja, Qt's host tools, Wine and a headless X server to run it, screenshots of its window
+# measured (ImageMagick), the icon converted from SVG, the German Qt translation, the setup program (NSIS)
+# and the zip.
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build perl nlohmann-json3-dev
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils xdotool
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils xdotool imagemagick
   librsvg2-bin icoutils nsis zip unzip)
 
 case "${1:-all}" in
