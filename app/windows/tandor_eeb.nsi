@@ -12,10 +12,15 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TandorEEB"
 !define PROGID "TandorEEB.xml"
 !define VERB_KEY "Software\Classes\SystemFileAssociations\.xml\shell\TandorEEB"
+; Tells Explorer that file associations changed, so "Öffnen mit" shows the change at once.
+!define SHCNE_ASSOCCHANGED 0x08000000
+!define SHCNF_IDLIST 0
 
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
+; For the current user unless chosen otherwise, also when the setup program has administrator rights.
+!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
 !define MULTIUSER_USE_PROGRAMFILES64
 !define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
@@ -29,7 +34,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgramAsUser
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUCT}"
@@ -56,6 +62,17 @@ FunctionEnd
 Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
+
+; The finish page starts the program through Explorer, with the user's ordinary rights: the setup program
+; may run as administrator, and a program started with those rights would refuse files dropped from
+; Explorer and save its answers as the administrators'.
+Function StartProgramAsUser
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${PROGRAM}"'
+FunctionEnd
+
+!macro NotifyAssociationsChanged
+  System::Call 'shell32::SHChangeNotify(i ${SHCNE_ASSOCCHANGED}, i ${SHCNF_IDLIST}, p 0, p 0)'
+!macroend
 
 Section "Tandor eEB" SecProgram
   SectionIn RO
@@ -84,6 +101,7 @@ Section "Tandor eEB" SecProgram
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+  !insertmacro NotifyAssociationsChanged
 SectionEnd
 
 Section "Uninstall"
@@ -94,6 +112,7 @@ Section "Uninstall"
   DeleteRegKey /ifempty SHCTX "Software\Classes\.xml"
   DeleteRegKey SHCTX "Software\Classes\${PROGID}"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  !insertmacro NotifyAssociationsChanged
   ; Only what the setup program put there: files the user saved in the folder stay.
   !include "${FILELIST}"
   Delete "$INSTDIR\uninstall.exe"
