@@ -241,7 +241,7 @@ TEST(Path, ReportBesideTheAnswer) {
 
 // On Linux "\\" is a character of a name, so only "/" joins; Windows has its own cases.
 TEST(Path, JoinedWithTheSeparatorOfTheSystem) {
-  EEB_SKIP_ON_WINDOWS("\"\\\" inside a name");
+  EEB_SKIP_ON_WINDOWS("a backslash inside a name");
   const std::tuple<const char*, const char*, const char*> Cases[] = {
       {"/home/a", "antwort.xml", "/home/a/antwort.xml"},
       {"/home/a/", "antwort.xml", "/home/a/antwort.xml"},
