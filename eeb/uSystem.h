@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eeb/uDateTime.h"
 
@@ -27,8 +28,12 @@ enum class TPathKind { None, File, Folder, Other };
 // What the path names after following links; devices, FIFOs and the like are Other.
 TPathKind KindOf(const std::string& APath);
 
-// Creates a folder and all its missing parents; a failure shows when a file is created there.
-void CreateFolders(const std::string& AFolder);
+// Creates the folder AFolder and all its missing parents, to hold the file AFileName, and returns the
+// folders it created, outermost first. Fails with "Cannot create file "%s". %s", the file's name and the
+// system's reason, after removing the folders it had created.
+std::vector<std::string> CreateFolders(const std::string& AFolder, const std::string& AFileName);
+// Removes the folder if it is empty; leaves it as it is otherwise.
+void RemoveEmptyFolder(const std::string& AFolder);
 
 // A file open for reading; closed when destroyed. Fails with "Cannot open file "%s". %s" and
 // "Cannot read file "%s". %s", the system's reason last.
@@ -50,7 +55,8 @@ private:
 
 // Writes ABytes to a new file beside AFileName and puts it in that name's place in one step, durably:
 // a reader sees the old file or the new one, never a part. On failure an earlier file of that name stays
-// as it was and nothing is left behind. Fails with "Cannot create file "%s". %s" or "Stream write error".
+// as it was and nothing is left behind. Fails with "Cannot create file "%s". %s" or
+// "Stream write error "%s". %s", the file's name and the system's reason.
 void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes);
 
 // Bytes from the system's cryptographic random source.

@@ -13,11 +13,27 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uFileOutput.h"
 #include "eeb/uPath.h"
 
 namespace eeb {
 
 const std::string_view PathSeparators = "/";
+
+namespace {
+
+// Every file error of this seam reads "<what failed> "<path>". <the system's reason>".
+[[noreturn]] void ThrowFileError(std::string_view AStart, const std::string& APath, int AErrno,
+                                 TEEBErrorKind AKind = TEEBErrorKind::ekOther) {
+  throw Exception(std::string(AStart) + "\"" + APath + "\". " + std::strerror(AErrno), AKind);
+}
+
+bool IsExistingFolder(const std::filesystem::path& APath) {
+  struct stat St;
+  return ::stat(APath.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+}
+
+}  // namespace
 
 std::filesystem::path NativePath(const std::string& AUtf8) { return std::filesystem::path(AUtf8); }
 
@@ -30,21 +46,37 @@ TPathKind KindOf(const std::string& APath) {
   return S_ISDIR(St.st_mode) ? TPathKind::Folder : TPathKind::Other;
 }
 
-void CreateFolders(const std::string& AFolder) {
-  std::error_code Ec;
-  std::filesystem::create_directories(AFolder, Ec);
+std::vector<std::string> CreateFolders(const std::string& AFolder, const std::string& AFileName) {
+  constexpr mode_t NewFolderMode = 0777;  // narrowed by the umask, as for any new folder
+  std::filesystem::path Folder(AFolder);
+  if (!Folder.has_filename() && Folder.has_relative_path()) Folder = Folder.parent_path();  // "a/b/" is "a/b"
+  // The missing folders, innermost first, up to the first name that exists.
+  std::vector<std::filesystem::path> Missing;
+  struct stat St;
+  for (; Folder.has_relative_path() && ::stat(Folder.c_str(), &St) != 0; Folder = Folder.parent_path())
+    Missing.push_back(Folder);
+  std::vector<std::string> Created;
+  for (auto It = Missing.rbegin(); It != Missing.rend(); ++It) {
+    if (::mkdir(It->c_str(), NewFolderMode) == 0) {
+      Created.push_back(It->string());
+      continue;
+    }
+    const int Err = errno;
+    if (Err == EEXIST && IsExistingFolder(*It)) continue;  // made meanwhile by someone else
+    for (auto Made = Created.rbegin(); Made != Created.rend(); ++Made) ::rmdir(Made->c_str());
+    ThrowFileError(CannotCreateFileMessage, AFileName, Err);
+  }
+  return Created;
 }
+
+void RemoveEmptyFolder(const std::string& AFolder) { ::rmdir(AFolder.c_str()); }
 
 TReadHandle::TReadHandle(const std::string& APath) : FPath(APath), FHandle(-1) {
   int Fd;
   do {
     Fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
   } while (Fd < 0 && errno == EINTR);
-  if (Fd < 0) {
-    const int Err = errno;
-    throw Exception(std::string(CannotOpenFileMessage) + "\"" + APath + "\". " + std::strerror(Err),
-                    TEEBErrorKind::ekCannotOpenFile);
-  }
+  if (Fd < 0) ThrowFileError(CannotOpenFileMessage, APath, errno, TEEBErrorKind::ekCannotOpenFile);
   FHandle = Fd;
 }
 
@@ -60,9 +92,7 @@ std::size_t TReadHandle::Read(char* ABuffer, std::size_t ACount) {
     const ssize_t N = ::read(static_cast<int>(FHandle), ABuffer, ACount);
     if (N >= 0) return static_cast<std::size_t>(N);
     if (errno == EINTR) continue;
-    const int Err = errno;
-    throw Exception(std::string(CannotReadFileMessage) + "\"" + FPath + "\". " + std::strerror(Err),
-                    TEEBErrorKind::ekCannotReadFile);
+    ThrowFileError(CannotReadFileMessage, FPath, errno, TEEBErrorKind::ekCannotReadFile);
   }
 }
 
@@ -108,17 +138,16 @@ mode_t ReadUmask() {
 constexpr mode_t NewFileMode = 0666;
 const mode_t UmaskAtStart = ReadUmask();
 
-[[noreturn]] void WriteError() { throw Exception("Stream write error"); }
+[[noreturn]] void WriteError(const std::string& AFileName, int AErrno) {
+  ThrowFileError(StreamWriteErrorMessage, AFileName, AErrno);
+}
 
 }  // namespace
 
 void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) {
   std::string Pattern = FolderPart(AFileName) + ".tandor_eeb-XXXXXX";
   int Fd = ::mkstemp(Pattern.data());
-  if (Fd < 0) {
-    const int Err = errno;
-    throw Exception("Cannot create file \"" + AFileName + "\". " + std::strerror(Err));
-  }
+  if (Fd < 0) ThrowFileError(CannotCreateFileMessage, AFileName, errno);
   TTempFile Temp(Pattern, Fd);
 
   // mkstemp makes the file private; give it the mode a freshly created file would have.
@@ -129,16 +158,13 @@ void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) 
   while (Left > 0) {
     const ssize_t N = ::write(Temp.Fd(), P, Left);
     if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) WriteError();
+    if (N <= 0) WriteError(AFileName, N < 0 ? errno : EIO);
     P += N;
     Left -= static_cast<std::size_t>(N);
   }
-  if (::fsync(Temp.Fd()) != 0 && errno != EINVAL) WriteError();
-  if (!Temp.Close()) WriteError();
-  if (::rename(Temp.Path().c_str(), AFileName.c_str()) != 0) {
-    const int Err = errno;
-    throw Exception("Cannot create file \"" + AFileName + "\". " + std::strerror(Err));
-  }
+  if (::fsync(Temp.Fd()) != 0 && errno != EINVAL) WriteError(AFileName, errno);
+  if (!Temp.Close()) WriteError(AFileName, errno);
+  if (::rename(Temp.Path().c_str(), AFileName.c_str()) != 0) ThrowFileError(CannotCreateFileMessage, AFileName, errno);
   Temp.Release();
 }
 

@@ -12,6 +12,7 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uFileOutput.h"
 #include "eeb/uPath.h"
 
 namespace eeb {
@@ -169,15 +170,6 @@ TPathKind KindOf(const std::string& APath) {
   return (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TPathKind::Folder : TPathKind::File;
 }
 
-void CreateFolders(const std::string& AFolder) {
-  TWin32Path P = Win32Path(AFolder);
-  if (P.Error != ERROR_SUCCESS) return;
-  while (!P.Path.empty() && IsSeparator(P.Path.back())) P.Path.pop_back();
-  // Each missing parent first; the drive and the "\\?\" prefix fail harmlessly.
-  for (std::size_t I = 1; I <= P.Path.size(); ++I)
-    if (I == P.Path.size() || IsSeparator(P.Path[I])) ::CreateDirectoryW(P.Path.substr(0, I).c_str(), nullptr);
-}
-
 TReadHandle::TReadHandle(const std::string& APath)
     : FPath(APath), FHandle(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
   const TWin32Path P = Win32Path(APath);
@@ -209,11 +201,12 @@ std::size_t TReadHandle::Read(char* ABuffer, std::size_t ACount) {
 
 namespace {
 
-constexpr std::string_view CannotCreateFileMessage = "Cannot create file ";
 constexpr int TempNameTries = 100;
 constexpr std::size_t TempNameRandomBytes = 6;
 
-[[noreturn]] void WriteError() { throw Exception("Stream write error"); }
+[[noreturn]] void WriteError(const std::string& AFileName, DWORD AError) {
+  ThrowFileError(StreamWriteErrorMessage, AFileName, AError);
+}
 
 // Why a file could not be created in AFolder: "path not found" may mean that a part of it is a file.
 DWORD CreateRefusal(const std::string& AFolder, DWORD AError) {
@@ -279,6 +272,38 @@ DWORD ReplaceRefusal(const std::wstring& ATarget, DWORD AError) {
 
 }  // namespace
 
+std::vector<std::string> CreateFolders(const std::string& AFolder, const std::string& AFileName) {
+  TWin32Path P = Win32Path(AFolder);
+  if (P.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, AFileName, P.Error);
+  while (!P.Path.empty() && IsSeparator(P.Path.back())) P.Path.pop_back();
+  // Each missing parent first. The drive, a server's share and the "\\?\" prefix cannot be created and
+  // fail harmlessly: a failure counts only when no folder after it exists or is made.
+  std::vector<std::string> Created;
+  DWORD Failure = ERROR_SUCCESS;
+  for (std::size_t I = 1; I <= P.Path.size(); ++I) {
+    if (I < P.Path.size() && !IsSeparator(P.Path[I])) continue;
+    const std::wstring Part = P.Path.substr(0, I);
+    if (::CreateDirectoryW(Part.c_str(), nullptr)) {
+      Created.push_back(Utf8(Part));
+      Failure = ERROR_SUCCESS;
+      continue;
+    }
+    const DWORD Error = ::GetLastError();
+    if (Error == ERROR_ALREADY_EXISTS)
+      Failure = ERROR_SUCCESS;
+    else if (Failure == ERROR_SUCCESS)
+      Failure = Error;
+  }
+  if (Failure == ERROR_SUCCESS) return Created;
+  for (auto It = Created.rbegin(); It != Created.rend(); ++It) RemoveEmptyFolder(*It);
+  ThrowFileError(CannotCreateFileMessage, AFileName, CreateRefusal(AFolder, Failure));
+}
+
+void RemoveEmptyFolder(const std::string& AFolder) {
+  const TWin32Path P = Win32Path(AFolder);
+  if (P.Error == ERROR_SUCCESS) ::RemoveDirectoryW(P.Path.c_str());
+}
+
 void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) {
   const TWin32Path Target = Win32Path(AFileName);
   if (Target.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, AFileName, Target.Error);
@@ -287,11 +312,12 @@ void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) 
   while (!ABytes.empty()) {
     DWORD Written = 0;
     const DWORD Count = static_cast<DWORD>(std::min(ABytes.size(), LargestWrite));
-    if (!::WriteFile(Temp.Handle(), ABytes.data(), Count, &Written, nullptr) || Written == 0) WriteError();
+    if (!::WriteFile(Temp.Handle(), ABytes.data(), Count, &Written, nullptr)) WriteError(AFileName, ::GetLastError());
+    if (Written == 0) WriteError(AFileName, ERROR_WRITE_FAULT);
     ABytes.remove_prefix(Written);
   }
-  if (!::FlushFileBuffers(Temp.Handle())) WriteError();
-  if (!Temp.Close()) WriteError();
+  if (!::FlushFileBuffers(Temp.Handle())) WriteError(AFileName, ::GetLastError());
+  if (!Temp.Close()) WriteError(AFileName, ::GetLastError());
   if (!::MoveFileExW(Temp.Path().c_str(), Target.Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     ThrowFileError(CannotCreateFileMessage, AFileName, ReplaceRefusal(Target.Path, ::GetLastError()));
   Temp.Release();

@@ -261,8 +261,7 @@ void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOpti
   Run.AbsenderHinName = CourtNameOf(AData.AbsenderHin);
   Run.EmpfaengerHinName = CourtNameOf(AData.EmpfaengerHin);
   const std::string Bytes = BuildPdfBytes(AData, AOptions, Run);
-  CreateFolderOf(AOutputPdfFile);
-  WriteFileReplacing(AOutputPdfFile, Bytes);
+  WriteFileCreatingFolders(AOutputPdfFile, Bytes);
 }
 
 void TEEBPdfBuilder::BuildPdf(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,

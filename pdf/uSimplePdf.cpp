@@ -186,9 +186,6 @@ std::string TSimplePdf::Bytes() const {
   return File;
 }
 
-void TSimplePdf::SaveToFile(const std::string& AFileName) {
-  CreateFolderOf(AFileName);
-  WriteFileReplacing(AFileName, Bytes());
-}
+void TSimplePdf::SaveToFile(const std::string& AFileName) { WriteFileCreatingFolders(AFileName, Bytes()); }
 
 }  // namespace eeb

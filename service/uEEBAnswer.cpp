@@ -222,8 +222,7 @@ void ValidateAsBuilt(const std::string& AXml, const TEEBRequestData& AData, cons
 
 void WriteFile(const std::string& AFileName, std::string_view ABytes) {
   try {
-    CreateFolderOf(AFileName);
-    WriteFileReplacing(AFileName, ABytes);
+    WriteFileCreatingFolders(AFileName, ABytes);
   } catch (Exception& E) {
     E.KindIfOther(TEEBErrorKind::ekCannotWrite);
     throw;

@@ -410,7 +410,7 @@ TEST_F(SimplePdfTest, FullFileSystemKeepsTheEarlierFile) {
     Pdf.SaveToFile(Mount + "/report.pdf");
     FAIL() << "saving onto a full file system succeeded";
   } catch (const Exception& E) {
-    EXPECT_EQ(std::string(E.what()), "Stream write error");
+    EXPECT_EQ(std::string(E.what()), "Stream write error \"" + Mount + "/report.pdf\". No space left on device");
   }
   EXPECT_EQ(ReadBytes(Mount + "/report.pdf"), EmptyPdf);
   EXPECT_EQ(Listing(), "full\nfull/filler\nfull/report.pdf\n");

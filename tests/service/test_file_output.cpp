@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,21 +73,51 @@ TEST_F(FileOutput, FullFileSystemKeepsEarlierFile) {
     WriteFileReplacing(Target, std::string(200000, 'n'));
     FAIL() << "no error";
   } catch (const Exception& E) {
-    EXPECT_STREQ(E.what(), "Stream write error");
+    EXPECT_EQ(E.what(), "Stream write error \"" + Target + "\". No space left on device");
   }
   EXPECT_EQ(ReadBytes(Target), "earlier answer");
   EXPECT_EQ(Listing(), "small\nsmall/filler\nsmall/out.xml\n");
 }
 
 TEST_F(FileOutput, CreatesFolderPartOrRefusesBareName) {
-  CreateFolderOf(Path("a/b/c/out.xml"));
+  fs::create_directories(Path("a"));
+  const std::vector<std::string> Created = CreateFolderOf(Path("a/b/c/out.xml"));
   EXPECT_TRUE(fs::is_directory(Path("a/b/c")));
+  // Only the folders this call made, outermost first: those a failed write may remove again.
+  ASSERT_EQ(Created.size(), 2u);
+  EXPECT_TRUE(fs::equivalent(NativePath(Created[0]), Path("a/b")));
+  EXPECT_TRUE(fs::equivalent(NativePath(Created[1]), Path("a/b/c")));
+  EXPECT_TRUE(CreateFolderOf(Path("a/b/c/other.xml")).empty());
   try {
     CreateFolderOf("out.xml");
     FAIL() << "no error";
   } catch (const Exception& E) {
     EXPECT_STREQ(E.what(), "Unable to create directory");
   }
+}
+
+// A folder that cannot be made is reported with the system's reason (not as a missing folder when the file
+// is created); a write that fails removes the folders it made, and no folder that was there before.
+TEST_F(FileOutput, FailedWriteSaysWhyAndLeavesNoNewFolder) {
+  if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  fs::create_directories(Path("small/da"));
+  const auto ErrorOfWrite = [](const std::string& AFile) {
+    try {
+      WriteFileCreatingFolders(AFile, std::string(200000, 'n'));
+    } catch (const Exception& E) {
+      return std::string(E.what());
+    }
+    return std::string("no error");
+  };
+  FillUp("small");
+  for (const std::string Target : {"small/neu/tief/out.xml", "small/da/neu/out.xml", "small/da/out.xml"})
+    EXPECT_EQ(ErrorOfWrite(Path(Target)), "Stream write error \"" + Path(Target) + "\". No space left on device");
+  EXPECT_EQ(Listing(), "small\nsmall/da\nsmall/filler\n");
+
+  ASSERT_TRUE(RemountFileSystem(Path("small"), true));
+  EXPECT_EQ(ErrorOfWrite(Path("small/neu/out.xml")),
+            "Cannot create file \"" + Path("small/neu/out.xml") + "\". Read-only file system");
+  EXPECT_EQ(Listing(), "small\nsmall/da\nsmall/filler\n");
 }
 
 }  // namespace

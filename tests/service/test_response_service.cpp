@@ -212,9 +212,9 @@ TEST_F(ResponseService, FailingReplacementSaysWhatIsWhere) {
 
   ASSERT_TRUE(RemountFileSystem(Path("small"), false));
   FillUp("small");
-  EXPECT_EQ(MessageOfCreation(), "Stream write error. Die Antwort wurde nicht gespeichert; " + Xml +
-                                     " ist unverändert, der Bericht " + Pdf +
-                                     " daneben, der zu ihr gehörte, ist bereits gelöscht.");
+  EXPECT_EQ(MessageOfCreation(),
+            "Stream write error \"" + Xml + "\". No space left on device. Die Antwort wurde nicht gespeichert; " + Xml +
+                " ist unverändert, der Bericht " + Pdf + " daneben, der zu ihr gehörte, ist bereits gelöscht.");
   EXPECT_EQ(ReadBytes(Xml), "earlier answer");
   EXPECT_FALSE(fs::exists(Pdf));
 }
@@ -241,7 +241,7 @@ TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
     TEEBService::CreateResponseFile(Input, Path("small/antwort.xml"), Path("small/antwort.pdf"), O);
     FAIL() << "no error";
   } catch (const Exception& E) {
-    EXPECT_STREQ(E.what(), "Stream write error");
+    EXPECT_EQ(E.what(), "Stream write error \"" + Path("small/antwort.xml") + "\". No space left on device");
   }
   EXPECT_EQ(ReadBytes(Path("small/antwort.xml")), "earlier answer");
   EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\nsmall\nsmall/antwort.xml\nsmall/filler\n");
