@@ -2,6 +2,7 @@
 // Standard output carries results, the error output messages; the exit status says how it went.
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 using namespace eeb;
 using namespace eeb::cli;
 
-constexpr int ExitAllAnswered = 0, ExitSomeNotAnswered = 1, ExitUsage = 2;
+constexpr int ExitAllAnswered = 0, ExitSomeNotAnswered = 1, ExitUsage = 2, ExitOutputLost = 3;
 constexpr const char* ProgramName = "tandor_eeb_cli";
 
 int Run(const TCliArgs& AArgs, TDateTime AToday) {
@@ -39,33 +40,52 @@ int Run(const TCliArgs& AArgs, TDateTime AToday) {
     else
       PrintAnswersText(Results, AArgs, std::cout, std::cerr);
   }
+  // A repeat of a court's message shares the fate of the file that stands for it.
   for (const TCliResult& R : Results)
-    if (!R.Ok()) return ExitSomeNotAnswered;
+    if (!R.Ok() && !R.IsRepeat()) return ExitSomeNotAnswered;
   return ExitAllAnswered;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  UseBinaryStandardStreams();
+int RunCommand(const std::vector<std::string>& AArgs) {
   const TDateTime Today = TodayLocal();
   TCliArgs Args;
   try {
-    Args = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), Today);
+    Args = ParseCommandLine(AArgs, Today);
     if (!Args.Output.empty() && IsFolder(Args.Files.front()))
       throw EUsage("-o gilt für genau eine Datei; für einen Ordner geben Sie --output-dir ORDNER an.");
   } catch (const EUsage& E) {
     std::cerr << ProgramName << ": " << E.what() << "\nHilfe: " << ProgramName << " --help\n";
     return ExitUsage;
   }
-  try {
-    switch (Args.Command) {
-      case TCommand::cmHelp: std::cout << HelpText(); return ExitAllAnswered;
-      case TCommand::cmVersion: std::cout << ProgramName << " " << ProgramVersion << "\n"; return ExitAllAnswered;
-      default: return Run(Args, Today);
-    }
-  } catch (const std::exception& E) {  // out of memory and the like: nothing this program can answer
-    std::cerr << ProgramName << ": " << E.what() << "\n";
-    return ExitSomeNotAnswered;
+  switch (Args.Command) {
+    case TCommand::cmHelp: std::cout << HelpText(); return ExitAllAnswered;
+    case TCommand::cmVersion: std::cout << ProgramName << " " << ProgramVersion << "\n"; return ExitAllAnswered;
+    default: return Run(Args, Today);
   }
+}
+
+// A script must not take a result it never got for success: a full disk or a closed pipe on standard
+// output ends the call with its own status.
+int CheckedOutput(int AStatus) {
+  std::cout.flush();
+  if (std::cout) return AStatus;
+  std::cerr << ProgramName << ": Das Ergebnis konnte nicht vollständig auf die Standardausgabe geschrieben werden.\n";
+  return ExitOutputLost;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  UseBinaryStandardStreams();
+  int Status = ExitSomeNotAnswered;
+  try {
+    Status = RunCommand(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    std::cerr << ProgramName << ": Der Arbeitsspeicher reicht nicht aus.\n";
+  } catch (const std::exception& E) {  // nothing this program can answer
+    std::cerr << ProgramName << ": " << E.what() << "\n";
+  } catch (...) {
+    std::cerr << ProgramName << ": Unerwarteter Fehler.\n";
+  }
+  return CheckedOutput(Status);
 }

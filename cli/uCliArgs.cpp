@@ -8,6 +8,7 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uVersion.h"
@@ -64,13 +65,36 @@ struct TWords {
   std::vector<std::string> Files;
 };
 
+// A word that stands where an option may: an option, or "--"; "-" and everything else are files.
+bool IsOptionWord(std::string_view AArg) { return AArg.size() > 1 && AArg[0] == '-'; }
+
+// An option word's name, and its value where the same word carries it: "--name=value", "-ovalue".
+struct TOptionWord {
+  std::string_view Name;
+  std::optional<std::string> Inline;
+};
+
+TOptionWord SplitOptionWord(std::string_view AArg) {
+  if (const auto Eq = AArg.find('='); AArg.starts_with("--") && Eq != std::string_view::npos)
+    return {AArg.substr(0, Eq), std::string(AArg.substr(Eq + 1))};
+  if (!AArg.starts_with("--") && AArg.size() > 2) return {AArg.substr(0, 2), std::string(AArg.substr(2))};
+  return {AArg, std::nullopt};
+}
+
+// Whether the word after the option word AArg is its value.
+bool TakesNextWord(std::string_view AArg) {
+  const TOptionWord Word = SplitOptionWord(AArg);
+  const TOptionSpec* Spec = FindOption(Word.Name);
+  return Spec && Spec->TakesValue && !Word.Inline;
+}
+
 // "--name=value", "--name value", "-o value" and "-ovalue"; "--" ends the options.
 TWords SplitWords(const std::vector<std::string>& AArgs, const TCommandName& ACommand) {
   TWords R;
   bool OptionsEnded = false;
   for (std::size_t I = 1; I < AArgs.size(); ++I) {
     const std::string& Arg = AArgs[I];
-    if (OptionsEnded || Arg == "-" || Arg.empty() || Arg[0] != '-') {
+    if (OptionsEnded || !IsOptionWord(Arg)) {
       R.Files.push_back(Arg);
       continue;
     }
@@ -78,15 +102,7 @@ TWords SplitWords(const std::vector<std::string>& AArgs, const TCommandName& ACo
       OptionsEnded = true;
       continue;
     }
-    std::string_view Name = Arg;
-    std::optional<std::string> Inline;
-    if (const auto Eq = Name.find('='); Name.starts_with("--") && Eq != std::string_view::npos) {
-      Inline = std::string(Name.substr(Eq + 1));
-      Name = Name.substr(0, Eq);
-    } else if (!Name.starts_with("--") && Name.size() > 2) {
-      Inline = std::string(Name.substr(2));
-      Name = Name.substr(0, 2);
-    }
+    const auto [Name, Inline] = SplitOptionWord(Arg);
     const TOptionSpec* Spec = FindOption(Name);
     if (!Spec) throw EUsage("Unbekannte Option " + Quoted(Arg) + ".");
     if (!(Spec->Commands & ACommand.Bit))
@@ -119,18 +135,59 @@ std::string ReasonCodes() {
   return R;
 }
 
+// A reason is a few sentences; this allows some pages. The XJustiz type sets no limit, but a court's system
+// surely has one, and a larger text is more likely a wrong file than a reason.
+constexpr std::size_t MaxReasonChars = 10'000;
+constexpr std::size_t MaxUtf8CharBytes = 4;
+// The longest such text in bytes, with a byte-order mark; reading stops after one byte more.
+constexpr std::size_t MaxReasonBytes = Utf8Bom.size() + MaxUtf8CharBytes * MaxReasonChars;
+
+std::string ReasonTooLongMessage() {
+  return "Die Begründung ist zu lang; erlaubt sind höchstens " + std::to_string(MaxReasonChars) + " Zeichen.";
+}
+
+// Up to one byte more than a reason may have, so that a longer one shows; AReadSome returns 0 at the end.
+template <class TReadSome>
+std::string ReadBounded(TReadSome AReadSome) {
+  std::string R(MaxReasonBytes + 1, '\0');
+  std::size_t Got = 0;
+  for (std::size_t N; Got < R.size() && (N = AReadSome(R.data() + Got, R.size() - Got)) > 0;) Got += N;
+  R.resize(Got);
+  return R;
+}
+
+std::string ReadStandardInput() {
+  std::string R = ReadBounded([](char* ABuffer, std::size_t ACount) {
+    std::cin.read(ABuffer, static_cast<std::streamsize>(ACount));
+    return static_cast<std::size_t>(std::cin.gcount());
+  });
+  if (std::cin.bad()) throw EUsage("Die Begründung kann nicht von der Standardeingabe gelesen werden.");
+  return R;
+}
+
+// Only a regular file: a device or a pipe may never end.
+std::string ReadRegularFile(const std::string& APath) {
+  const std::string Cannot = "Die Begründung kann nicht gelesen werden: ";
+  switch (KindOf(APath)) {
+    case TPathKind::Folder: throw EUsage(Cannot + Quoted(APath) + " ist ein Ordner, keine Datei.");
+    case TPathKind::Other:
+      throw EUsage(Cannot + Quoted(APath) +
+                   " ist keine gewöhnliche Datei. Geben Sie eine Textdatei an oder - für die Standardeingabe.");
+    case TPathKind::None:
+    case TPathKind::File: break;
+  }
+  try {
+    TReadHandle File(APath);
+    return ReadBounded([&File](char* ABuffer, std::size_t ACount) { return File.Read(ABuffer, ACount); });
+  } catch (const Exception& E) {
+    throw EUsage(Cannot + E.what());
+  }
+}
+
 // The reason's text from a file ("-": standard input), as UTF-8 without byte-order mark.
 std::string ReadTextFile(const std::string& APath) {
-  std::string Bytes;
-  if (APath == "-") {
-    Bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-  } else {
-    try {
-      Bytes = std::string(ReadAllBytes(APath).View());
-    } catch (const Exception& E) {
-      throw EUsage("Die Begründung kann nicht gelesen werden: " + std::string(E.what()));
-    }
-  }
+  std::string Bytes = APath == "-" ? ReadStandardInput() : ReadRegularFile(APath);
+  if (Bytes.size() > MaxReasonBytes) throw EUsage(ReasonTooLongMessage());
   if (Bytes.starts_with(Utf8Bom)) Bytes.erase(0, Utf8Bom.size());
   return Bytes;
 }
@@ -144,7 +201,9 @@ std::string RefusalText(const TWords& AWords) {
                           : File != AWords.Values.end() ? ReadTextFile(File->second)
                                                         : std::string();
   if (!IsValidUtf8(Raw)) throw EUsage("Die Begründung ist kein gültiger UTF-8-Text.");
-  return TrimControl(Raw);
+  std::string Trimmed = TrimControl(Raw);
+  if (Utf8Length(Trimmed) > MaxReasonChars) throw EUsage(ReasonTooLongMessage());
+  return Trimmed;
 }
 
 TEEBCreateOptions DecisionOf(TCommand ACommand, const TWords& AWords, TDateTime AToday) {
@@ -168,6 +227,18 @@ TEEBCreateOptions DecisionOf(TCommand ACommand, const TWords& AWords, TDateTime 
   return R;
 }
 
+// -o names the answer's file; a path that ends in a separator or names a folder would make a folder of the
+// answer's name, or write into one, before failing.
+void CheckOutputFile(const std::string& AOutput) {
+  const std::string Hint =
+      " Geben Sie bei -o den Pfad der Antwort an, zum Beispiel ORDNER/xjustiz_nachricht.xml, oder für eine Antwort "
+      "in einem eigenen Ordner --output-dir ORDNER.";
+  if (PathSeparators.find(AOutput.back()) != std::string_view::npos)
+    throw EUsage("Die Ausgabe " + Quoted(AOutput) + " endet mit einem Trennzeichen und nennt damit einen Ordner." +
+                 Hint);
+  if (IsFolder(AOutput)) throw EUsage("Die Ausgabe " + Quoted(AOutput) + " ist ein Ordner, keine Datei." + Hint);
+}
+
 void TakeOutput(const TWords& AWords, TCliArgs& AArgs) {
   const auto Output = AWords.Values.find("-o");
   const auto Dir = AWords.Values.find("--output-dir");
@@ -178,16 +249,20 @@ void TakeOutput(const TWords& AWords, TCliArgs& AArgs) {
   if (Output != AWords.Values.end()) {
     if (AArgs.Files.size() != 1)
       throw EUsage("-o gilt für genau eine Datei; für mehrere Dateien geben Sie --output-dir ORDNER an.");
+    CheckOutputFile(Output->second);
     AArgs.Output = Output->second;
   } else {
     AArgs.OutputDir = Dir->second;
   }
 }
 
+// -h and --help count where an option stands: not as an option's value, not after "--".
 bool AsksForHelp(const std::vector<std::string>& AArgs) {
-  for (const std::string& A : AArgs) {
+  for (std::size_t I = 0; I < AArgs.size(); ++I) {
+    const std::string& A = AArgs[I];
     if (A == "--") return false;
     if (A == "-h" || A == "--help") return true;
+    if (IsOptionWord(A) && TakesNextWord(A)) ++I;
   }
   return false;
 }
@@ -220,11 +295,14 @@ TCliArgs ParseCommandLine(const std::vector<std::string>& AArgs, TDateTime AToda
 }
 
 std::string HelpText() {
-  std::string Reasons;
+  std::string Reasons, Unlisted;
   for (const TRefusalReason& R : RefusalReasons) {
     Reasons += "                          " + std::string(R.Code) + "  " + std::string(R.Label);
     if (R.NeedsText) Reasons += " (Begründung nötig)";
-    if (!R.InXJustizList) Reasons += "; nicht in der XJustiz-Codeliste";
+    if (!R.InXJustizList) {
+      Reasons += "; nicht in der XJustiz-Codeliste";
+      Unlisted += (Unlisted.empty() ? "" : ", ") + std::string(R.Code);
+    }
     Reasons += "\n";
   }
   return std::string(
@@ -266,12 +344,25 @@ std::string HelpText() {
          "\n"
          "Ohne --yes wird eine Anforderung mit einer Rückfrage nicht beantwortet; die Rückfrage wird\n"
          "genannt. Für eine Anforderung, die nicht beantwortet wird, wird nichts geschrieben.\n"
+         "Enthalten mehrere Dateien dieselbe Nachricht des Gerichts (gleiche Nachrichten-ID), wird sie\n"
+         "einmal beantwortet, mit der ersten Datei; die anderen werden als doppelt genannt.\n"
+         "\n"
+         "Jede Antwort wird vor dem Schreiben gegen das XJustiz-Schema 3.6.2 geprüft. Einzige Ausnahme:\n"
+         "eine Ablehnung mit Grund " +
+         Unlisted + ", der nicht in der XJustiz-Codeliste steht, wird mit Code " + std::string(RefusalReasons[0].Code) +
+         " an seiner\n"
+         "Stelle geprüft; ein Gericht, das gegen das Schema prüft, kann sie zurückweisen.\n"
+         "\n"
          "Ergebnisse stehen auf der Standardausgabe, Fehlermeldungen auf der Standardfehlerausgabe.\n"
+         "Skripte lesen besser --json: eine Textzeile ist nicht eindeutig, wenn ein Pfad „, “ oder einen\n"
+         "Zeilenumbruch enthält.\n"
          "\n"
          "Rückgabewert:\n"
-         "  0  jede Anforderung beantwortet (show: jede Datei gelesen)\n"
+         "  0  jede Anforderung beantwortet (show: jede Datei gelesen); eine doppelte Datei zählt wie\n"
+         "     die erste mit derselben Nachricht\n"
          "  1  mindestens eine nicht beantwortet (nicht gelesen)\n"
-         "  2  falscher Aufruf\n";
+         "  2  falscher Aufruf; nichts wurde gelesen oder geschrieben\n"
+         "  3  das Ergebnis konnte nicht auf die Standardausgabe geschrieben werden\n";
 }
 
 }  // namespace eeb::cli

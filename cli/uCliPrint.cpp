@@ -80,6 +80,13 @@ std::string JoinedPaths(const std::vector<std::string>& APaths) {
   return R;
 }
 
+// A refusal with a code the XJustiz list lacks ("Sonstige"): the one answer that is not valid against the
+// schema as written; it was checked with a listed code in its place.
+bool OutsideCodeList(const TEEBCreateOptions& ADecision) {
+  const TRefusalReason* Reason = FindRefusalReason(ADecision.RejectionCode);
+  return !ADecision.Accepted && Reason && !Reason->InXJustizList;
+}
+
 std::string DecisionText(const TEEBCreateOptions& ADecision) {
   if (ADecision.Accepted) return "Empfang zum " + FormatGermanDate(ADecision.ReceiptDate) + " bestätigt";
   const TRefusalReason* Reason = FindRefusalReason(ADecision.RejectionCode);
@@ -100,9 +107,12 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   Line("Kurzrubrum", D.Kurzrubrum);
   Line("Dokumente mit eEB-Anforderung", std::to_string(D.ReportItems.size()));
   int Nr = 0;  // counted as in the report
-  for (const TEEBReportItem& Item : D.ReportItems)
-    AOut << "  " << ++Nr << ". " << OneLine(Item.Anzeigename) << " | Typ: " << OneLine(Item.Typ)
-         << " | Datum: " << IsoDateToGermanDate(Item.DatumDesSchreibens) << "\n";
+  for (const TEEBReportItem& Item : D.ReportItems) {
+    AOut << "  " << ++Nr << ". " << OneLine(Item.Anzeigename);
+    if (!IsBlank(Item.Typ)) AOut << " | Typ: " << OneLine(Item.Typ);
+    if (!IsBlank(Item.DatumDesSchreibens)) AOut << " | Datum: " << IsoDateToGermanDate(Item.DatumDesSchreibens);
+    AOut << "\n";
+  }
 }
 
 }  // namespace
@@ -127,6 +137,10 @@ void PrintAnswersText(const std::vector<TCliResult>& AResults, const TCliArgs& A
     if (R.Ok()) {
       AOut << R.File << ": " << DecisionText(AArgs.Decision) << ": " << JoinedPaths(R.Created.Written);
       if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << JoinedPaths(R.Created.Removed);
+      if (OutsideCodeList(AArgs.Decision))
+        AOut << "; Hinweis: Code " << AArgs.Decision.RejectionCode
+             << " steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema prüft, kann die Antwort "
+                "zurückweisen";
       AOut << "\n";
     } else {
       AErr << R.File << ": nicht beantwortet: " << OneLine(R.ErrorText) << "\n";
@@ -160,6 +174,8 @@ std::string AnswersJson(const std::vector<TCliResult>& AResults, const TCliArgs&
     TJson Questions = TJson::array();
     for (const TEEBQuestion& Q : R.Questions) Questions.push_back({{"art", QuestionKindId(Q.Kind)}, {"text", Q.Text}});
     One["fragen"] = std::move(Questions);
+    One["schemakonform"] = !OutsideCodeList(D);
+    One["gleicheNachrichtWie"] = R.SameMessageAs.empty() ? TJson(nullptr) : TJson(R.SameMessageAs);
     All.push_back(std::move(One));
   }
   return Dumped(All);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -95,6 +96,27 @@ std::string QuestionsText(const std::vector<TEEBQuestion>& AQuestions) {
   return R;
 }
 
+std::string RepeatText(const std::string& AFile, const std::string& AFirst, const std::string& AId) {
+  const std::string Rule = " Jede Nachricht wird in einem Aufruf nur einmal beantwortet, mit der ersten Datei.";
+  if (AFile == AFirst) return "Die Datei ist in diesem Aufruf mehrfach angegeben." + Rule;
+  return "Die Datei enthält dieselbe Nachricht des Gerichts (Nachrichten-ID " + AId + ") wie „" + AFirst + "“." + Rule;
+}
+
+// A court gets one answer per message: a later file with the message id of an earlier one (a copy, a link,
+// the same file or folder given twice) is not answered. Ids are UUIDs, which know no case.
+void MarkRepeats(std::vector<TCliResult>& AResults) {
+  std::map<std::string, std::string> FirstFile;  // by message id
+  for (TCliResult& R : AResults) {
+    if (!R.Ok()) continue;
+    const std::string Id = TrimControl(R.Request->Data.OriginalOwnMessageID);
+    if (Id.empty()) continue;
+    const auto [First, New] = FirstFile.emplace(LowerAscii(Id), R.File);
+    if (New) continue;
+    R.SameMessageAs = First->second;
+    SetError(R, RepeatedMessageId, RepeatText(R.File, First->second, Id));
+  }
+}
+
 void AnswerOne(TCliResult& AResult, const TCliArgs& AArgs, TDateTime AToday) {
   const TEEBOutput Output = OutputAt(AResult.XmlFile);
   const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday);
@@ -160,6 +182,7 @@ std::string AnswerFolderName(const TEEBRequestData& AData) {
 
 void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday) {
   ReadEach(AResults);
+  MarkRepeats(AResults);
   std::set<std::string> Used;
   for (TCliResult& R : AResults) {
     if (!R.Ok()) continue;

@@ -9,6 +9,12 @@
 
 namespace eeb::cli {
 
+// The kind of the error of a request not answered because a question needed --yes.
+inline constexpr std::string_view QuestionNeedsYesId = "frage-ohne-yes";
+// The kind of the error of a file not answered because an earlier file of the batch holds the same court's
+// message: a court gets one answer per message.
+inline constexpr std::string_view RepeatedMessageId = "doppelt";
+
 // What became of one court's file.
 struct TCliResult {
   std::string File;                    // as given, or the folder's path joined with the file's name
@@ -16,12 +22,12 @@ struct TCliResult {
   std::string XmlFile;                 // where the answer goes; "" before that is known
   std::vector<TEEBQuestion> Questions;
   std::string ErrorId, ErrorText;  // "" when the file was read (show) or answered
+  std::string SameMessageAs;       // an earlier file of the batch that holds the same court's message
   TEEBCreated Created;
   bool Ok() const { return ErrorId.empty(); }
+  // Its court's message is answered, or not, with the earlier file.
+  bool IsRepeat() const { return ErrorId == RepeatedMessageId; }
 };
-
-// The kind of the error of a request not answered because a question needed --yes.
-inline constexpr std::string_view QuestionNeedsYesId = "frage-ohne-yes";
 
 struct TRequestList {
   std::vector<TCliResult> Results;
@@ -36,7 +42,8 @@ TRequestList ListRequests(const std::vector<std::string>& AFiles);
 void ReadEach(std::vector<TCliResult>& AResults);
 
 // confirm and refuse: reads every request first, so each has its output before anything is written and a
-// file this batch writes is never read as one of its requests; then checks and answers each in turn.
+// file this batch writes is never read as one of its requests; a court's message (by its message id) is
+// answered once, from the first of its files; then checks and answers each in turn.
 void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday);
 
 // The folder of one answer below --output-dir: the court's file number and the first eight characters of

@@ -33,6 +33,7 @@ const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_
 const std::string NoEeb = TestDataPath("samples/xjustiz_nachricht_kein_eeb_v3_2.xml");
 // The folder the sample's answer gets below --output-dir: its court's file number and message id.
 const std::string SampleFolder = "1_C_23_24_a0512833";
+const std::string SampleId = "a0512833-9ead-42ff-849b-e26839529acb";
 
 struct TCliRun {
   int Exit = -1;
@@ -44,7 +45,8 @@ protected:
   // Runs the program without a shell: every argument reaches it as it is. AUser runs it as another
   // user through setpriv; AStdin is read as its standard input.
   TCliRun Run(const std::vector<std::string>& AArgs, const std::string& AStdin = "/dev/null",
-              const std::string& AProgram = EEB_CLI, const std::vector<std::string>& APrefix = {}) {
+              const std::string& AProgram = EEB_CLI, const std::vector<std::string>& APrefix = {},
+              const std::string& AStdout = "") {
     std::vector<std::string> Words = APrefix;
     Words.push_back(AProgram);
     Words.insert(Words.end(), AArgs.begin(), AArgs.end());
@@ -56,7 +58,8 @@ protected:
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 0, AStdin.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&Actions, 1, AStdout.empty() ? OutFile.c_str() : AStdout.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t Pid = 0;
     const int Spawned = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
@@ -79,6 +82,34 @@ protected:
   std::string CopyOfSample(const std::string& ARelative) {
     WriteBytes(Path(ARelative), ReadBytes(Sample));
     return Path(ARelative);
+  }
+  // The sample as another message of the court: the same but for its message id.
+  std::string OtherMessage(const std::string& ARelative, const std::string& AId) {
+    std::string Bytes = ReadBytes(Sample);
+    Bytes.replace(Bytes.find(SampleId), SampleId.size(), AId);
+    WriteBytes(Path(ARelative), Bytes);
+    return Path(ARelative);
+  }
+  // The program as a user without special rights runs it: root writes anywhere, so it then runs as the
+  // user nobody, from a copy it may execute, with the test's folder open to it.
+  struct TUnprivileged {
+    std::string Program = EEB_CLI;
+    std::vector<std::string> Prefix;
+  };
+  TUnprivileged Unprivileged() {
+    TUnprivileged R;
+    if (::geteuid() != 0) return R;
+    R.Prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    fs::create_directories(Path("bin"));
+    fs::copy(fs::path(EEB_CLI).parent_path() / "codelisten_typ3", Path("bin/codelisten_typ3"),
+             fs::copy_options::recursive);
+    fs::copy_file(EEB_CLI, Path("bin/tandor_eeb_cli"));
+    R.Program = Path("bin/tandor_eeb_cli");
+    for (const auto& E : fs::recursive_directory_iterator(Dir))
+      ::chmod(E.path().c_str(), E.is_directory() ? 0755 : 0644);
+    ::chmod(R.Program.c_str(), 0755);
+    ::chmod(Dir.c_str(), 0777);
+    return R;
   }
   // Every answer written is judged by the court's schema; code 4 ("Sonstige") is no code of its list,
   // so such a message is judged with code 1 in its place.
@@ -125,6 +156,15 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
                           "Dokumente mit eEB-Anforderung: 1\n"
                           "  1. Verfügung vom 14.03.2024 | Typ: 001 | Datum: 14.03.2024\n");
 
+  // A document without its date shows none, as in the window.
+  std::string Undated = ReadBytes(Sample);
+  const std::string DateElement = "<tns:datumDesSchreibens>2024-03-14</tns:datumDesSchreibens>";
+  Undated.erase(Undated.find(DateElement), DateElement.size());
+  WriteBytes(Path("ohne_datum.xml"), Undated);
+  const TCliRun NoDate = Run({"show", Path("ohne_datum.xml")});
+  EXPECT_EQ(NoDate.Exit, 0) << NoDate.Err;
+  EXPECT_THAT(NoDate.Out, HasSubstr("\n  1. Verfügung vom 14.03.2024 | Typ: 001\n"));
+
   const TCliRun Failed = Run({"show", NoEeb});
   EXPECT_EQ(Failed.Exit, 1);
   EXPECT_EQ(Failed.Out, "");
@@ -170,6 +210,8 @@ TEST_F(Cli, ConfirmsWithEveryOption) {
   // The report of the answer replaced would contradict this one.
   EXPECT_EQ(One.at("geloescht"), TJson::array({Pdf}));
   EXPECT_EQ(Arts(One.at("fragen")), (std::vector<std::string>{"ausgabename", "dateien-ersetzen"}));
+  EXPECT_EQ(One.at("schemakonform"), true);
+  EXPECT_TRUE(One.at("gleicheNachrichtWie").is_null());
   const std::string Bytes = ReadBytes(Xml);
   EXPECT_THAT(Bytes, HasSubstr("<tns:empfangsbestaetigung>2026-11-03</tns:empfangsbestaetigung>"));
   EXPECT_THAT(Bytes, HasSubstr("<tns:zustellungsempfaenger.abweichend>true<"));
@@ -207,6 +249,7 @@ TEST_F(Cli, RefusesWithEveryOption) {
   EXPECT_EQ(All[0].at("geschrieben"),
             TJson::array({Folder + "/xjustiz_nachricht.xml", Folder + "/xjustiz_nachricht.pdf"}));
   EXPECT_TRUE(All[0].at("fragen").empty());
+  EXPECT_EQ(All[0].at("schemakonform"), true);
   const std::string Bytes = ReadBytes(Folder + "/xjustiz_nachricht.xml");
   EXPECT_THAT(Bytes, HasSubstr("<code>2</code>"));
   EXPECT_THAT(Bytes, HasSubstr("<tns:stoerungsGrund>Anlage 3 fehlt\r\n- bitte erneut senden</tns:stoerungsGrund>"));
@@ -221,12 +264,21 @@ TEST_F(Cli, RefusesWithEveryOption) {
                          Path("sonstige/xjustiz_nachricht.xml")},
                         Path("stdin.txt"));
   EXPECT_EQ(R.Exit, 0) << R.Err;
-  EXPECT_EQ(R.Out, Input + ": abgelehnt (Grund 4: Sonstige): " + Path("sonstige/xjustiz_nachricht.xml") + "\n");
+  // The one answer the schema would reject as written: the line and the JSON say so.
+  EXPECT_EQ(R.Out, Input + ": abgelehnt (Grund 4: Sonstige): " + Path("sonstige/xjustiz_nachricht.xml") +
+                       "; Hinweis: Code 4 steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema "
+                       "prüft, kann die Antwort zurückweisen\n");
   EXPECT_THAT(
       ReadBytes(Path("sonstige/xjustiz_nachricht.xml")),
       HasSubstr("<code>4</code>\r\n            </tns:stoerungsID>\r\n            <tns:stoerungsGrund>Zustellung "
                 "an die Kanzlei Müller<"));
   ExpectValid(Path("sonstige/xjustiz_nachricht.xml"));
+  const TJson Other = RunJson({"refuse", "--reason", "4", "--text", "Zustellung an die Kanzlei Müller", "--yes",
+                               "--json", Input, "-o", Path("sonstige2/xjustiz_nachricht.xml")},
+                              0);
+  EXPECT_EQ(Other[0].at("schemakonform"), false);
+  ExpectValid(Path("sonstige2/xjustiz_nachricht.xml"));
+  EXPECT_TRUE(PassesQpdfCheck(Path("sonstige2/xjustiz_nachricht.pdf")));
 }
 
 // A folder stands for its *.xml files, not those below it; a batch goes on past failed requests and
@@ -234,31 +286,18 @@ TEST_F(Cli, RefusesWithEveryOption) {
 // with --yes.
 TEST_F(Cli, AnswersAFolderGoingOnPastFailures) {
   CopyOfSample("posteingang/a.xml");
-  CopyOfSample("posteingang/b.xml");
+  // Another message of the same case whose id starts alike: both want the same folder name.
+  OtherMessage("posteingang/b.xml", "a0512833-0000-4000-8000-000000000002");
   WriteBytes(Path("posteingang/c.xml"), ReadBytes(NoEeb));
-  WriteBytes(Path("posteingang/d.xml"), ReadBytes(Sample));
+  OtherMessage("posteingang/d.xml", "d0512833-0000-4000-8000-000000000004");
   WriteBytes(Path("posteingang/notiz.txt"), "no request");
   CopyOfSample("posteingang/unten/e.xml");
+  // Root reads any file: the program then runs as nobody, who cannot read d.xml.
+  const TUnprivileged As = Unprivileged();
   ASSERT_EQ(::chmod(Path("posteingang/d.xml").c_str(), 0), 0);
-  // Root reads any file: the program then runs as the user nobody, from a copy it may execute.
-  std::vector<std::string> AsNobody;
-  std::string Program = EEB_CLI;
-  if (::geteuid() == 0) {
-    AsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    fs::create_directories(Path("bin"));
-    fs::copy(fs::path(EEB_CLI).parent_path() / "codelisten_typ3", Path("bin/codelisten_typ3"),
-             fs::copy_options::recursive);
-    fs::copy_file(EEB_CLI, Path("bin/tandor_eeb_cli"));
-    Program = Path("bin/tandor_eeb_cli");
-    for (const auto& E : fs::recursive_directory_iterator(Dir))
-      ::chmod(E.path().c_str(), E.is_directory() ? 0755 : 0644);
-    ::chmod(Program.c_str(), 0755);
-    ::chmod(Path("posteingang/d.xml").c_str(), 0);
-    ::chmod(Dir.c_str(), 0777);
-  }
   const std::string In = Path("posteingang");
   const TCliRun R =
-      Run({"confirm", "--date", "heute", In, "--output-dir", Path("ausgang")}, "/dev/null", Program, AsNobody);
+      Run({"confirm", "--date", "heute", In, "--output-dir", Path("ausgang")}, "/dev/null", As.Program, As.Prefix);
   EXPECT_EQ(R.Exit, 1);
   const std::string First = Path("ausgang/" + SampleFolder), Second = First + "_2";
   const std::string Day = FormatGermanDate(TodayLocal());
@@ -297,10 +336,133 @@ TEST_F(Cli, AnswersAFolderGoingOnPastFailures) {
   EXPECT_EQ(Listing(), Before);
 }
 
+// Copies of one request, a link to one, the same folder given twice: one court's message gets one answer,
+// from the first of its files in the batch's order; every repeat names that file. A message of its own
+// that wants the same folder name still gets "_2".
+TEST_F(Cli, AnswersEachCourtsMessageOncePerBatch) {
+  CopyOfSample("posteingang/b.XML");
+  CopyOfSample("posteingang/g.xml");
+  fs::create_symlink("g.xml", Path("posteingang/link.xml"));
+  CopyOfSample("posteingang/Ärger ß.xml");
+  OtherMessage("posteingang/z.xml", "a0512833-0000-4000-8000-000000000002");
+  const std::string In = Path("posteingang"), First = In + "/b.XML", Other = In + "/z.xml";
+  const TJson All = RunJson({"confirm", "--date", "heute", "--json", In, In, "--output-dir", Path("ausgang")}, 0);
+  ASSERT_EQ(All.size(), 10u);
+  const std::string Folder = Path("ausgang/" + SampleFolder);
+  EXPECT_EQ(All[0].at("datei"), First);
+  EXPECT_EQ(All[0].at("geschrieben"),
+            TJson::array({Folder + "/xjustiz_nachricht.xml", Folder + "/xjustiz_nachricht.pdf"}));
+  EXPECT_EQ(All[3].at("datei"), Other);
+  EXPECT_EQ(All[3].at("ausgabe"), Folder + "_2/xjustiz_nachricht.xml");
+  for (const int I : {0, 3}) {
+    EXPECT_EQ(All[I].at("ok"), true) << I;
+    EXPECT_TRUE(All[I].at("gleicheNachrichtWie").is_null()) << I;
+  }
+  for (const int I : {1, 2, 4, 5, 6, 7, 8, 9}) {
+    EXPECT_EQ(All[I].at("ok"), false) << I;
+    EXPECT_EQ(All[I].at("fehler").at("art"), "doppelt") << I;
+    EXPECT_EQ(All[I].at("gleicheNachrichtWie"), I == 8 ? Other : First) << I;
+    EXPECT_TRUE(All[I].at("ausgabe").is_null()) << I;
+    EXPECT_TRUE(All[I].at("geschrieben").empty()) << I;
+  }
+  const std::string Rule = " Jede Nachricht wird in einem Aufruf nur einmal beantwortet, mit der ersten Datei.";
+  EXPECT_EQ(All[4].at("datei"), In + "/Ärger ß.xml");
+  EXPECT_EQ(All[4].at("fehler").at("text"), "Die Datei enthält dieselbe Nachricht des Gerichts (Nachrichten-ID " +
+                                                SampleId + ") wie „" + First + "“." + Rule);
+  EXPECT_EQ(All[5].at("fehler").at("text"), "Die Datei ist in diesem Aufruf mehrfach angegeben." + Rule);
+  const std::string Answers = "ausgang\nausgang/" + SampleFolder + "\nausgang/" + SampleFolder +
+                              "/xjustiz_nachricht.pdf\nausgang/" + SampleFolder + "/xjustiz_nachricht.xml\nausgang/" +
+                              SampleFolder + "_2\nausgang/" + SampleFolder + "_2/xjustiz_nachricht.pdf\nausgang/" +
+                              SampleFolder + "_2/xjustiz_nachricht.xml\n";
+  EXPECT_EQ(Listing().substr(0, Answers.size()), Answers);
+  for (const std::string& F : {Folder, Folder + "_2"}) {
+    ExpectValid(F + "/xjustiz_nachricht.xml");
+    EXPECT_TRUE(PassesQpdfCheck(F + "/xjustiz_nachricht.pdf"));
+  }
+
+  // A repeat shares the fate of its first file: once that is not answered, the call ends with 1.
+  const TCliRun Again = Run({"confirm", "--date", "heute", In, "--output-dir", Path("ausgang")});
+  EXPECT_EQ(Again.Exit, 1);
+  EXPECT_EQ(Again.Out, "");
+  const std::vector<std::string> Errors = Lines(Again.Err);
+  ASSERT_EQ(Errors.size(), 5u) << Again.Err;
+  EXPECT_THAT(Errors[0], StartsWith(First + ": nicht beantwortet: Rückfrage ohne --yes:"));
+  EXPECT_EQ(Errors[1], In +
+                           "/g.xml: nicht beantwortet: Die Datei enthält dieselbe Nachricht des Gerichts "
+                           "(Nachrichten-ID " +
+                           SampleId + ") wie „" + First + "“." + Rule);
+}
+
+// A write that fails says why, in the system's words, and leaves no folder it made.
+TEST_F(Cli, AFailedWriteSaysWhyAndLeavesNothing) {
+  const std::string Input = CopyOfSample("in/a.xml");
+  const TUnprivileged As = Unprivileged();
+  fs::create_directories(Path("gesperrt"));
+  ASSERT_EQ(::chmod(Path("gesperrt").c_str(), 0555), 0);
+  std::string Before = Listing();
+  const TCliRun Denied = Run({"confirm", "--date", "heute", Input, "--output-dir", Path("gesperrt/ausgang")},
+                             "/dev/null", As.Program, As.Prefix);
+  EXPECT_EQ(Denied.Exit, 1);
+  EXPECT_EQ(Denied.Err, Input + ": nicht beantwortet: Cannot create file \"" +
+                            Path("gesperrt/ausgang/" + SampleFolder + "/xjustiz_nachricht.xml") +
+                            "\". Permission denied\n");
+  EXPECT_EQ(Listing(), Before);
+
+  if (!MountSmallFileSystem("voll")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  FillUp("voll");
+  Before = Listing();
+  const TJson Full = RunJson({"confirm", "--date", "heute", "--json", Input, "--output-dir", Path("voll/ausgang")}, 1);
+  ASSERT_EQ(Full.size(), 1u);
+  EXPECT_EQ(Full[0].at("fehler").at("art"), "schreibfehler");
+  EXPECT_EQ(Full[0].at("fehler").at("text"), "Stream write error \"" +
+                                                 Path("voll/ausgang/" + SampleFolder + "/xjustiz_nachricht.xml") +
+                                                 "\". No space left on device");
+  EXPECT_TRUE(Full[0].at("geschrieben").empty());
+  EXPECT_EQ(Listing(), Before);
+}
+
+// -o names the answer's file: a path that ends in a separator or names a folder is refused before anything
+// is made.
+TEST_F(Cli, OutputMustNameAFile) {
+  const std::string Input = CopyOfSample("in/a.xml");
+  fs::create_directories(Path("aus"));
+  const std::string Before = Listing();
+  const std::pair<std::string, std::string> Cases[] = {
+      {Path("aus/xjustiz_nachricht.xml/"), " endet mit einem Trennzeichen und nennt damit einen Ordner."},
+      {Path("aus"), " ist ein Ordner, keine Datei."}};
+  for (const auto& [Output, Why] : Cases) {
+    const TCliRun R = Run({"confirm", "--date", "heute", Input, "-o", Output});
+    EXPECT_EQ(R.Exit, 2) << Output;
+    EXPECT_EQ(R.Out, "");
+    EXPECT_EQ(R.Err,
+              "tandor_eeb_cli: Die Ausgabe „" + Output + "“" + Why +
+                  " Geben Sie bei -o den Pfad der Antwort an, zum Beispiel ORDNER/xjustiz_nachricht.xml, oder "
+                  "für eine Antwort in einem eigenen Ordner --output-dir ORDNER.\nHilfe: tandor_eeb_cli --help\n");
+  }
+  EXPECT_EQ(Listing(), Before);
+}
+
+// A result that could not be written to standard output is no success, even when the answer was written.
+TEST_F(Cli, NeverTakesALostResultForSuccess) {
+  const std::string Input = CopyOfSample("in/a.xml");
+  const std::string Out = Path("aus/xjustiz_nachricht.xml");
+  for (const std::vector<std::string>& Args : {std::vector<std::string>{"show", "--json", Input},
+                                               {"--help"},
+                                               {"confirm", "--date", "heute", "--json", Input, "-o", Out}}) {
+    const TCliRun R = Run(Args, "/dev/null", EEB_CLI, {}, "/dev/full");
+    EXPECT_EQ(R.Exit, 3) << Args[0];
+    EXPECT_EQ(R.Err,
+              "tandor_eeb_cli: Das Ergebnis konnte nicht vollständig auf die Standardausgabe geschrieben "
+              "werden.\n");
+  }
+  ExpectValid(Out);
+}
+
 struct TUsageCase {
   const char* Name;
   std::vector<std::string> Args;  // "@x": x inside the test's folder
   const char* Message;            // what the error output says
+  const char* Stdin = "/dev/null";
 };
 
 void PrintTo(const TUsageCase& C, std::ostream* AOut) { *AOut << C.Name; }
@@ -313,7 +475,7 @@ TEST_P(CliUsage, ExitsWithTwoSaysWhyAndWritesNothing) {
   std::vector<std::string> Args;
   for (const std::string& A : GetParam().Args) Args.push_back(A.starts_with("@") ? Path(A.substr(1)) : A);
   const std::string Before = Listing();
-  const TCliRun R = Run(Args);
+  const TCliRun R = Run(Args, GetParam().Stdin);
   EXPECT_EQ(R.Exit, 2);
   EXPECT_EQ(R.Out, "");
   EXPECT_THAT(R.Err, StartsWith(std::string("tandor_eeb_cli: ") + GetParam().Message));
@@ -351,6 +513,16 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"TextFileMissing",
                    {"refuse", "--reason", "4", "--text-file", "@fehlt.txt", "@in/a.xml", "-o", "@o.xml"},
                    "Die Begründung kann nicht gelesen werden"},
+        TUsageCase{"TextFileIsADevice",
+                   {"refuse", "--reason", "2", "--text-file", "/dev/zero", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Begründung kann nicht gelesen werden: „/dev/zero“ ist keine gewöhnliche Datei."},
+        TUsageCase{"TextFromEndlessInput",
+                   {"refuse", "--reason", "2", "--text-file", "-", "@in/a.xml", "-o", "@o.xml"},
+                   "Die Begründung ist zu lang; erlaubt sind höchstens 10000 Zeichen.",
+                   "/dev/zero"},
+        TUsageCase{"TextTooLong",
+                   {"refuse", "--reason", "2", "--text", std::string(10001, 'x'), "@in/a.xml", "-o", "@o.xml"},
+                   "Die Begründung ist zu lang; erlaubt sind höchstens 10000 Zeichen."},
         TUsageCase{"TextNotUtf8",
                    {"refuse", "--reason", "2", "--text", "Gr\xFC\xDF", "@in/a.xml", "-o", "@o.xml"},
                    "Die Begründung ist kein gültiger UTF-8-Text."},
@@ -433,7 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
 // (asked, and answered by --yes) before the second is answered, which is then refused as changed.
 TEST_F(Cli, RefusesACourtFileChangedSinceItWasRead) {
   const std::string First = CopyOfSample("in/a.xml");
-  const std::string Second = CopyOfSample("aus/" + SampleFolder + "/xjustiz_nachricht.xml");
+  const std::string Second =
+      OtherMessage("aus/" + SampleFolder + "/xjustiz_nachricht.xml", "b0512833-0000-4000-8000-000000000002");
   const TJson All =
       RunJson({"confirm", "--date", "heute", "--yes", "--json", "--output-dir", Path("aus"), First, Second}, 1);
   ASSERT_EQ(All.size(), 2u);
@@ -443,7 +616,8 @@ TEST_F(Cli, RefusesACourtFileChangedSinceItWasRead) {
   EXPECT_EQ(All[1].at("fehler").at("text"),
             "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.");
   EXPECT_TRUE(All[1].at("geschrieben").empty());
-  EXPECT_FALSE(fs::exists(Path("aus/" + SampleFolder + "_2")));
+  EXPECT_EQ(Listing(), "aus\naus/" + SampleFolder + "\naus/" + SampleFolder + "/xjustiz_nachricht.pdf\naus/" +
+                           SampleFolder + "/xjustiz_nachricht.xml\nin\nin/a.xml\n");
   ExpectValid(Second);
 }
 
@@ -454,8 +628,20 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(R.Exit, 0);
     EXPECT_EQ(R.Err, "");
     EXPECT_THAT(R.Out, StartsWith("Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"));
-    EXPECT_THAT(R.Out, HasSubstr("\n  2  falscher Aufruf\n"));
+    EXPECT_THAT(R.Out, HasSubstr("\n  2  falscher Aufruf; nichts wurde gelesen oder geschrieben\n"));
   }
+  // -h as an option's value or after "--" asks for no help.
+  const std::string Input = CopyOfSample("in/a.xml");
+  const TJson Refused =
+      RunJson({"refuse", "--reason", "2", "--text", "-h", "--json", Input, "-o", Path("aus/xjustiz_nachricht.xml")}, 0);
+  ASSERT_EQ(Refused.size(), 1u);
+  EXPECT_THAT(ReadBytes(Path("aus/xjustiz_nachricht.xml")), HasSubstr("<tns:stoerungsGrund>-h</tns:stoerungsGrund>"));
+  ExpectValid(Path("aus/xjustiz_nachricht.xml"));
+  const TJson Shown = RunJson({"show", "--json", "--", "-h"}, 1);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].at("datei"), "-h");
+  EXPECT_EQ(Shown[0].at("fehler").at("art"), "datei-nicht-gefunden");
+
   const TCliRun V = Run({"--version"});
   EXPECT_EQ(V.Exit, 0);
   EXPECT_EQ(V.Out, std::string("tandor_eeb_cli ") + ProgramVersion + "\n");
