@@ -49,7 +49,7 @@ TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {
   if (std::string(C.Prepare) == "file-parent") WriteBytes(Path("plain"), "keep");
   const std::string Before = Listing();
   try {
-    WriteFileReplacing(Path(C.Target), "data");
+    WriteFileCreatingFolders(Path(C.Target), "data");
     FAIL() << "no error";
   } catch (const Exception& E) {
     const std::string Expected = "Cannot create file \"" + Path(C.Target) + "\". " + C.MessageEnd;
@@ -58,11 +58,12 @@ TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {
   EXPECT_EQ(Listing(), Before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FileOutputFailure,
-                         ::testing::Values(TFailingTarget{"TargetIsFolder", "folder", "out.xml", "Is a directory"},
-                                           TFailingTarget{"ParentIsFile", "file-parent", "plain/out.xml",
-                                                          "Not a directory"}),
-                         [](const auto& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FileOutputFailure,
+    ::testing::Values(TFailingTarget{"TargetIsFolder", "folder", "out.xml", "Is a directory"},
+                      TFailingTarget{"ParentIsFile", "file-parent", "plain/out.xml", "Not a directory"},
+                      TFailingTarget{"FolderBelowAFile", "file-parent", "plain/sub/out.xml", "Not a directory"}),
+    [](const auto& I) { return std::string(I.param.Name); });
 
 TEST_F(FileOutput, FullFileSystemKeepsEarlierFile) {
   if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
