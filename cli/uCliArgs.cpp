@@ -1,7 +1,6 @@
 #include "cli/uCliArgs.h"
 
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
