@@ -8,8 +8,6 @@
 
 namespace {
 
-eeb::TCommandLine ReadCommandLine() { return eeb::ParseCommandLine(QCoreApplication::arguments()); }
-
 // Help and version go where the user reads them, errors too, as errors.
 int Answer(const eeb::TCommandLine& ALine) {
   const bool Failed = ALine.Action == eeb::TCommandLine::caFail;
@@ -17,20 +15,22 @@ int Answer(const eeb::TCommandLine& ALine) {
   return Failed ? 1 : 0;
 }
 
-// Help and version need no display, so they are answered before the window's application exists.
-bool AnsweredWithoutDisplay(int& argc, char* argv[], int& AExitCode) {
+// Help, version and argument errors need no display, so the line is read and answered before the
+// window's application exists; without a display that application would abort.
+bool AnsweredWithoutDisplay(int& argc, char* argv[], eeb::TCommandLine& ALine, int& AExitCode) {
   QCoreApplication Console(argc, argv);
   eeb::InstallGermanTranslation(Console);
-  const eeb::TCommandLine Line = ReadCommandLine();
-  if (Line.Action != eeb::TCommandLine::caShowHelp && Line.Action != eeb::TCommandLine::caShowVersion) return false;
-  AExitCode = Answer(Line);
+  ALine = eeb::ParseCommandLine(QCoreApplication::arguments());
+  if (ALine.Action == eeb::TCommandLine::caRun) return false;
+  AExitCode = Answer(ALine);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (int ExitCode = 0; AnsweredWithoutDisplay(argc, argv, ExitCode)) return ExitCode;
+  eeb::TCommandLine Line;
+  if (int ExitCode = 0; AnsweredWithoutDisplay(argc, argv, Line, ExitCode)) return ExitCode;
 
   QApplication App(argc, argv);
   // Where QSettings keeps the folders last chosen in the file dialogs.
@@ -38,10 +38,6 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("tandor_eeb"));
   QGuiApplication::setDesktopFileName(eeb::ProgramAppId());  // lets Wayland task bars find our icon
   eeb::InstallGermanTranslation(App);                        // without the package the toolkit's buttons stay English
-
-  // Read again: QApplication has taken out Qt's own options such as -platform.
-  const eeb::TCommandLine Line = ReadCommandLine();
-  if (Line.Action != eeb::TCommandLine::caRun) return Answer(Line);
 
   eeb::TQtUiShell Shell;
   eeb::TMainForm Form(Shell);

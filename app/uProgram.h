@@ -21,8 +21,10 @@ struct TCommandLine {
   QString Text;       // help, version or error text to print
 };
 
-// Reads the arguments, the program's name first. Qt's German translation must be installed
-// beforehand so that the parser's own texts are German too.
+// Reads the arguments, the program's name first. Qt's own options (-platform NAME, -style NAME, -reverse
+// and the like) are passed over, so the line can be read before the window system has taken them out,
+// without a display. Qt's German translation must be installed beforehand so that the parser's own
+// texts are German too.
 TCommandLine ParseCommandLine(const QStringList& AArguments);
 
 }  // namespace eeb

@@ -71,6 +71,14 @@ private slots:
                                << QString() << QStringList{QStringLiteral("Tandor eEB %1\n").arg(ProgramVersion)};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--hilfe")} << int(TCommandLine::caFail) << QString()
                                     << QStringList{QStringLiteral("Unbekannte Option"), QStringLiteral("hilfe")};
+    // Qt's own options are the window system's, whether or not it has taken them out yet.
+    QTest::newRow("Qt's options") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                 QStringLiteral("--style=Fusion"), QStringLiteral("-reverse"),
+                                                 QStringLiteral("a.xml")}
+                                  << int(TCommandLine::caRun) << Cwd + QStringLiteral("/a.xml") << QStringList{};
+    QTest::newRow("Qt's option and an unknown one")
+        << QStringList{QStringLiteral("--platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")}
+        << int(TCommandLine::caFail) << QString() << QStringList{QStringLiteral("Unbekannte Option 'bogus'")};
     QTest::newRow("two files") << QStringList{QStringLiteral("a.xml"), QStringLiteral("b.xml")}
                                << int(TCommandLine::caFail) << QString()
                                << QStringList{QStringLiteral("Bitte höchstens eine Datei angeben.")};
