@@ -299,6 +299,7 @@ void TMainForm::BuildLayout() {
 
   ClientScrollArea = new QScrollArea(this);
   ClientScrollArea->setFrameShape(QFrame::NoFrame);
+  ClientScrollArea->setFocusPolicy(Qt::NoFocus);  // frameless: a Tab stop there would be invisible
   ClientScrollArea->setWidgetResizable(false);
   setCentralWidget(ClientScrollArea);
   ClientPanel = new QWidget;
@@ -423,12 +424,16 @@ void TMainForm::NameControls() {
   for (const auto& [Object, Name] : Names) Object->setObjectName(QString::fromLatin1(Name));
 }
 
-// Tab follows the steps, not the order in which the controls were made.
+// Tab follows the steps, not the order in which the controls were made, and starts at step 1's button.
+// Enter clicks a focused button as Space does: outside a dialog Qt's buttons take only Space.
 void TMainForm::SetTabOrder() {
   QWidget* const Order[] = {
       SelectInputFileButton, RequestDetailsButton, ConfirmRadioButton, RejectRadioButton, DeviatingRecipientCheckBox,
       CreatePdfCheckBox,     ReasonComboBox,       ReasonMemo,         DateEdit1,         SelectOutputFileButton};
   for (std::size_t I = 1; I < std::size(Order); ++I) setTabOrder(Order[I - 1], Order[I]);
+  for (QPushButton* Button : {SelectInputFileButton, RequestDetailsButton, SelectOutputFileButton})
+    Button->setAutoDefault(true);
+  SelectInputFileButton->setFocus();
 }
 
 void TMainForm::WireEvents() {

@@ -941,6 +941,44 @@ private slots:
     QVERIFY(!QFile::exists(Second));
   }
 
+  // The window works from the keyboard alone: the focus starts on step 1's button, Enter or Return clicks
+  // the focused button, and Tab goes round the controls with no stop that shows nothing.
+  void keyboardAlone() {
+    QTemporaryDir Work;
+    const QString Input = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    ShowWindow();
+    QCOMPARE(QApplication::focusWidget(), FForm->SelectInputFileButton);
+    QCOMPARE(FForm->ClientScrollArea->focusPolicy(), Qt::NoFocus);
+    FShell->OpenAnswers = {Input};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(FForm->InputFile(), Input);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), FForm->RequestDetailsButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(FShell->DetailDialogs.size(), 1);
+
+    QStringList Round;
+    do {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      Round << QApplication::focusWidget()->objectName();
+    } while (QApplication::focusWidget() != FForm->RequestDetailsButton && Round.size() < 20);
+    QCOMPARE(Round, (QStringList{QStringLiteral("ConfirmRadioButton"), QStringLiteral("DeviatingRecipientCheckBox"),
+                                 QStringLiteral("CreatePdfCheckBox"), QStringLiteral("DateEdit1"),
+                                 QStringLiteral("SelectOutputFileButton"), QStringLiteral("SelectInputFileButton"),
+                                 QStringLiteral("RequestDetailsButton")}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), FForm->SelectOutputFileButton);
+
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Output};
+    FShell->YesNoAnswers = {false};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
+    QCOMPARE(FForm->OutputXmlFile(), Output);
+    QVERIFY(QFile::exists(Output));
+  }
+
   // Mnemonics on the buttons and radio buttons, distinct from each other and from the menu's.
   void mnemonicsAndAccessibility() {
     const std::pair<QAbstractButton*, QString> Expected[] = {
