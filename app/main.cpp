@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -84,6 +87,10 @@ constexpr int SummaryX = 24, SummaryY = 195, SummaryWidth = 744, SummaryHeight =
 constexpr int DetailsX = 776, DetailsY = 196, DetailsWidth = 129, DetailsHeight = 25;
 
 const char* const DetailsTitle = "Details der Nachricht des Gerichts";
+
+// The proposed receipt date is checked again this soon after midnight, and at least this often.
+constexpr qint64 AfterMidnightMs = 500;
+constexpr qint64 MaxDayCheckMs = 60 * 1000;
 const char* const SummarySeparator = " · ";
 
 std::string ToStd(const QString& S) { return S.toStdString(); }
@@ -140,9 +147,12 @@ QString CreatedText(const std::string& AIso) {
   return IsBlank(AIso) ? QString() : QStringLiteral("Nachricht vom ") + FromStd(IsoDateTimeToGermanDateTime(AIso));
 }
 
-QString RequestSummaryText(const TEEBRequestData& R) {
+// The court names are those kept when the request was read: the list is not read again (a broken list
+// fails only the report).
+QString RequestSummaryText(const TEEBRequest& ARequest) {
+  const TEEBRequestData& R = ARequest.Data;
   const char* SenderLabel = R.AbsenderHin.Kind == TEEBPartnerKind::epGericht ? "Gericht" : "Absender";
-  const QString First = JoinFilled({Labelled(SenderLabel, PartnerToText(R.AbsenderHin)),
+  const QString First = JoinFilled({Labelled(SenderLabel, PartnerToText(R.AbsenderHin, ARequest.AbsenderHinName)),
                                     Labelled("Aktenzeichen des Gerichts", R.AktenzeichenAbsenderHin),
                                     Labelled("Unser Aktenzeichen", R.AktenzeichenEmpfaengerHin)});
   const QString Second = JoinFilled({CreatedText(R.ErstellungszeitpunktHin), DocumentCountText(R.ReportItems.size()),
@@ -150,12 +160,13 @@ QString RequestSummaryText(const TEEBRequestData& R) {
   return First + u'\n' + Second;
 }
 
-TRequestDetails RequestDetailsOf(const TEEBRequestData& R) {
+TRequestDetails RequestDetailsOf(const TEEBRequest& ARequest) {
+  const TEEBRequestData& R = ARequest.Data;
   TRequestDetails D;
   D.Facts = {
-      {QStringLiteral("Absender"), FromStd(PartnerToText(R.AbsenderHin))},
+      {QStringLiteral("Absender"), FromStd(PartnerToText(R.AbsenderHin, ARequest.AbsenderHinName))},
       {QStringLiteral("Aktenzeichen des Gerichts"), FromStd(R.AktenzeichenAbsenderHin)},
-      {QStringLiteral("Empfänger"), FromStd(PartnerToText(R.EmpfaengerHin))},
+      {QStringLiteral("Empfänger"), FromStd(PartnerToText(R.EmpfaengerHin, ARequest.EmpfaengerHinName))},
       {QStringLiteral("Unser Aktenzeichen"), FromStd(R.AktenzeichenEmpfaengerHin)},
       {QStringLiteral("Kurzrubrum"), FromStd(R.Kurzrubrum)},
       {QStringLiteral("Erstellt am"), FromStd(IsoDateTimeToGermanDateTime(R.ErstellungszeitpunktHin))},
@@ -168,6 +179,13 @@ TRequestDetails RequestDetailsOf(const TEEBRequestData& R) {
     D.Rows.append({QString::number(++Nr), FromStd(Item.Anzeigename), FromStd(Item.Typ),
                    FromStd(IsoDateToGermanDate(Item.DatumDesSchreibens))});
   return D;
+}
+
+// Both are the same message of the court, read again (perhaps from another copy): what the user has
+// decided for it still holds.
+bool SameCourtMessage(const TEEBRequest& A, const TEEBRequest& B) {
+  const std::string& Id = A.Data.OriginalOwnMessageID;
+  return !IsBlank(Id) && Id == B.Data.OriginalOwnMessageID;
 }
 
 // The one local file of a drop, or empty.
@@ -348,7 +366,6 @@ void TMainForm::BuildLayout() {
   Label6 = NewLabel(QString::fromUtf8(TextB), TextFont, 24, 257, 497, 49);
   ConfirmRadioButton = new QRadioButton(QStringLiteral("&Bestätigen"), Client);
   ConfirmRadioButton->setFont(TextFont);
-  ConfirmRadioButton->setChecked(true);
   Place(ConfirmRadioButton, 24, 344, 97, 19);
   RejectRadioButton = new QRadioButton(QStringLiteral("Ab&lehnen"), Client);
   RejectRadioButton->setFont(TextFont);
@@ -356,7 +373,6 @@ void TMainForm::BuildLayout() {
   DeviatingRecipientCheckBox = new QCheckBox(QStringLiteral("Abweichender Zustellempfänger"), Client);
   Place(DeviatingRecipientCheckBox, 255, 344, 217, 19);
   CreatePdfCheckBox = new QCheckBox(QStringLiteral("PDF erzeugen"), Client);
-  CreatePdfCheckBox->setChecked(true);
   Place(CreatePdfCheckBox, 480, 344, 120, 19);
   Label10 = NewLabel(QStringLiteral("Ablehnungsgrund:"), DefaultFont, 23, 376, 113, 17);
   ReasonComboBox = new QComboBox(Client);
@@ -449,6 +465,12 @@ void TMainForm::WireEvents() {
   connect(MenuItem4, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem4Click); });
   connect(MenuItem5, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem5Click); });
   connect(MenuItem6, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem6Click); });
+  FDayTimer = new QTimer(this);
+  FDayTimer->setSingleShot(true);
+  connect(FDayTimer, &QTimer::timeout, this, [this] {
+    FollowCalendarDay();
+    ArmDayTimer();
+  });
 }
 
 void TMainForm::RunHandler(void (TMainForm::*AHandler)()) {
@@ -466,13 +488,48 @@ void TMainForm::ShowErrorMessage(const QString& AMessage, const QStringList& APa
 }
 
 void TMainForm::FormCreate() {
-  DateEdit1->SetDate(QDate::currentDate());
   ShowWithToolTip(InputPathLabel, QString());
-  ShowWithToolTip(OutputPathLabel, QString());
-  ShowRequestSummary();
+  ShowRequestSummary(QString());
+  StartAnswer();
+  ArmDayTimer();
+}
+
+// Steps 2 and 3 as at start: today's date proposed, "Bestätigen", the first reason, no text, the boxes
+// as they start, no answer shown.
+void TMainForm::StartAnswer() {
+  ConfirmRadioButton->setChecked(true);
   ReasonComboBox->setCurrentIndex(0);
   ReasonMemo->setPlainText(QString());
+  DeviatingRecipientCheckBox->setChecked(false);
+  CreatePdfCheckBox->setChecked(true);
+  ProposeToday();
+  FOutputXmlFile.clear();
+  ShowWithToolTip(OutputPathLabel, QString());
   UpdateDecisionControls();
+}
+
+void TMainForm::ProposeToday() {
+  const TDateTimeParts Today = DecodeDateTime(FTodayLocal());
+  DateEdit1->ProposeDate(QDate(Today.Year, Today.Month, Today.Day));
+}
+
+// Programs stay open for days: a date the user has not changed follows the calendar day. Never while an
+// answer is being made, so that the date shown when it was asked for is the date sent.
+void TMainForm::FollowCalendarDay() {
+  if (!FCreating && DateEdit1->IsProposal()) ProposeToday();
+}
+
+// Just after midnight, and at least once a minute, since a timer's wait does not count the time the
+// computer sleeps.
+void TMainForm::ArmDayTimer() {
+  const QDateTime Now = QDateTime::currentDateTime();
+  const qint64 ToNextDay = Now.msecsTo(Now.date().addDays(1).startOfDay()) + AfterMidnightMs;
+  FDayTimer->start(static_cast<int>(std::clamp<qint64>(ToNextDay, 0, MaxDayCheckMs)));
+}
+
+void TMainForm::changeEvent(QEvent* AEvent) {
+  QMainWindow::changeEvent(AEvent);
+  if (AEvent->type() == QEvent::ActivationChange && isActiveWindow()) FollowCalendarDay();
 }
 
 // A refusal carries no receipt date, so its field is off while refusing, as the reason is while confirming.
@@ -511,10 +568,16 @@ void TMainForm::ChooseInputFile(const QString& APath) {
     ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
     return;
   }
+  // Everything shown is made before anything changes, so the window is never left half-changed.
+  const QString Summary = RequestSummaryText(*Request);
+  const bool SameMessage = FRequest && SameCourtMessage(*FRequest, *Request);
   FInputFile = Path;
   FRequest = std::move(Request);
   ShowWithToolTip(InputPathLabel, FInputFile);
-  ShowRequestSummary();
+  ShowRequestSummary(Summary);
+  // Nothing decided for one court's message carries over to another. The same message chosen again
+  // (say after it was refused as changed on disk) keeps what the user has typed and chosen.
+  if (!SameMessage) StartAnswer();
 }
 
 void TMainForm::ShowAndChooseInputFile(const QString& APath) {
@@ -532,14 +595,14 @@ void TMainForm::ShowReadingError(const QString& APath, TEEBErrorKind AKind, cons
 
 const TEEBRequest* TMainForm::Request() const { return FRequest ? &*FRequest : nullptr; }
 
-void TMainForm::ShowRequestSummary() {
-  ShowWithToolTip(RequestSummaryLabel, FRequest ? RequestSummaryText(FRequest->Data) : QString());
+void TMainForm::ShowRequestSummary(const QString& ASummary) {
+  ShowWithToolTip(RequestSummaryLabel, ASummary);
   RequestDetailsButton->setVisible(FRequest.has_value());
 }
 
 void TMainForm::RequestDetailsButtonClick() {
   if (!FRequest) return;
-  FShell.ShowRequestDetails(this, QString::fromUtf8(DetailsTitle), RequestDetailsOf(FRequest->Data));
+  FShell.ShowRequestDetails(this, QString::fromUtf8(DetailsTitle), RequestDetailsOf(*FRequest));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* AEvent) {
@@ -554,20 +617,31 @@ void TMainForm::dropEvent(QDropEvent* AEvent) {
 }
 
 // Checks, then asks, then writes: nothing that can be known before the save dialog waits until after it.
+// The date questions compare with today as it is when they are asked.
 void TMainForm::SelectOutputFileButtonClick() {
+  const QScopedValueRollback<bool> Creating(FCreating, true);
   const TEEBCreateOptions Options = CheckedOptions();
   const QString File = QDir::toNativeSeparators(AskOutputFile());
   if (File.isEmpty()) return;
   const TEEBOutput Output = OutputAt(ToStd(File));
-  const TEEBCheck Check = CheckAnswer(Request(), Options, Output, TodayLocal());
+  const TEEBCheck Check = CheckAnswer(Request(), Options, Output, FTodayLocal());
   ThrowFirstError(Check);
   if (!Confirmed(Check.Questions)) return;
-  const TEEBCreated Created = CreateAnswer(*FRequest, Options, Output, NewRun());
-
-  // Shown only once written: after a failure the label still names what was really created.
-  FOutputXmlFile = File;
-  ShowWithToolTip(OutputPathLabel, FOutputXmlFile);
+  TEEBCreated Created;
+  try {
+    Created = CreateAnswer(*FRequest, Options, Output, NewRun());
+  } catch (const Exception& E) {
+    if (E.Kind() == TEEBErrorKind::ekAnswerWithoutReport) ShowOutputFile(File);  // the answer itself is written
+    throw;
+  }
+  ShowOutputFile(File);
   if (FShell.AskYesNo(this, SuccessText(Options, Created))) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+}
+
+// Shown only once written: after a failure the label still names what was really created.
+void TMainForm::ShowOutputFile(const QString& AXmlFile) {
+  FOutputXmlFile = AXmlFile;
+  ShowWithToolTip(OutputPathLabel, FOutputXmlFile);
 }
 
 TEEBCreateOptions TMainForm::CheckedOptions() const {

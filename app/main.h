@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRecords.h"
 #include "service/uEEBAnswer.h"
@@ -25,6 +27,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QTimer;
 
 namespace eeb {
 
@@ -110,20 +113,30 @@ protected:
   // A single local file dropped onto the window is chosen as the input.
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
+  // Coming back to the window brings an unchanged receipt date up to today.
+  void changeEvent(QEvent* AEvent) override;
 
 private:
   TUiShell& FShell;
   QString FInputFile;
   QString FOutputXmlFile;
-  std::optional<TEEBRequest> FRequest;  // as read when FInputFile was chosen
-  std::jthread FWarmUp;                 // loads what the first answer needs; joined on destruction
+  std::optional<TEEBRequest> FRequest;                  // as read when FInputFile was chosen
+  std::function<TDateTime()> FTodayLocal = TodayLocal;  // the local date; tests set another
+  QTimer* FDayTimer = nullptr;                          // for the receipt date proposed as today
+  bool FCreating = false;                               // an answer is being made: its date stays
+  std::jthread FWarmUp;                                 // loads what the first answer needs; joined on destruction
 
   void BuildLayout();
   void NameControls();
   void SetTabOrder();
   void WireEvents();
   void UpdateDecisionControls();
-  void ShowRequestSummary();
+  void StartAnswer();
+  void ProposeToday();
+  void FollowCalendarDay();
+  void ArmDayTimer();
+  void ShowRequestSummary(const QString& ASummary);
+  void ShowOutputFile(const QString& AXmlFile);
   void ShowReadingError(const QString& APath, TEEBErrorKind AKind, const QString& AMessage);
   // The request chosen, or null.
   const TEEBRequest* Request() const;

@@ -70,6 +70,7 @@ TDateField::TDateField(QWidget* AParent) : QLineEdit(AParent) {
   OpenCalendar->setToolTip(QStringLiteral("Kalender öffnen (F4)"));
   connect(OpenCalendar, &QAction::triggered, this, &TDateField::ShowCalendar);
   connect(this, &QLineEdit::textChanged, this, &TDateField::ShowValidity);
+  connect(this, &QLineEdit::textChanged, this, [this] { FProposal = FProposing; });
   // A date typed short is shown in full once the user goes on.
   connect(this, &QLineEdit::editingFinished, this, [this] {
     if (const QDate D = Date(); D.isValid()) SetDate(D);
@@ -87,6 +88,13 @@ QDate TDateField::Date() const {
 void TDateField::SetDate(const QDate& ADate) {
   const QString Text = ADate.toString(DateFormat);
   if (Text != text()) setText(Text);
+}
+
+void TDateField::ProposeDate(const QDate& ADate) {
+  FProposing = true;
+  SetDate(ADate);
+  FProposing = false;
+  FProposal = true;
 }
 
 void TDateField::SetInvalidHint(const QString& AHint) {

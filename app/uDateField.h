@@ -26,6 +26,10 @@ public:
   QDate Date() const;
   // Shows ADate as dd.MM.yyyy.
   void SetDate(const QDate& ADate);
+  // Shows ADate as the program's proposal: it stays one until the text changes in any other way
+  // (typed, taken from the calendar, stepped with the arrow keys), so that it may follow the calendar day.
+  void ProposeDate(const QDate& ADate);
+  bool IsProposal() const { return FProposal; }
   // Shown as the tooltip while the text is no date.
   void SetInvalidHint(const QString& AHint);
 
@@ -49,6 +53,8 @@ private:
   QFrame* FPopup = nullptr;
   QCalendarWidget* FCalendar = nullptr;
   QString FInvalidHint;
+  bool FProposal = false;
+  bool FProposing = false;
 
   QList<TSection> Sections() const;
   int SectionAt(int APosition) const;

@@ -1,4 +1,5 @@
 // The window driven through its dialog seam: a fake answers every dialog and question.
+#include <functional>
 #include <memory>
 
 #include <QAbstractItemView>
@@ -165,6 +166,42 @@ class TMainFormTest : public QObject {
   void ShowWindow() {
     FForm->show();
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+  }
+
+  static QString Shown(const QDate& ADate) { return ADate.toString(QStringLiteral("dd.MM.yyyy")); }
+
+  // The calendar day as the window sees it from now on.
+  void SetToday(const QDate& ADate) {
+    FForm->FTodayLocal = [ADate] {
+      return EncodeDateTime({.Year = ADate.year(), .Month = ADate.month(), .Day = ADate.day()});
+    };
+  }
+
+  // Another court's message: an id and a file number of its own.
+  static QByteArray OtherRequest() {
+    return ReadAll(RequestSample)
+        .replace("a0512833-9ead-42ff-849b-e26839529acb", "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c")
+        .replace("1 C 23/24", "7 C 5/26");
+  }
+
+  // Steps 2 and 3 as at start, with AToday proposed.
+  void VerifyStartOfAnswer(const QDate& AToday) {
+    QVERIFY(FForm->ConfirmRadioButton->isChecked());
+    QCOMPARE(FForm->ReasonComboBox->currentIndex(), 0);
+    QVERIFY(!FForm->ReasonComboBox->isEnabled());
+    QVERIFY(FForm->ReasonMemo->toPlainText().isEmpty());
+    QVERIFY(!FForm->DeviatingRecipientCheckBox->isChecked());
+    QVERIFY(FForm->CreatePdfCheckBox->isChecked());
+    QCOMPARE(FForm->DateEdit1->text(), Shown(AToday));
+    QVERIFY(FForm->DateEdit1->isEnabled());
+    QVERIFY(FForm->OutputPathLabel->text().isEmpty());
+    QVERIFY(FForm->OutputXmlFile().isEmpty());
+  }
+
+  // Presses Alt+ALetter on the window and waits for the mnemonic's animated click.
+  void PressMnemonic(Qt::Key ALetter, const std::function<bool()>& ADone) {
+    QTest::keyClick(FForm.get(), ALetter, Qt::AltModifier);
+    QTRY_VERIFY(ADone());
   }
 
   static QString CopyOf(const QString& ASample, const QTemporaryDir& AWork, const QString& AName) {
@@ -418,7 +455,7 @@ private slots:
     FForm->SelectInputFileButton->click();  // cancelled later: the earlier choice stays
     QCOMPARE(FForm->InputPathLabel->text(), First);
 
-    // A later choice replaces the input but leaves the output path shown.
+    // A copy of the same court's message replaces the input; the answer shown is still its answer.
     FShell->SaveAnswers = {Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))};
     FShell->YesNoAnswers = {false};
     FForm->SelectOutputFileButton->click();
@@ -893,6 +930,9 @@ private slots:
     const QString Input = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
     FShell->OpenAnswers = {Input, Input};
     QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
+    ShowWindow();
+    const QDate Typed = QDate::currentDate().addDays(-1);
+    TypeDate(Typed);
     QVERIFY(WriteAll(Input, ReadAll(RequestSample).replace("1 C 23/24", "2 C 99/24")));
     const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
     FShell->SaveAnswers = {Output, Output};
@@ -905,12 +945,15 @@ private slots:
              QStringList{QStringLiteral("eingang.xml")});
     QVERIFY(FForm->OutputPathLabel->text().isEmpty());
 
+    // The same message chosen again keeps what was typed for it.
     QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
     QVERIFY(FForm->RequestSummaryLabel->text().contains(QStringLiteral("2 C 99/24")));
+    QCOMPARE(FForm->DateEdit1->text(), Shown(Typed));
     FShell->YesNoAnswers = {false};
     QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
     QCOMPARE(FShell->Errors.size(), 1);
     QVERIFY(ReadAll(Output).contains("2 C 99/24"));
+    QVERIFY(ReadAll(Output).contains(Typed.toString(Qt::ISODate).toUtf8()));
   }
 
   // After a failed or abandoned creation the label still names the file created before.
@@ -939,6 +982,143 @@ private slots:
     QCOMPARE(FForm->OutputPathLabel->toolTip(), First);
     QCOMPARE(FForm->OutputXmlFile(), First);
     QVERIFY(!QFile::exists(Second));
+  }
+
+  void anotherRequestStartsAfresh_data() {
+    QTest::addColumn<bool>("reject");  // the first answer a refusal, else a confirmation
+    QTest::newRow("after a confirmation on a typed date, to another recipient") << false;
+    QTest::newRow("after a refusal with its text and no report") << true;
+  }
+
+  // Law offices leave the program open: after answering one court's message, choosing another starts
+  // steps 2 and 3 afresh (today's date, "Bestätigen", the first reason, no text, the boxes as at start,
+  // no answer shown), so the keys Alt+W and Enter answer it as the user sees it now, not as the last.
+  void anotherRequestStartsAfresh() {
+    QFETCH(bool, reject);
+    QTemporaryDir Work;
+    const QString First = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Second = Work.filePath(QStringLiteral("zweite.xml"));
+    QVERIFY(WriteAll(Second, OtherRequest()));
+    const QString FirstAnswer = Work.filePath(QStringLiteral("a/xjustiz_nachricht.xml"));
+    const QString SecondAnswer = Work.filePath(QStringLiteral("b/xjustiz_nachricht.xml"));
+    const QDate Today = QDate::currentDate();
+    ShowWindow();
+    FShell->OpenAnswers = {First, Second};
+    PressMnemonic(Qt::Key_A, [this, &First] { return FForm->InputFile() == First; });
+    if (reject) {
+      PressMnemonic(Qt::Key_L, [this] { return FForm->RejectRadioButton->isChecked(); });
+      FForm->ReasonComboBox->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(FForm->ReasonComboBox, Qt::Key_Down);
+      QTest::keyClick(FForm->ReasonComboBox, Qt::Key_Down);
+      QTest::mouseClick(FForm->ReasonMemo->viewport(), Qt::LeftButton);
+      QTest::keyClicks(FForm->ReasonMemo->viewport(), QStringLiteral("Anlage 2 fehlt"));
+      QTest::mouseClick(FForm->CreatePdfCheckBox, Qt::LeftButton);
+      QCOMPARE(FForm->ReasonComboBox->currentIndex(), 2);
+    } else {
+      TypeDate(Today.addDays(-4));
+      QTest::mouseClick(FForm->DeviatingRecipientCheckBox, Qt::LeftButton);
+      QVERIFY(FForm->DeviatingRecipientCheckBox->isChecked());
+    }
+    FShell->SaveAnswers = {FirstAnswer, SecondAnswer};
+    FShell->YesNoAnswers = {false, false};  // the folders stay closed
+    PressMnemonic(Qt::Key_W, [this] { return FShell->Questions.size() == 1; });
+    QCOMPARE(FForm->OutputXmlFile(), FirstAnswer);
+
+    PressMnemonic(Qt::Key_A, [this, &Second] { return FForm->InputFile() == Second; });
+    VerifyStartOfAnswer(Today);
+    PressMnemonic(Qt::Key_W, [this] { return FShell->Questions.size() == 2; });
+    QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
+    QVERIFY(FShell->Questions[1].startsWith(Confirmed(Today)));
+    const QByteArray Answer = ReadAll(SecondAnswer);
+    QVERIFY(Answer.contains("<tns:empfangsbestaetigung>" + Today.toString(Qt::ISODate).toUtf8()));
+    QVERIFY(Answer.contains("b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c"));
+    QVERIFY(!Answer.contains("abweichend>true"));
+    QVERIFY(QFile::exists(ReportFileOf(SecondAnswer)));
+    const auto Verdict = test::PassesReturnMessageSchema(SecondAnswer.toStdString());
+    QVERIFY2(Verdict, Verdict.message());
+  }
+
+  // A receipt date the user has not changed follows the calendar day while the window stays open: when
+  // the window is activated again and when the day changes. A date the user has set stays. While an
+  // answer is being made nothing changes its date, and the date questions compare with today as it is
+  // when they are asked.
+  void proposedDateFollowsTheDay() {
+    QTemporaryDir Work;
+    const QDate Start = QDate::currentDate();
+    TDateField* Field = FForm->DateEdit1;
+    ShowWindow();
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    QCOMPARE(Field->text(), Shown(Start));
+
+    // Three days later the user comes back to the window.
+    SetToday(Start.addDays(3));
+    QWidget Other;
+    Other.show();
+    Other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Other));
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QCOMPARE(Field->text(), Shown(Start.addDays(3)));
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Output};
+    FShell->YesNoAnswers = {false};
+    PressMnemonic(Qt::Key_W, [this] { return !FShell->Questions.isEmpty(); });
+    QCOMPARE(FShell->Questions,
+             QStringList{CreatedQuestion(Confirmed(Start.addDays(3)), Output, ReportFileOf(Output))});
+    QVERIFY(ReadAll(Output).contains(Start.addDays(3).toString(Qt::ISODate).toUtf8()));
+
+    // Midnight passes while the window is open.
+    SetToday(Start.addDays(4));
+    FForm->FDayTimer->start(0);
+    QTRY_COMPARE(Field->text(), Shown(Start.addDays(4)));
+
+    // A date typed stays, on every day.
+    TypeDate(Start.addDays(2));
+    SetToday(Start.addDays(5));
+    FForm->FDayTimer->start(0);
+    QTest::qWait(20);
+    Other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Other));
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QCOMPARE(Field->text(), Shown(Start.addDays(2)));
+
+    // The day changes while the save dialog is open: the answer carries the date the field showed when
+    // the button was pressed, a day ahead then, and is not asked about, since by now it is today.
+    TypeDate(Start.addDays(6));
+    const QString Later = Work.filePath(QStringLiteral("spaeter/xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Later};
+    FShell->YesNoAnswers = {false};
+    FShell->WhileSaveDialogOpen = [this, &Start] {
+      SetToday(Start.addDays(6));
+      FForm->FDayTimer->start(0);
+      QTest::qWait(20);
+    };
+    PressMnemonic(Qt::Key_W, [this] { return FShell->Questions.size() == 2; });
+    QCOMPARE(FShell->Questions[1], CreatedQuestion(Confirmed(Start.addDays(6)), Later, ReportFileOf(Later)));
+    QVERIFY(ReadAll(Later).contains(Start.addDays(6).toString(Qt::ISODate).toUtf8()));
+    QCOMPARE(Field->text(), Shown(Start.addDays(6)));
+  }
+
+  // Another proposal is never put in while an answer is being made, even with the date unchanged.
+  void proposalStaysWhileCreating() {
+    QTemporaryDir Work;
+    const QDate Start = QDate::currentDate();
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Output};
+    FShell->YesNoAnswers = {false};
+    FShell->WhileSaveDialogOpen = [this, &Start] {
+      SetToday(Start.addDays(1));
+      FForm->FDayTimer->start(0);
+      QTest::qWait(20);
+    };
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QCOMPARE(FShell->Questions, QStringList{CreatedQuestion(Confirmed(Start), Output, ReportFileOf(Output))});
+    QVERIFY(ReadAll(Output).contains(Start.toString(Qt::ISODate).toUtf8()));
+    QCOMPARE(FForm->DateEdit1->text(), Shown(Start));
+    FForm->FDayTimer->start(0);  // afterwards the proposal follows the day again
+    QTRY_COMPARE(FForm->DateEdit1->text(), Shown(Start.addDays(1)));
   }
 
   // The window works from the keyboard alone: the focus starts on step 1's button, Enter or Return clicks

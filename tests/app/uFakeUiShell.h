@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,7 +37,8 @@ public:
   QList<TDetailsCall> DetailDialogs;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
-  bool OpenUrlResult = true;  // what every OpenUrl reports
+  bool OpenUrlResult = true;                  // what every OpenUrl reports
+  std::function<void()> WhileSaveDialogOpen;  // runs as if the user did something else meanwhile
   int DialogsWithoutParent = 0;
   int DialogsOverHiddenWindow = 0;  // asked while the window they belong to was not shown
 
@@ -48,6 +51,7 @@ public:
                          const QString& ADefaultName) override {
     Note(AParent);
     SaveDialogs.append({ATitle, AFilters, ADefaultName});
+    if (WhileSaveDialogOpen) WhileSaveDialogOpen();
     return Take(SaveAnswers, "save dialog");
   }
   bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override {
