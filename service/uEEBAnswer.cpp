@@ -1,10 +1,12 @@
 #include "service/uEEBAnswer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "eeb/uAnswerOnDisk.h"
 #include "eeb/uEEBRequestReader.h"
 #include "eeb/uEEBResponseWriter.h"
 #include "eeb/uFileInput.h"
@@ -148,9 +150,10 @@ TEEBCheck AnswerErrors(const TEEBRequest* ARequest, const TEEBCreateOptions& AOp
   return R;
 }
 
+constexpr std::string_view Paragraph = "\r\n\r\n", LineBreak = "\r\n";
+
 // Names every file the answer replaces, and the report of the earlier answer it deletes.
-std::string ReplaceQuestion(const TReplacedFiles& AFiles) {
-  constexpr std::string_view Paragraph = "\r\n\r\n", LineBreak = "\r\n";
+std::string ReplaceFilesText(const TReplacedFiles& AFiles) {
   std::string R;
   if (!AFiles.Replaced.empty())
     R += AFiles.Replaced.size() == 1 ? "Diese Datei gibt es bereits; sie wird überschrieben:"
@@ -163,6 +166,30 @@ std::string ReplaceQuestion(const TReplacedFiles& AFiles) {
         .append(F);
   }
   return R.append(Paragraph).append("Trotzdem speichern?");
+}
+
+// An answer on disk to another of the court's messages, said plainly before the files are named: after
+// answering one message, the save dialog offers the same folder and name for the next.
+std::string OtherAnswerWarning(const TEEBRequest& ARequest, const std::string& AXmlFile, const TAnswerOnDisk& AOther) {
+  // Told apart by the court's file numbers, or by the message ids where those do not differ.
+  const TEEBRequestData& D = ARequest.Data;
+  const bool ByFileNumber = !IsBlank(AOther.CourtFileNumber) && AOther.CourtFileNumber != D.AktenzeichenAbsenderHin;
+  const std::string Label = ByFileNumber ? "Aktenzeichen des Gerichts: " : "Nachrichten-ID: ";
+  const auto Named = [&](const std::string& AValue) { return IsBlank(AValue) ? "" : " (" + Label + AValue + ")"; };
+  return "Achtung: Die Datei " + AXmlFile + " ist die Antwort auf eine andere Nachricht des Gerichts" +
+         Named(ByFileNumber ? AOther.CourtFileNumber : AOther.CourtMessageId) + ", nicht auf diese" +
+         Named(ByFileNumber ? D.AktenzeichenAbsenderHin : D.OriginalOwnMessageID) +
+         ". Wird sie überschrieben, ist die Antwort auf jene Nachricht verloren. Speichern Sie jede Antwort in einem "
+         "eigenen Ordner.";
+}
+
+// Replacing the answer to this very message is asked as always; replacing the answer to another warns.
+TEEBQuestion ReplaceQuestion(const TEEBRequest& ARequest, const TEEBOutput& AOutput, const TReplacedFiles& AFiles) {
+  const std::optional<TAnswerOnDisk> Earlier = ReadAnswerOnDisk(AOutput.XmlFile);
+  if (!Earlier || Earlier->CourtMessageId == ARequest.Data.OriginalOwnMessageID)
+    return {TEEBQuestionKind::qkReplaceFiles, ReplaceFilesText(AFiles)};
+  return {TEEBQuestionKind::qkReplaceOtherAnswer,
+          OtherAnswerWarning(ARequest, AOutput.XmlFile, *Earlier) + std::string(Paragraph) + ReplaceFilesText(AFiles)};
 }
 
 std::string ReceiptDateQuestion(const TEEBCreateOptions& AOptions, const std::string& AWhy) {
@@ -235,33 +262,55 @@ std::string Sentence(std::string ACause) {
   return ACause;
 }
 
-// A stale report goes before the new answer is written: whichever step fails, the answer and the report
-// left beside it still agree.
-void RemoveStaleReport(const std::string& AReport, const std::string& AXmlFile, TEEBCreated& ACreated) {
-  std::error_code Ec;
-  if (!std::filesystem::remove(NativePath(AReport), Ec) && Ec)
-    throw EEEBServiceError(
-        "Der Bericht " + AReport + " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (" + Ec.message() +
-            "). Es wurde nichts gespeichert; die Antwort " + AXmlFile + " und der Bericht sind unverändert.",
-        TEEBErrorKind::ekCannotWrite);
-  ACreated.Removed.push_back(AReport);
+// The report of the earlier answer, removed before the message is written: the file a new report takes
+// the place of, or the stale one when no report is written. OfAnAnswer: an answer lies beside it.
+struct TEarlierReport {
+  std::string Path;
+  bool OfAnAnswer = false;
+};
+
+TEarlierReport EarlierReport(const TEEBOutput& AOutput, const TEEBCreateOptions& AOptions,
+                             const TReplacedFiles& AFiles) {
+  const auto Replaced = [&](const std::string& APath) {
+    return std::ranges::find(AFiles.Replaced, APath) != AFiles.Replaced.end();
+  };
+  const bool OfAnAnswer = Replaced(AOutput.XmlFile);
+  if (!AOptions.CreatePdf) return {AFiles.Removed.empty() ? std::string() : AFiles.Removed.front(), OfAnAnswer};
+  return {Replaced(AOutput.PdfFile) ? AOutput.PdfFile : std::string(), OfAnAnswer};
 }
 
-void WriteMessage(const std::string& AXmlFile, std::string_view ABytes, const TEEBCreated& ACreated) {
+void RemoveEarlierReport(const TEarlierReport& AReport, const std::string& AXmlFile) {
+  std::error_code Ec;
+  if (std::filesystem::remove(NativePath(AReport.Path), Ec) || !Ec) return;
+  if (AReport.OfAnAnswer)
+    throw EEEBServiceError("Der Bericht " + AReport.Path +
+                               " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (" + Ec.message() +
+                               "). Es wurde nichts gespeichert; die Antwort " + AXmlFile +
+                               " und der Bericht sind unverändert.",
+                           TEEBErrorKind::ekCannotWrite);
+  const std::string Why = " konnte nicht gelöscht werden, um dort den neuen Bericht zu speichern (";
+  throw EEEBServiceError("Die Datei " + AReport.Path + Why + Ec.message() + "). Es wurde nichts gespeichert.",
+                         TEEBErrorKind::ekCannotWrite);
+}
+
+void WriteMessage(const std::string& AXmlFile, std::string_view ABytes, const TEarlierReport& AEarlier) {
   try {
     WriteFile(AXmlFile, ABytes);
   } catch (const Exception& E) {
-    if (ACreated.Removed.empty()) throw;
-    throw EEEBServiceError(Sentence(E.what()) + " Die Antwort wurde nicht gespeichert; " + AXmlFile +
-                               " ist unverändert, der Bericht " + ACreated.Removed.front() +
-                               " daneben, der zu ihr gehörte, ist bereits gelöscht.",
-                           E.Kind());
+    if (AEarlier.Path.empty()) throw;
+    throw EEEBServiceError(
+        Sentence(E.what()) +
+            (AEarlier.OfAnAnswer
+                 ? " Die Antwort wurde nicht gespeichert; " + AXmlFile + " ist unverändert, der Bericht " +
+                       AEarlier.Path + " daneben, der zu ihr gehörte, ist bereits gelöscht."
+                 : " Die Antwort wurde nicht gespeichert; die Datei " + AEarlier.Path + " ist bereits gelöscht."),
+        E.Kind());
   }
 }
 
-// Once the message is written, a failing report leaves the answer without its report.
+// Once the message is written, a report that cannot be made or written leaves the answer without one.
 void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const std::string& APdfBytes,
-                 const std::string& AXmlFile, TEEBCreated& ACreated) {
+                 const std::string& AXmlFile, const TEarlierReport& AEarlier, TEEBCreated& ACreated) {
   std::string Cause = ARequest.CourtListError;
   if (Cause.empty()) {
     try {
@@ -272,8 +321,11 @@ void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const
       Cause = E.what();
     }
   }
+  const std::string Gone = AEarlier.Path.empty() ? "."
+                           : AEarlier.OfAnAnswer ? "; der Bericht der bisherigen Antwort ist gelöscht."
+                                                 : "; die Datei, die dort lag, ist gelöscht.";
   throw EEEBServiceError(
-      Sentence(Cause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht.",
+      Sentence(Cause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht" + Gone,
       TEEBErrorKind::ekAnswerWithoutReport);
 }
 
@@ -283,6 +335,7 @@ std::string_view QuestionKindId(TEEBQuestionKind AKind) {
   switch (AKind) {
     case TEEBQuestionKind::qkOutputName: return "ausgabename";
     case TEEBQuestionKind::qkReplaceFiles: return "dateien-ersetzen";
+    case TEEBQuestionKind::qkReplaceOtherAnswer: return "andere-antwort-ersetzen";
     case TEEBQuestionKind::qkFutureReceiptDate: return "empfangsdatum-in-zukunft";
     case TEEBQuestionKind::qkReceiptDateBeforeMessage: return "empfangsdatum-vor-nachricht";
     case TEEBQuestionKind::qkOtherReason: return "ablehnungsgrund-sonstige";
@@ -358,7 +411,7 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
                                ". Trotzdem unter dem Namen „" + std::string(Name) + "“ speichern?"});
   const TReplacedFiles Replaced = ReplacedFiles(ARequest->Path, AOutput, AOptions);
   if (!Replaced.Replaced.empty() || !Replaced.Removed.empty())
-    R.Questions.push_back({TEEBQuestionKind::qkReplaceFiles, ReplaceQuestion(Replaced)});
+    R.Questions.push_back(ReplaceQuestion(*ARequest, AOutput, Replaced));
   AskAboutReceiptDate(*ARequest, AOptions, AToday, R);
   if (IsOtherReason(AOptions))
     R.Questions.push_back({TEEBQuestionKind::qkOtherReason, std::string(OtherReasonQuestion)});
@@ -384,11 +437,15 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   std::string Bytes;
   Bytes.reserve(Utf8Bom.size() + Xml.size());
   Bytes.append(Utf8Bom).append(Xml);
+  // Everything is built; now the earlier report goes first, whether a new one takes its place or not:
+  // whichever step fails, no report is left that contradicts the answer beside it.
+  const TEarlierReport Earlier = EarlierReport(AOutput, Options, Replaced);
   TEEBCreated R;
-  for (const std::string& Stale : Replaced.Removed) RemoveStaleReport(Stale, AOutput.XmlFile, R);
-  WriteMessage(AOutput.XmlFile, Bytes, R);
+  if (!Earlier.Path.empty()) RemoveEarlierReport(Earlier, AOutput.XmlFile);
+  if (!Options.CreatePdf) R.Removed = Replaced.Removed;
+  WriteMessage(AOutput.XmlFile, Bytes, Earlier);
   R.Written.push_back(AOutput.XmlFile);
-  if (Options.CreatePdf) WriteReport(ARequest, AOutput.PdfFile, Pdf, AOutput.XmlFile, R);
+  if (Options.CreatePdf) WriteReport(ARequest, AOutput.PdfFile, Pdf, AOutput.XmlFile, Earlier, R);
   return R;
 }
 

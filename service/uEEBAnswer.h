@@ -60,6 +60,7 @@ struct TEEBError {
 enum class TEEBQuestionKind : std::uint8_t {
   qkOutputName,                // not the name the court expects
   qkReplaceFiles,              // files there are replaced or removed
+  qkReplaceOtherAnswer,        // the same, and the answer replaced is to another of the court's messages
   qkFutureReceiptDate,         // confirmation only
   qkReceiptDateBeforeMessage,  // confirmation only
   qkOtherReason,               // "Sonstige", no code of the XJustiz list
@@ -84,8 +85,10 @@ TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AO
 
 // Everything before writing: CheckDecision's errors, then the output's (a path for each file written,
 // the report not the message's own file, neither of them the court's file); then the questions: an
-// output name other than xjustiz_nachricht.xml, the files replaced or removed (named), a receipt date
-// after AToday or before the court's message (confirmation only), "Sonstige" last.
+// output name other than xjustiz_nachricht.xml, the files replaced or removed (named; a warning of its
+// own kind when the answer there is to another of the court's messages, naming that message), a receipt
+// date after AToday or before the court's message (confirmation only), "Sonstige" last. Only the question
+// about replacing the answer to this very message (qkReplaceFiles) should default to yes.
 TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                       TDateTime AToday);
 
@@ -97,10 +100,13 @@ struct TEEBCreated {
 // Writes the answer of AOptions to ARequest: refuses (writing nothing) on any error of CheckAnswer or when
 // the court's file no longer has the fingerprint read; fits every text once, builds the message and the
 // report from those values with ARun (time and message id; court names and list version come from the
-// request) and checks the message against the XJustiz schema. Then, when no report is written, it first
-// deletes the stale report (StaleReportFile), writes the message and, when asked, the report.
-// Questions are the caller's to ask before. Throws Exception with a kind; a failure after a step changed
-// a file says which file is in which state (ekAnswerWithoutReport when only the report is missing).
+// request) and checks the message against the XJustiz schema, all before anything is written. Then it
+// deletes the report of the earlier answer (a file at the report's path when a report is asked for, else
+// StaleReportFile), writes the message and, when asked, the report: whichever step fails, no report is
+// left that contradicts the answer beside it. A report that cannot be made or written (a broken court
+// list, a full disk) leaves the answer written. Questions are the caller's to ask before. Throws Exception
+// with a kind; a failure after a step changed a file says which file is in which state
+// (ekAnswerWithoutReport when only the report is missing).
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                          TEEBRun ARun);
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -373,6 +374,64 @@ private slots:
     Form.MenuItem6->trigger();
     DIALOGS_AS_EXPECTED();
 
+    Finish();
+  }
+
+  // After one court's message is answered into a folder, the keys of a hurried clerk (Alt+W, Enter in the
+  // save dialog, which offers that folder and the fixed name, Enter on the question) no longer replace
+  // that answer with the answer to another message: the question warns and answers No to Enter.
+  void enterEnterKeepsTheAnswerToAnotherMessage() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const QString Second = Work.filePath(QStringLiteral("zweite_nachricht.xml"));
+    {
+      QFile File(Second);
+      QVERIFY(File.open(QIODevice::WriteOnly));
+      File.write(ReadAll(RequestSample)
+                     .replace("a0512833-9ead-42ff-849b-e26839529acb", "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c")
+                     .replace("1 C 23/24", "7 C 5/26"));
+    }
+    QVERIFY(QDir().mkdir(Work.filePath(QStringLiteral("akte"))));
+    const QString Xml = Work.filePath(QStringLiteral("akte/xjustiz_nachricht.xml"));
+    const QString Pdf = Work.filePath(QStringLiteral("akte/xjustiz_nachricht.pdf"));
+    TQtUiShell Shell(false);
+    TMainForm Form(Shell);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    Form.ChooseInputFile(RequestSample);
+    ExpectSaveDialog(Xml);
+    ExpectCreated(Xml, Pdf, QMessageBox::No);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    const QByteArray FirstAnswer = ReadAll(Xml);
+
+    Form.ChooseInputFile(Second);
+    FDriver->Expect([this, &Work](QWidget* W) {
+      auto* D = qobject_cast<QFileDialog*>(W);
+      auto* Edit = D ? D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+      FDriver->Check(D && D->directory().absolutePath() == Work.filePath(QStringLiteral("akte")),
+                     QStringLiteral("not in the last folder"));
+      FDriver->Check(Edit && Edit->text() == QStringLiteral("xjustiz_nachricht.xml"), QStringLiteral("name"));
+      if (Edit)
+        QTest::keyClick(Edit, Qt::Key_Return);
+      else
+        W->close();
+    });
+    ExpectQuestion(QStringLiteral("Achtung: Die Datei %1 ist die Antwort auf eine andere Nachricht des Gerichts "
+                                  "(Aktenzeichen des Gerichts: 1 C 23/24), nicht auf diese (Aktenzeichen des Gerichts: "
+                                  "7 C 5/26). Wird sie überschrieben, ist die Antwort auf jene Nachricht verloren. "
+                                  "Speichern Sie jede Antwort in einem eigenen Ordner.\n\nDiese Dateien gibt es "
+                                  "bereits; sie werden überschrieben:\n%1\n%2\n\nTrotzdem speichern?")
+                       .arg(Xml, Pdf),
+                   QMessageBox::NoButton, QMessageBox::No);
+    Form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    QTest::keyClick(&Form, Qt::Key_W, Qt::AltModifier);
+    QTRY_VERIFY(FDriver->AllHandled());
+    QTest::qWait(50);  // the question's answer returns to the click
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(ReadAll(Xml), FirstAnswer);
+    QVERIFY(Form.OutputPathLabel->text().isEmpty());  // nothing of the second message was written
     Finish();
   }
 

@@ -546,6 +546,7 @@ struct TQuestionCase {
   std::vector<std::string> Args;  // before FILE; "@x": x inside the test's folder
   const char* Earlier;            // a file there before, inside the test's folder, or nullptr
   const char* Question;
+  std::string EarlierBytes = "earlier";
 };
 
 void PrintTo(const TQuestionCase& C, std::ostream* AOut) { *AOut << C.Name; }
@@ -556,7 +557,7 @@ class CliQuestions : public Cli, public ::testing::WithParamInterface<TQuestionC
 TEST_P(CliQuestions, AreNeverTakenForYes) {
   const TQuestionCase& C = GetParam();
   const std::string Input = CopyOfSample("in/a.xml");
-  if (C.Earlier) WriteBytes(Path(C.Earlier), "earlier");
+  if (C.Earlier) WriteBytes(Path(C.Earlier), C.EarlierBytes);
   std::vector<std::string> Args;
   for (const std::string& A : C.Args) Args.push_back(A.starts_with("@") ? Path(A.substr(1)) : A);
   Args.push_back("--json");
@@ -583,6 +584,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {"confirm", "--date", "heute", "-o", "@out/xjustiz_nachricht.xml"},
                       "out/xjustiz_nachricht.xml",
                       "dateien-ersetzen"},
+        TQuestionCase{"AnswerToAnotherMessage",
+                      {"confirm", "--date", "heute", "-o", "@out/xjustiz_nachricht.xml"},
+                      "out/xjustiz_nachricht.xml",
+                      "andere-antwort-ersetzen",
+                      "<nachricht.eeb.zuruecklaufend.2200007><nachrichtenkopf><empfaenger><fremdeNachrichtenID>x-1"
+                      "</fremdeNachrichtenID></empfaenger></nachrichtenkopf></nachricht.eeb.zuruecklaufend.2200007>"},
         TQuestionCase{"EarlierAnswerInItsFolder",
                       {"confirm", "--date", "heute", "--output-dir", "@out"},
                       "out/1_C_23_24_a0512833/xjustiz_nachricht.xml",

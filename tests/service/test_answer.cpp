@@ -351,6 +351,139 @@ TEST_F(Answer, AFailedReportLeavesTheAnswerAndSaysSo) {
   EXPECT_TRUE(PassesReturnMessageSchema(Output.XmlFile));
 }
 
+// A return message as found on disk, answering the court's message AId with the court's file number
+// AFileNumber; another prefix and a byte-order mark, as any program may write it.
+std::string AnswerTo(const std::string& AId, const std::string& AFileNumber) {
+  return "\xEF\xBB\xBF<?xml version=\"1.0\"?><a:nachricht.eeb.zuruecklaufend.2200007 xmlns:a=\"http://www.xjustiz.de\">"
+         "<a:nachrichtenkopf><a:empfaenger><a:auswahl_aktenzeichen><a:aktenzeichen.freitext>" +
+         AFileNumber + "</a:aktenzeichen.freitext></a:auswahl_aktenzeichen><a:fremdeNachrichtenID>" + AId +
+         "</a:fremdeNachrichtenID></a:empfaenger></a:nachrichtenkopf></a:nachricht.eeb.zuruecklaufend.2200007>";
+}
+
+// After one message is answered the save dialog offers the same folder and name for the next: replacing
+// an answer to another of the court's messages is a warning of its own kind (No by default in the window,
+// --yes on the command line) that names that message; the answer to this very message is asked about as
+// always, and so is any file that is no answer.
+TEST_F(Answer, ReplacingTheAnswerToAnotherMessageIsAWarning) {
+  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
+  const TEEBRequest Request = ReadRequest(Input);
+  const std::string Xml = Out().XmlFile;
+  const std::string Warning = "Achtung: Die Datei " + Xml + " ist die Antwort auf eine andere Nachricht des Gerichts";
+  const std::string NotThisOne = "nicht auf diese (Nachrichten-ID: " + Id + ").";
+  std::string CourtsMessage = ReadBytes(Sample);
+  CourtsMessage.replace(CourtsMessage.find(Id), Id.size(), "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Says;  // the warning's first sentence; "" for the question as always
+  } Cases[] = {
+      {"this message's answer", AnswerTo(Id, "1 C 23/24"), ""},
+      {"another case", AnswerTo("x-1", "7 C 5/26"),
+       Warning + " (Aktenzeichen des Gerichts: 7 C 5/26), nicht auf diese (Aktenzeichen des Gerichts: 1 C 23/24)."},
+      {"another message of this case", AnswerTo("x-1", "1 C 23/24"), Warning + " (Nachrichten-ID: x-1), " + NotThisOne},
+      {"no file number", AnswerTo("x-1", ""), Warning + " (Nachrichten-ID: x-1), " + NotThisOne},
+      {"naming no message", "<nachricht.eeb.zuruecklaufend.2200007/>", Warning + ", " + NotThisOne},
+      {"a court's message", CourtsMessage, ""},
+      {"not well-formed", "<nachricht.eeb.zuruecklaufend.2200007>", ""},
+  };
+  const std::string Files =
+      "Diese Datei gibt es bereits; sie wird überschrieben:\r\n" + Xml + "\r\n\r\nTrotzdem speichern?";
+  for (const auto& C : Cases) {
+    WriteBytes(Xml, C.Bytes);
+    const TEEBCheck Check = CheckAnswer(&Request, Confirmation(Today, false), Out(), Today);
+    ASSERT_EQ(Check.Questions.size(), 1u) << C.Name;
+    EXPECT_EQ(Check.Questions[0].Kind, C.Says.empty() ? Q::qkReplaceFiles : Q::qkReplaceOtherAnswer) << C.Name;
+    EXPECT_EQ(Check.Questions[0].Text, C.Says.empty()
+                                           ? Files
+                                           : C.Says +
+                                                 " Wird sie überschrieben, ist die Antwort auf jene Nachricht "
+                                                 "verloren. Speichern Sie jede Antwort in einem eigenen "
+                                                 "Ordner.\r\n\r\n" +
+                                                 Files)
+        << C.Name;
+  }
+  EXPECT_EQ(QuestionKindId(Q::qkReplaceOtherAnswer), "andere-antwort-ersetzen");
+
+  // As it happens: one message answered into a folder, then another into the same folder.
+  CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
+  std::string OtherCase = CourtsMessage;
+  for (std::size_t At; (At = OtherCase.find("1 C 23/24")) != std::string::npos;) OtherCase.replace(At, 9, "7 C 5/26");
+  WriteBytes(Path("in/zweite.xml"), OtherCase);
+  const TEEBRequest Second = ReadRequest(Path("in/zweite.xml"));
+  const TEEBCheck Check = CheckAnswer(&Second, Confirmation(Today), Out(), Today);
+  ASSERT_EQ(Check.Questions.size(), 1u);
+  EXPECT_EQ(Check.Questions[0].Kind, Q::qkReplaceOtherAnswer);
+  EXPECT_THAT(Check.Questions[0].Text,
+              StartsWith(Warning + " (Aktenzeichen des Gerichts: 1 C 23/24), nicht auf diese (Aktenzeichen des "
+                                   "Gerichts: 7 C 5/26)."));
+  EXPECT_THAT(Check.Questions[0].Text, HasSubstr("\r\n" + Xml + "\r\n" + Out().PdfFile + "\r\n"));
+  EXPECT_EQ(CheckAnswer(&Request, Confirmation(Today), Out(), Today).Questions.at(0).Kind, Q::qkReplaceFiles);
+}
+
+// A new answer never stands beside the report of the answer it replaces, whatever fails: that report
+// goes before the message is written. A report that cannot be made (a broken court list) leaves the
+// answer written without any report, and the message says so.
+TEST_F(Answer, AReportThatCannotBeMadeLeavesNoEarlierReport) {
+  TEEBRequest Request = ReadRequest(Input);
+  CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
+  Request.CourtListError = "Error parsing start element tag (\"GDS.Gerichte.xml\", offset 6)";
+  try {
+    CreateAnswer(Request, Refusing("2", "Anlage fehlt"), Out(), NewRun());
+    FAIL() << "no error";
+  } catch (const EEEBServiceError& E) {
+    EXPECT_EQ(E.Kind(), K::ekAnswerWithoutReport);
+    EXPECT_EQ(E.what(), Request.CourtListError + ". Die Antwort " + Out().XmlFile + " wurde gespeichert, der Bericht " +
+                            Out().PdfFile + " nicht; der Bericht der bisherigen Antwort ist gelöscht.");
+  }
+  EXPECT_THAT(ReadBytes(Out().XmlFile), HasSubstr("<tns:stoerungsmeldung>"));
+  EXPECT_FALSE(fs::exists(Out().PdfFile));
+  EXPECT_TRUE(PassesReturnMessageSchema(Out().XmlFile));
+}
+
+// With a report asked for, a failing step still leaves no report beside an answer it does not describe,
+// and the message says which file is in which state.
+TEST_F(Answer, FailingStepsWithAReportSayWhatIsWhere) {
+  if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const TEEBRequest Request = ReadRequest(Input);
+  const TEEBOutput Earlier = OutputAt(Path("small/xjustiz_nachricht.xml"));
+  const TEEBOutput Orphan = OutputAt(Path("small/zweite.xml"));  // a report without an answer beside it
+  WriteBytes(Earlier.XmlFile, "earlier answer");
+  WriteBytes(Earlier.PdfFile, "earlier report");
+  WriteBytes(Orphan.PdfFile, "a report alone");
+  const std::string LongText(20000, 'r');  // a message larger than the room left below
+  const TEEBCreateOptions Long = Refusing("2", LongText.c_str());
+  const auto MessageOf = [&](const TEEBOutput& AOutput) {
+    try {
+      CreateAnswer(Request, Long, AOutput, NewRun());
+    } catch (const EEEBServiceError& E) {
+      return std::string(E.what());
+    }
+    return std::string("no error");
+  };
+
+  // The earlier report cannot go: nothing is written.
+  ASSERT_TRUE(RemountFileSystem(Path("small"), true));
+  EXPECT_EQ(MessageOf(Earlier), "Der Bericht " + Earlier.PdfFile +
+                                    " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (Read-only file "
+                                    "system). Es wurde nichts gespeichert; die Antwort " +
+                                    Earlier.XmlFile + " und der Bericht sind unverändert.");
+  EXPECT_EQ(MessageOf(Orphan), "Die Datei " + Orphan.PdfFile +
+                                   " konnte nicht gelöscht werden, um dort den neuen Bericht zu speichern (Read-only "
+                                   "file system). Es wurde nichts gespeichert.");
+  EXPECT_EQ(ReadBytes(Earlier.PdfFile), "earlier report");
+  EXPECT_EQ(ReadBytes(Orphan.PdfFile), "a report alone");
+
+  // The message cannot be written: the earlier answer stays, without its report.
+  ASSERT_TRUE(RemountFileSystem(Path("small"), false));
+  FillUp("small");
+  EXPECT_EQ(MessageOf(Earlier), "Stream write error \"" + Earlier.XmlFile +
+                                    "\". No space left on device. Die Antwort wurde nicht gespeichert; " +
+                                    Earlier.XmlFile + " ist unverändert, der Bericht " + Earlier.PdfFile +
+                                    " daneben, der zu ihr gehörte, ist bereits gelöscht.");
+  EXPECT_EQ(ReadBytes(Earlier.XmlFile), "earlier answer");
+  EXPECT_FALSE(fs::exists(Earlier.PdfFile));
+}
+
 struct TReadCase {
   const char* Name;
   const char* Bytes;  // nullptr: no file; "@folder": a folder
