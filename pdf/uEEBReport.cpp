@@ -16,6 +16,7 @@
 #include "pdf/uCodeList.h"
 #include "pdf/uSimplePdf.h"
 #include "pdf/uTextLayout.h"
+#include "pdf/uWin1252.h"
 
 namespace eeb {
 
@@ -38,11 +39,15 @@ constexpr double ContentPadding = 19;  // from the last baseline to the bottom o
 constexpr double LowestBaseline = 200;
 constexpr double LowestBoxBottom = 165;  // the footer lies below
 constexpr double FooterX = 50, FooterY = 120;
+// The footer's fourth line, below the answer's id, for the note on characters shown simplified.
+constexpr double NoteY = 75;
 
 constexpr double HeadingStep = HeadingSize + TSimplePdf::LineGap, LineStep = TextSize + TSimplePdf::LineGap;
 
 const char* const ContinuedSuffix = " (Fortsetzung)";
 const char* const ValueDash = " – ";  // between a code and its meaning, a title and its file number
+const char* const SimplifiedNote =
+    "Hinweis: Einige Zeichen sind hier vereinfacht dargestellt; die Antwort an das Gericht enthält sie unverändert.";
 
 std::string Joined(std::initializer_list<std::string_view> AParts) {
   std::string S;
@@ -203,19 +208,33 @@ void Draw(TSimplePdf& APdf, const TOp& AOp) {
   }
 }
 
+// The report's fonts lack some characters a value may hold (Ł, ő, ę): it shows them simplified (L, o, e)
+// and says so, while the answer keeps them.
+bool ShowsSimplifiedCharacters(std::initializer_list<const TSection*> ASections) {
+  for (const TSection* Section : ASections)
+    for (const TTextLine& Line : Section->Lines)
+      if (HasSimplifiedCharacters(Line.Text)) return true;
+  return false;
+}
+
 // The footer of every page: the program, the moment and the id of the answer the report documents
-// (left out where the caller has none); the page number only where there is more than one.
-void DrawFooter(TSimplePdf& APdf, const TEEBRun& ARun, std::size_t APage, std::size_t APageCount) {
+// (left out where the caller has none); the page number only where there is more than one; the note on
+// characters shown simplified only where there are some.
+void DrawFooter(TSimplePdf& APdf, const TEEBRun& ARun, std::size_t APage, std::size_t APageCount, bool ASimplified) {
   double Y = FooterY;
   APdf.AddLine(Y, FooterX, "Erstellt mit Tandor eEB", TextSize);
-  const double PageNumberY = Y;
+  double PageNumberY = Y;
   APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", FormatGermanDateTimeToMinute(ARun.CreatedAt)}), TextSize);
   if (!IsBlank(ARun.MessageID))
     APdf.AddLine(Y, FooterX, Joined({"Nachrichten-ID dieser Antwort: ", ARun.MessageID}), TextSize);
-  if (APageCount < 2) return;
-  const std::string PageNumber = Joined({"Seite ", std::to_string(APage + 1), " von ", std::to_string(APageCount)});
-  Y = PageNumberY;
-  APdf.AddLine(Y, TextRight - TextWidth(PageNumber, TPdfFont::pfHelvetica, TextSize), PageNumber, TextSize);
+  if (APageCount > 1) {
+    const std::string PageNumber = Joined({"Seite ", std::to_string(APage + 1), " von ", std::to_string(APageCount)});
+    APdf.AddLine(PageNumberY, TextRight - TextWidth(PageNumber, TPdfFont::pfHelvetica, TextSize), PageNumber, TextSize);
+  }
+  if (ASimplified) {
+    double NoteAt = NoteY;
+    APdf.AddLine(NoteAt, FooterX, SimplifiedNote, TextSize);
+  }
 }
 
 // What a document management system lists: the decision and the court's file number, the program, the
@@ -234,18 +253,21 @@ TPdfInformation Information(const TEEBRequestData& AData, const TEEBCreateOption
 
 std::string TEEBPdfBuilder::BuildPdfBytes(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
                                           const TEEBRun& ARun) {
+  const TSection Message = MessageSection(AData, ARun), Declaration = DeclarationSection(AOptions, ARun),
+                 Documents = DocumentsSection(AData.ReportItems);
   TReportLayout Layout;
   Layout.Title("Elektronisches Empfangsbekenntnis");
-  Layout.Place(MessageSection(AData, ARun), FirstBoxTop);
-  Layout.Place(DeclarationSection(AOptions, ARun), Layout.BoxBottom() - BoxGap);
-  Layout.Place(DocumentsSection(AData.ReportItems), Layout.BoxBottom() - BoxGap);
+  Layout.Place(Message, FirstBoxTop);
+  Layout.Place(Declaration, Layout.BoxBottom() - BoxGap);
+  Layout.Place(Documents, Layout.BoxBottom() - BoxGap);
+  const bool Simplified = ShowsSimplifiedCharacters({&Message, &Declaration, &Documents});
 
   const std::vector<TPage> Pages = Layout.TakePages();
   TSimplePdf Pdf;
   for (std::size_t Page = 0; Page < Pages.size(); ++Page) {
     if (Page > 0) Pdf.NewPage();
     for (const TOp& Op : Pages[Page]) Draw(Pdf, Op);
-    DrawFooter(Pdf, ARun, Page, Pages.size());
+    DrawFooter(Pdf, ARun, Page, Pages.size(), Simplified);
   }
   Pdf.SetInformation(Information(AData, AOptions, ARun));
   return Pdf.Bytes();

@@ -1,6 +1,7 @@
 #include "pdf/uWin1252.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "eeb/uUtf8.h"
 
@@ -39,11 +40,17 @@ bool IsOtherBlank(char32_t C) {
   return C >= U'\u2000' && C <= U'\u200A';  // en quad to hair space
 }
 
-char ToByte(char32_t C) {
-  if (IsOtherBlank(C)) return ' ';
+// The code page's own byte for C; none where it lacks C.
+std::optional<char> OwnByte(char32_t C) {
   if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) return static_cast<char>(C);
   for (int I = 0; I < 32; ++I)
     if (Specials[I] == C) return static_cast<char>(0x80 + I);
+  return std::nullopt;
+}
+
+char ToByte(char32_t C) {
+  if (IsOtherBlank(C)) return ' ';
+  if (const std::optional<char> Own = OwnByte(C)) return *Own;
   if (C >= 0x100 && C <= 0x17F) return LatinExtendedA[C - 0x100];
   return '?';
 }
@@ -68,6 +75,15 @@ std::string Utf8ToWin1252(std::string_view S) { return Convert(S, nullptr); }
 std::string Utf8ToWin1252(std::string_view S, std::vector<std::size_t>& ASourceOffsets) {
   ASourceOffsets.clear();
   return Convert(S, &ASourceOffsets);
+}
+
+bool HasSimplifiedCharacters(std::string_view S) {
+  for (std::size_t I = 0; I < S.size();) {
+    const TUtf8Sequence Seq = DecodeUtf8At(S, I);
+    if (!Seq.Valid || (!IsOtherBlank(Seq.CodePoint) && !OwnByte(Seq.CodePoint))) return true;
+    I += Seq.Length;
+  }
+  return false;
 }
 
 }  // namespace eeb

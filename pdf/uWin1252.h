@@ -14,5 +14,8 @@ std::string Utf8ToWin1252(std::string_view S);
 // The same, and for each byte of the result the offset in S of the bytes it came from, so that text
 // can be cut between characters as written.
 std::string Utf8ToWin1252(std::string_view S, std::vector<std::size_t>& ASourceOffsets);
+// Whether Utf8ToWin1252 shows some character of S in another form: a base letter or "?" for a character
+// the code page lacks, "?" for a broken sequence. Blanks that become spaces do not count.
+bool HasSimplifiedCharacters(std::string_view S);
 
 }  // namespace eeb

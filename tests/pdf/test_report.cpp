@@ -878,6 +878,45 @@ TEST_F(ReportTest, ALongReasonBeginsInTheDeclarationBoxOfPageOne) {
   }
 }
 
+// The report's fonts lack some letters of names (Ł, ę, ő): shown simplified, they make the report say
+// so in the footer's fourth line, on every page. Characters the code page has and blanks shown as spaces
+// need no note, and a report without it keeps every operator (and so every byte) it had.
+TEST_F(ReportTest, SaysSoWhereItShowsCharactersSimplified) {
+  const std::string Note =
+      "F1 10 50.00 75.00 Hinweis: Einige Zeichen sind hier vereinfacht dargestellt; die Antwort an das Gericht "
+      "enthält sie unverändert.";
+  const struct {
+    const char* Recipient;
+    const char* Shown;
+    bool Noted;
+  } Cases[] = {
+      {"Łukasz Wałęsa", "Lukasz Walesa", true},
+      {"Ödön Győző", "Ödön Gyozo", true},
+      {"Müller & Söhne „Zitat“ – € …", "Müller & Söhne „Zitat“ – € …", false},
+      {"Seite\t2\u2003leer", "Seite 2 leer", false},
+  };
+  const std::vector<std::string> Plain = Build(TypicalRequest(), Accepted());
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Recipient);
+    TEEBRequestData D = TypicalRequest();
+    D.EmpfaengerHin = {TEEBPartnerKind::epSonstige, C.Recipient, ""};
+    const auto Ops = Build(D, Accepted());
+    EXPECT_EQ(Ops[4], Line(704, std::string("Empfänger: ") + C.Shown));
+    ASSERT_EQ(Ops.size(), Plain.size() + (C.Noted ? 1 : 0));
+    EXPECT_EQ(Ops.back(), C.Noted ? Note : Plain.back());
+    EXPECT_EQ(PdfToText(Path("bericht.pdf")).find("Hinweis:") != std::string::npos, C.Noted);
+  }
+
+  // On every page of a long report, wherever the character stands.
+  TEEBRequestData D = TypicalRequest();
+  D.ReportItems.assign(60, {"1", "dokument", "2024-03-14", "Schreiben"});
+  D.ReportItems.back().Anzeigename = "Schreiben von Zofia Łęcka";
+  Build(D, Accepted());
+  const auto Pages = PagesOperators(ReadBytes(Path("bericht.pdf")));
+  ASSERT_GE(Pages.size(), 2u);
+  for (const auto& Page : Pages) EXPECT_EQ(Page.back(), Note);
+}
+
 // Long, multi-line and foreign texts in every printed field still give a sound report: each line
 // break starts a line, each overlong word is cut at the margin, every value is there to its end.
 TEST_F(ReportTest, HostileTextsInEveryFieldGiveASoundReport) {

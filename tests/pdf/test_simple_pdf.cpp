@@ -347,6 +347,25 @@ TEST(Win1252, ReportsTheSourceOffsetOfEachByte) {
   EXPECT_TRUE(Offsets.empty());
 }
 
+// Whether a text is shown in another form than written: a character the code page lacks or a broken
+// sequence is; a blank that becomes a space is not, nor is any character the code page has.
+TEST(Win1252, TellsWhetherATextIsShownSimplified) {
+  const std::pair<const char*, bool> Cases[] = {
+      {"", false},
+      {"Empfänger Müller & Söhne", false},
+      {"€ „Zitat“ – ‚x‘ … ™ Œœ Šš Žž Ÿ ƒ \u00A0©ÿ", false},
+      {"Seite 2\tleer\u2003x\u202F\r\n", false},
+      {"a\x01\x7F", false},
+      {"Łukasz Wałęsa", true},
+      {"Ödön Győző", true},
+      {"中", true},
+      {"\u0081", true},
+      {"a\xC3", true},
+  };
+  for (const auto& [Text, Simplified] : Cases)
+    EXPECT_EQ(HasSimplifiedCharacters(Text), Simplified) << ::testing::PrintToString(std::string(Text));
+}
+
 TEST_F(SimplePdfTest, StreamLengthCountsWindows1252Bytes) {
   const std::string Bytes = Save([](TSimplePdf& Pdf) {
     double Y = 719;

@@ -269,6 +269,21 @@ TEST_F(Answer, WritesMessageAndReportFromTheValuesRead) {
   EXPECT_THAT(ReadBytes(Out().XmlFile), HasSubstr("<tns:stoerungsGrund>&quot;Anlage&quot; - fehlt<"));
 }
 
+// A name with letters the report's fonts lack reaches the court as written; the report shows it
+// simplified and says so.
+TEST_F(Answer, TheAnswerKeepsLettersTheReportSimplifies) {
+  std::string Bytes = ReadBytes(Sample);
+  Bytes.replace(Bytes.find("Max Mustermann"), 14, "Łukasz Wałęsa");
+  WriteBytes(Input, Bytes);
+  CreateAnswer(ReadRequest(Input), Confirmation(Today), Out(), NewRun());
+  EXPECT_THAT(ReadBytes(Out().XmlFile), HasSubstr(">Łukasz Wałęsa<"));
+  EXPECT_TRUE(PassesReturnMessageSchema(Out().XmlFile));
+  const std::string Text = PdfToText(Out().PdfFile);
+  EXPECT_THAT(Text, HasSubstr("Empfänger: Lukasz Walesa"));
+  EXPECT_THAT(Text, HasSubstr("Hinweis: Einige Zeichen sind hier vereinfacht dargestellt; die Antwort an das Gericht "
+                              "enthält sie unverändert."));
+}
+
 // The answer must be to what the user saw: a court's file changed or gone since it was read is read again.
 TEST_F(Answer, RefusesACourtFileChangedSinceItWasRead) {
   for (const bool Removed : {false, true}) {
