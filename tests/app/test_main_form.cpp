@@ -177,6 +177,24 @@ class TMainFormTest : public QObject {
     };
   }
 
+  // The day turns to ADay while the save dialog is open, and the window's day timer runs meanwhile.
+  void DayChangesWhileSaving(const QDate& ADay) {
+    FShell->WhileSaveDialogOpen = [this, ADay] {
+      SetToday(ADay);
+      FForm->FDayTimer->start(0);
+      QTest::qWait(20);
+    };
+  }
+
+  // The user works in another window, then comes back to this one.
+  void ComeBackFrom(QWidget& AOther) {
+    AOther.show();
+    AOther.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&AOther));
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+  }
+
   // Another court's message: an id and a file number of its own.
   static QByteArray OtherRequest() {
     return ReadAll(RequestSample)
@@ -1053,11 +1071,7 @@ private slots:
     // Three days later the user comes back to the window.
     SetToday(Start.addDays(3));
     QWidget Other;
-    Other.show();
-    Other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&Other));
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    ComeBackFrom(Other);
     QCOMPARE(Field->text(), Shown(Start.addDays(3)));
     const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
     FShell->SaveAnswers = {Output};
@@ -1077,10 +1091,7 @@ private slots:
     SetToday(Start.addDays(5));
     FForm->FDayTimer->start(0);
     QTest::qWait(20);
-    Other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&Other));
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    ComeBackFrom(Other);
     QCOMPARE(Field->text(), Shown(Start.addDays(2)));
 
     // The day changes while the save dialog is open: the answer carries the date the field showed when
@@ -1089,11 +1100,7 @@ private slots:
     const QString Later = Work.filePath(QStringLiteral("spaeter/xjustiz_nachricht.xml"));
     FShell->SaveAnswers = {Later};
     FShell->YesNoAnswers = {false};
-    FShell->WhileSaveDialogOpen = [this, &Start] {
-      SetToday(Start.addDays(6));
-      FForm->FDayTimer->start(0);
-      QTest::qWait(20);
-    };
+    DayChangesWhileSaving(Start.addDays(6));
     PressMnemonic(Qt::Key_W, [this] { return FShell->Questions.size() == 2; });
     QCOMPARE(FShell->Questions[1], CreatedQuestion(Confirmed(Start.addDays(6)), Later, ReportFileOf(Later)));
     QVERIFY(ReadAll(Later).contains(Start.addDays(6).toString(Qt::ISODate).toUtf8()));
@@ -1108,11 +1115,7 @@ private slots:
     const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
     FShell->SaveAnswers = {Output};
     FShell->YesNoAnswers = {false};
-    FShell->WhileSaveDialogOpen = [this, &Start] {
-      SetToday(Start.addDays(1));
-      FForm->FDayTimer->start(0);
-      QTest::qWait(20);
-    };
+    DayChangesWhileSaving(Start.addDays(1));
     QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
     QCOMPARE(FShell->Questions, QStringList{CreatedQuestion(Confirmed(Start), Output, ReportFileOf(Output))});
     QVERIFY(ReadAll(Output).contains(Start.toString(Qt::ISODate).toUtf8()));
