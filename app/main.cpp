@@ -87,11 +87,11 @@ constexpr int SummaryX = 24, SummaryY = 195, SummaryWidth = 744, SummaryHeight =
 constexpr int DetailsX = 776, DetailsY = 196, DetailsWidth = 129, DetailsHeight = 25;
 
 const char* const DetailsTitle = "Details der Nachricht des Gerichts";
+const char* const SummarySeparator = " · ";
 
-// The proposed receipt date is checked again this soon after midnight, and at least this often.
+// The receipt date proposed as today is checked again this soon after midnight, and at least this often.
 constexpr qint64 AfterMidnightMs = 500;
 constexpr qint64 MaxDayCheckMs = 60 * 1000;
-const char* const SummarySeparator = " · ";
 
 std::string ToStd(const QString& S) { return S.toStdString(); }
 QString FromStd(const std::string& S) { return QString::fromStdString(S); }

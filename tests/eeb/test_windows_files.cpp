@@ -124,6 +124,33 @@ TEST_F(WindowsFiles, AFileHeldOpenByAnotherProgramStaysAsItWas) {
   EXPECT_EQ(ReadBytes(Pdf), "der neue Bericht");
 }
 
+// A new answer over an earlier one whose report a viewer holds open: that report cannot go first, so
+// nothing is written, and no report is left beside an answer it does not describe.
+TEST_F(WindowsFiles, AnEarlierReportHeldOpenStopsTheNewAnswer) {
+  const std::string Input = Request("xjustiz_nachricht.xml");
+  const std::string Xml = Path("a/antwort.xml"), Pdf = Path("a/antwort.pdf");
+  ASSERT_EQ(Answer(Input, Xml, Pdf), "");
+  const std::string FirstXml = ReadBytes(Xml), FirstPdf = ReadBytes(Pdf);
+  const HANDLE Viewer = ::CreateFileW(NativePath(Pdf).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(Viewer, INVALID_HANDLE_VALUE);
+  std::string Error;
+  try {
+    TEEBService::CreateResponseFile(Input, Xml, Pdf, Refusal("2", "Anlage fehlt"));
+  } catch (const Exception& E) {
+    Error = E.what();
+  }
+  ::CloseHandle(Viewer);
+  EXPECT_THAT(Error, StartsWith("Der Bericht " + Pdf +
+                                " gehört zur bisherigen Antwort und konnte nicht gelöscht "
+                                "werden ("));
+  EXPECT_THAT(Error, ::testing::EndsWith("). Es wurde nichts gespeichert; die Antwort " + Xml +
+                                         " und der Bericht sind unverändert."));
+  EXPECT_EQ(ReadBytes(Xml), FirstXml);
+  EXPECT_EQ(ReadBytes(Pdf), FirstPdf);
+  EXPECT_EQ(Listing(), "a\na/antwort.pdf\na/antwort.xml\nxjustiz_nachricht.xml\n");
+}
+
 // Windows drops a trailing space or dot from a name, so "antwort.xml " would be written as
 // "antwort.xml": such names are refused before anything is touched, and such a request is not found.
 TEST_F(WindowsFiles, NamesEndingInASpaceOrADotAreRefused) {
