@@ -3,13 +3,16 @@
 // that does only what no answer can skip: read each file, parse it in place with pugixml, and write two
 // files of the answer's sizes the same atomic way (temporary file, fsync, rename) into the same folders.
 // Rounds alternate between the two sides so that a change in the machine's load hits both alike; the
-// medians are printed, wall-clock and CPU time. Usage: bench_cli_batch [REQUESTS] [ROUNDS]
+// medians are printed, wall-clock and CPU time. Usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]
+// With a side named, only that side runs (after one unmeasured batch of it), so that strace, perf or
+// callgrind see it alone.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,13 +109,34 @@ double Median(std::vector<double> A) {
   return A[A.size() / 2];
 }
 
+enum class TSide { Both, Ours, Floor };
+
+// The costs of one side, round by round.
+struct TCosts {
+  std::vector<double> Wall, User, System, Cpu;
+  void Add(const TCost& ACost) {
+    Wall.push_back(ACost.Wall);
+    User.push_back(ACost.User);
+    System.push_back(ACost.System);
+    Cpu.push_back(ACost.User + ACost.System);
+  }
+};
+
+std::vector<double> Ratios(const std::vector<double>& A, const std::vector<double>& B) {
+  std::vector<double> R;
+  for (std::size_t I = 0; I < A.size(); ++I) R.push_back(A[I] / B[I]);
+  return R;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int Requests = argc > 1 ? std::atoi(argv[1]) : DefaultRequests;
   const int Rounds = argc > 2 ? std::atoi(argv[2]) : DefaultRounds;
-  if (Requests <= 0 || Rounds <= 0) {
-    std::fprintf(stderr, "usage: bench_cli_batch [REQUESTS] [ROUNDS]\n");
+  const std::string SideName = argc > 3 ? argv[3] : "both";
+  const TSide Side = SideName == "ours" ? TSide::Ours : SideName == "floor" ? TSide::Floor : TSide::Both;
+  if (Requests <= 0 || Rounds <= 0 || (Side == TSide::Both && SideName != "both")) {
+    std::fprintf(stderr, "usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]\n");
     return 2;
   }
   std::string Pattern = (fs::temp_directory_path() / "eeb_bench_batch_XXXXXX").string();
@@ -122,40 +146,54 @@ int main(int argc, char** argv) {
   const TDateTime Today = TodayLocal();
 
   // The first batch of a process also loads the schema, the DIN patterns and the court list.
+  ::sync();
   const TCost First = Timed([&] { AnswerBatch(Work / "eingang", Work / "erste", Today); });
   const fs::path Sample = *fs::directory_iterator(Work / "erste");
   const std::size_t XmlSize = fs::file_size(Sample / "xjustiz_nachricht.xml");
   const std::size_t PdfSize = fs::file_size(Sample / "xjustiz_nachricht.pdf");
   fs::remove_all(Work / "erste");
 
-  std::vector<double> OursWall, OursUser, OursSystem, FloorWall, FloorUser, FloorSystem;
+  // Each side starts with nothing of the other's left to write back (the removed folders included), and
+  // the two take turns at going first.
+  const auto Run = [&](bool AOurs) {
+    ::sync();
+    const TCost Cost = Timed([&] {
+      if (AOurs)
+        AnswerBatch(Work / "eingang", Work / "aus", Today);
+      else
+        Floor(Files, Work / "aus", XmlSize, PdfSize);
+    });
+    fs::remove_all(Work / "aus");
+    return Cost;
+  };
+  TCosts Ours, Bare;
   for (int R = 0; R < Rounds; ++R) {
-    const TCost Ours = Timed([&] { AnswerBatch(Work / "eingang", Work / "aus", Today); });
-    fs::remove_all(Work / "aus");
-    const TCost Bare = Timed([&] { Floor(Files, Work / "aus", XmlSize, PdfSize); });
-    fs::remove_all(Work / "aus");
-    OursWall.push_back(Ours.Wall);
-    OursUser.push_back(Ours.User);
-    OursSystem.push_back(Ours.System);
-    FloorWall.push_back(Bare.Wall);
-    FloorUser.push_back(Bare.User);
-    FloorSystem.push_back(Bare.System);
+    if (Side == TSide::Ours) Ours.Add(Run(true));
+    if (Side == TSide::Floor) Bare.Add(Run(false));
+    if (Side != TSide::Both) continue;
+    const bool OursFirst = R % 2 == 0;
+    const TCost A = Run(OursFirst), B = Run(!OursFirst);
+    Ours.Add(OursFirst ? A : B);
+    Bare.Add(OursFirst ? B : A);
   }
   fs::remove_all(Work);
 
   const auto PerAnswer = [Requests](double ASeconds) { return ASeconds * MicrosPerSecond / Requests; };
-  const double Wall = Median(OursWall) / Median(FloorWall);
-  const double OursCpu = Median(OursUser) + Median(OursSystem), FloorCpu = Median(FloorUser) + Median(FloorSystem);
   std::printf("%d requests of 3.7 KB, each answered with its report (%zu + %zu bytes), medians of %d rounds\n",
               Requests, XmlSize, PdfSize, Rounds);
-  std::printf("per answer, wall clock: tandor_eeb_cli %.0f us, floor %.0f us, ratio %.2f (at most %.1f)\n",
-              PerAnswer(Median(OursWall)), PerAnswer(Median(FloorWall)), Wall, Bound);
-  std::printf(
-      "per answer, CPU time:   tandor_eeb_cli %.0f us (user %.0f, system %.0f), floor %.0f us (user %.0f, "
-      "system %.0f), ratio %.2f\n",
-      PerAnswer(OursCpu), PerAnswer(Median(OursUser)), PerAnswer(Median(OursSystem)), PerAnswer(FloorCpu),
-      PerAnswer(Median(FloorUser)), PerAnswer(Median(FloorSystem)), OursCpu / FloorCpu);
+  const auto Print = [&](const char* AName, const TCosts& ACosts) {
+    std::printf("per answer, %-14s wall %5.0f us, CPU %5.0f us (user %4.0f, system %4.0f)\n", AName,
+                PerAnswer(Median(ACosts.Wall)), PerAnswer(Median(ACosts.Cpu)), PerAnswer(Median(ACosts.User)),
+                PerAnswer(Median(ACosts.System)));
+  };
+  if (Side != TSide::Floor) Print("tandor_eeb_cli", Ours);
+  if (Side != TSide::Ours) Print("floor", Bare);
   std::printf("first batch of the process, with loading schema and court list: %.0f us wall per answer\n",
               PerAnswer(First.Wall));
-  return Wall <= Bound ? 0 : 1;
+  if (Side != TSide::Both) return 0;
+  // Each round's pair ran side by side, so their ratio is free of the machine's slower drifts.
+  const double Wall = Median(Ratios(Ours.Wall, Bare.Wall)), Cpu = Median(Ratios(Ours.Cpu, Bare.Cpu));
+  std::printf("against the floor (median of the rounds' ratios, at most %.1f): wall %.2f, CPU %.2f\n", Bound, Wall,
+              Cpu);
+  return Wall <= Bound && Cpu <= Bound ? 0 : 1;
 }
