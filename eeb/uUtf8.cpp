@@ -5,6 +5,12 @@
 
 namespace eeb {
 
+bool IsPrintableAscii(std::string_view S) {
+  for (const char C : S)
+    if (!IsPrintableAscii(C)) return false;
+  return true;
+}
+
 TUtf8Sequence DecodeUtf8At(std::string_view S, std::size_t APos) {
   const auto B0 = static_cast<unsigned char>(S[APos]);
   if (B0 < 0x80) return {B0, 1, true};

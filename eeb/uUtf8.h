@@ -11,6 +11,11 @@ inline constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 // A byte that continues a UTF-8 sequence rather than starting one.
 constexpr bool IsUtf8Continuation(unsigned char AByte) { return (AByte & 0xC0) == 0x80; }
 
+// Printable ASCII, U+0020 to U+007E: the same byte in UTF-8 and Windows-1252, and most of any text.
+constexpr bool IsPrintableAscii(char AByte) { return AByte >= ' ' && AByte <= '~'; }
+// Every byte of S printable ASCII.
+bool IsPrintableAscii(std::string_view S);
+
 // Strict UTF-8: rejects overlong forms, surrogates (U+D800 to U+DFFF), anything past U+10FFFF,
 // stray continuation bytes and sequences cut short.
 bool IsValidUtf8(std::string_view S);

@@ -1,6 +1,7 @@
 #include "pdf/uSimplePdf.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -17,23 +18,14 @@ const std::string CrLf = "\r\n";
 // "%.2f" with a point, whatever locale the process runs under.
 std::string Fixed2(double AValue) {
   char Buf[400];  // room for the largest double written out in full
+  // Most coordinates are whole points, written exactly without the general conversion.
+  constexpr double WholeLimit = 1e15;
+  if (AValue >= 0 && AValue < WholeLimit && AValue == std::trunc(AValue) && !std::signbit(AValue)) {
+    const auto R = std::to_chars(Buf, Buf + sizeof Buf, static_cast<long long>(AValue));
+    return std::string(Buf, R.ptr) + ".00";
+  }
   const auto R = std::to_chars(Buf, Buf + sizeof Buf, AValue, std::chars_format::fixed, 2);
   return std::string(Buf, R.ptr);
-}
-
-std::string ReplaceAll(const std::string& S, std::string_view AFrom, std::string_view ATo) {
-  std::string R;
-  R.reserve(S.size());
-  std::size_t Pos = 0;
-  for (;;) {
-    const std::size_t Hit = S.find(AFrom, Pos);
-    if (Hit == std::string::npos) break;
-    R.append(S, Pos, Hit - Pos);
-    R += ATo;
-    Pos = Hit + AFrom.size();
-  }
-  R.append(S, Pos, std::string::npos);
-  return R;
 }
 
 // A character as UTF-16BE in hex: one unit, or a surrogate pair beyond the first plane.
@@ -50,12 +42,6 @@ void AppendUtf16Hex(std::string& AOut, char32_t C) {
   Unit(LowSurrogate + (Rest & ((1u << PairBits) - 1)));
 }
 
-bool IsPrintableAscii(const std::string& S) {
-  for (const char C : S)
-    if (C < ' ' || C > '~') return false;
-  return true;
-}
-
 std::string Offset10(std::size_t AValue) {
   std::string S = std::to_string(AValue);
   return std::string(S.size() < 10 ? 10 - S.size() : 0, '0') + S;
@@ -68,8 +54,13 @@ TSimplePdf::TSimplePdf() : FPagesContent(1) {}
 TSimplePdf::~TSimplePdf() = default;
 
 std::string TSimplePdf::EscapePdfString(const std::string& S) {
-  // Backslashes first, so the ones added for the brackets stay single.
-  return ReplaceAll(ReplaceAll(ReplaceAll(S, "\\", "\\\\"), "(", "\\("), ")", "\\)");
+  std::string R;
+  R.reserve(S.size());
+  for (const char C : S) {
+    if (C == '\\' || C == '(' || C == ')') R += '\\';
+    R += C;
+  }
+  return R;
 }
 
 std::string TSimplePdf::PdfText(const std::string& S) { return EscapePdfString(S); }
@@ -134,7 +125,7 @@ void TSimplePdf::SetInformation(TPdfInformation AInformation) { FInformation = s
 
 std::string TSimplePdf::PageContent(std::size_t APage) const {
   std::string Content;
-  for (const auto& Line : FPagesContent[APage]) Content += Line + CrLf;
+  for (const auto& Line : FPagesContent[APage]) Content.append(Line).append(CrLf);
   // The stream length counts the bytes as they stand in the file, one per character.
   return Utf8ToWin1252(Content);
 }

@@ -59,6 +59,16 @@ std::string Convert(std::string_view S, std::vector<std::size_t>* ASourceOffsets
   std::string R;
   R.reserve(S.size());
   for (std::size_t I = 0; I < S.size();) {
+    // Printable ASCII stands for itself; none of it is a blank to replace.
+    std::size_t Plain = I;
+    while (Plain < S.size() && IsPrintableAscii(S[Plain])) ++Plain;
+    if (Plain > I) {
+      R.append(S, I, Plain - I);
+      if (ASourceOffsets)
+        for (; I < Plain; ++I) ASourceOffsets->push_back(I);
+      I = Plain;
+      continue;
+    }
     if (ASourceOffsets) ASourceOffsets->push_back(I);
     const TUtf8Sequence Seq = DecodeUtf8At(S, I);
     // A broken sequence counts once, however many of its bytes were there.
