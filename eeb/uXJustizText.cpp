@@ -104,9 +104,8 @@ std::string CodePointName(char32_t C) {
                          TEEBErrorKind::ekCharacterNotAllowed);
 }
 
-}  // namespace
-
-std::string FitToDinType(std::string_view AText, TDinType AType, std::string_view AWhere) {
+// Each character outside the type by its plain form, the line breaks as the type needs them.
+std::string InPlainForms(std::string_view AText, TDinType AType) {
   const bool KeepsLineBreaks = AType == TDinType::dtC;
   std::vector<std::string_view> Pieces;
   for (const TChar& C : Characters(AText)) {
@@ -116,12 +115,17 @@ std::string FitToDinType(std::string_view AText, TDinType AType, std::string_vie
     else
       Pieces.push_back(C.Bytes);
   }
+  if (!KeepsLineBreaks) return JoinLines(Pieces);
   std::string R;
-  if (KeepsLineBreaks) {
-    for (std::string_view P : Pieces) R += P;
-  } else {
-    R = JoinLines(Pieces);
-  }
+  for (std::string_view P : Pieces) R += P;
+  return R;
+}
+
+}  // namespace
+
+std::string FitToDinType(std::string_view AText, TDinType AType, std::string_view AWhere) {
+  // Printable ASCII has nothing to fit: no character XML cannot carry, no typographic one, no line break.
+  const std::string R = IsPrintableAscii(AText) ? std::string(AText) : InPlainForms(AText, AType);
   if (!R.empty() && !IsDinTypeValue(R, AType)) RefuseCharacter(R, AType, AWhere);
   return R;
 }
