@@ -56,29 +56,80 @@ std::string CourtListVersionFor(const TEEBRequestData& AData) {
   return std::string(CourtListDefaultVersion);
 }
 
-// Both names lead to one file: by the same spelling, another spelling or a link. Two files that exist are
-// one when the system says so; a name that exists and one that does not are never one; two names of files
-// still to be written are one when they resolve to the same path.
-bool SameFile(const std::string& A, const std::string& B) {
+// One path of an answer as the system sees it, asked once per answer however many rules look at it.
+struct TPathFacts {
+  std::string Path;
+  TPathKind Kind = TPathKind::None;
+  bool Exists() const { return Kind != TPathKind::None; }
+};
+
+// The court's file and the two files of an answer.
+struct TAnswerPaths {
+  TPathFacts Input, Xml, Pdf;
+};
+
+TAnswerPaths PathsOf(const std::string& AInputFile, const TEEBOutput& AOutput) {
+  const auto Facts = [](const std::string& APath) {
+    return TPathFacts{APath, IsBlank(APath) ? TPathKind::None : KindOf(APath)};
+  };
+  return {Facts(AInputFile), Facts(AOutput.XmlFile), Facts(AOutput.PdfFile)};
+}
+
+// A name of the file itself, not one that walks the folders ("", ".", "..").
+bool IsPlainName(std::string_view AName) { return !AName.empty() && AName != "." && AName != ".."; }
+
+// Two names of files still to be written are one when they resolve to the same path. Names in one
+// folder, spelt alike, resolve alike: then the names alone decide, without asking the system.
+bool ResolveAlike(const std::string& A, const std::string& B) {
+  const std::string_view NameA = FileNamePart(A), NameB = FileNamePart(B);
+  if (IsPlainName(NameA) && IsPlainName(NameB) && FolderPart(A) == FolderPart(B)) return NameA == NameB;
   namespace fs = std::filesystem;
   std::error_code EcA, EcB;
-  const fs::path NA = NativePath(A), NB = NativePath(B);
-  const bool ExistsA = fs::exists(NA, EcA), ExistsB = fs::exists(NB, EcB);
-  if (ExistsA && ExistsB) {
-    std::error_code Ec;
-    return fs::equivalent(NA, NB, Ec) && !Ec;
-  }
-  if (ExistsA != ExistsB) return false;
-  const fs::path PA = fs::weakly_canonical(fs::absolute(NA, EcA), EcA);
-  const fs::path PB = fs::weakly_canonical(fs::absolute(NB, EcB), EcB);
+  const fs::path PA = fs::weakly_canonical(fs::absolute(NativePath(A), EcA), EcA);
+  const fs::path PB = fs::weakly_canonical(fs::absolute(NativePath(B), EcB), EcB);
   return !EcA && !EcB && PA == PB;
 }
 
+// Both names lead to one file: by the same spelling, another spelling or a link. Two files that exist are
+// one when the system says so; a name that exists and one that does not are never one.
+bool SameFile(const TPathFacts& A, const TPathFacts& B) {
+  if (A.Exists() && B.Exists()) {
+    std::error_code Ec;
+    return std::filesystem::equivalent(NativePath(A.Path), NativePath(B.Path), Ec) && !Ec;
+  }
+  return A.Exists() == B.Exists() && ResolveAlike(A.Path, B.Path);
+}
+
 // Something other than a folder is there: writing replaces it.
-bool Occupied(const std::string& APath) {
-  std::error_code Ec;
-  const auto Status = std::filesystem::status(NativePath(APath), Ec);
-  return std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
+bool Occupied(const TPathFacts& APath) { return APath.Exists() && APath.Kind != TPathKind::Folder; }
+
+std::string StaleReport(const TAnswerPaths& APaths, const TEEBCreateOptions& AOptions) {
+  if (AOptions.CreatePdf || IsBlank(APaths.Pdf.Path) || IsBlank(APaths.Xml.Path)) return {};
+  if (APaths.Xml.Kind != TPathKind::File || APaths.Pdf.Kind != TPathKind::File) return {};
+  if (SameFile(APaths.Pdf, APaths.Xml)) return {};
+  if (!IsBlank(APaths.Input.Path) && SameFile(APaths.Pdf, APaths.Input)) return {};
+  return APaths.Pdf.Path;
+}
+
+void CheckPaths(const TAnswerPaths& APaths, const TEEBCreateOptions& AOptions) {
+  if (IsBlank(APaths.Xml.Path))
+    throw EEEBServiceError("Keine XML-Ausgabedatei übergeben.", TEEBErrorKind::ekNoOutputFile);
+  if (AOptions.CreatePdf) {
+    if (IsBlank(APaths.Pdf.Path))
+      throw EEEBServiceError("Keine PDF-Ausgabedatei übergeben.", TEEBErrorKind::ekNoOutputFile);
+    if (SameFile(APaths.Xml, APaths.Pdf))
+      throw EEEBServiceError(
+          "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
+          "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".",
+          TEEBErrorKind::ekReportIsMessage);
+  }
+  // The answer must never replace the court's request it answers.
+  if (!IsBlank(APaths.Input.Path) &&
+      (SameFile(APaths.Input, APaths.Xml) || (AOptions.CreatePdf && SameFile(APaths.Input, APaths.Pdf))))
+    throw EEEBServiceError(
+        "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder "
+        "Namen.",
+        TEEBErrorKind::ekOutputIsRequest);
 }
 
 // What writing an answer does to files already there.
@@ -86,12 +137,11 @@ struct TReplacedFiles {
   std::vector<std::string> Replaced, Removed;
 };
 
-TReplacedFiles ReplacedFiles(const std::string& AInputFile, const TEEBOutput& AOutput,
-                             const TEEBCreateOptions& AOptions) {
+TReplacedFiles ReplacedFiles(const TAnswerPaths& APaths, const TEEBCreateOptions& AOptions) {
   TReplacedFiles R;
-  if (Occupied(AOutput.XmlFile)) R.Replaced.push_back(AOutput.XmlFile);
-  if (AOptions.CreatePdf && Occupied(AOutput.PdfFile)) R.Replaced.push_back(AOutput.PdfFile);
-  const std::string Stale = StaleReportFile(AInputFile, AOutput, AOptions);
+  if (Occupied(APaths.Xml)) R.Replaced.push_back(APaths.Xml.Path);
+  if (AOptions.CreatePdf && Occupied(APaths.Pdf)) R.Replaced.push_back(APaths.Pdf.Path);
+  const std::string Stale = StaleReport(APaths, AOptions);
   if (!Stale.empty()) R.Removed.push_back(Stale);
   return R;
 }
@@ -140,14 +190,23 @@ void ThrowFirstError(const TEEBCheck& ACheck) {
 }
 
 // The errors of CheckAnswer alone, without its questions.
-TEEBCheck AnswerErrors(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput) {
+TEEBCheck AnswerErrors(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TAnswerPaths& APaths) {
   TEEBCheck R = CheckDecision(ARequest, AOptions);
   try {
-    CheckOutputPaths(ARequest ? ARequest->Path : std::string(), AOutput, AOptions);
+    CheckPaths(APaths, AOptions);
   } catch (const Exception& E) {
     AddError(R, E);
   }
   return R;
+}
+
+// The texts as the message carries them; one outside its character set fails as CheckAnswer names it.
+void FitTexts(TEEBRequestData& AData, TEEBCreateOptions& AOptions) {
+  try {
+    FitToReturnMessage(AData, AOptions);
+  } catch (const Exception& E) {
+    throw EEEBServiceError(E.what(), E.Kind());
+  }
 }
 
 constexpr std::string_view Paragraph = "\r\n\r\n", LineBreak = "\r\n";
@@ -363,32 +422,11 @@ TEEBOutput OutputAt(const std::string& AXmlFile) { return {AXmlFile, ReportFileN
 
 std::string StaleReportFile(const std::string& AInputFile, const TEEBOutput& AOutput,
                             const TEEBCreateOptions& AOptions) {
-  if (AOptions.CreatePdf || IsBlank(AOutput.PdfFile) || IsBlank(AOutput.XmlFile)) return {};
-  if (!IsRegularFile(AOutput.XmlFile) || !IsRegularFile(AOutput.PdfFile)) return {};
-  if (SameFile(AOutput.PdfFile, AOutput.XmlFile)) return {};
-  if (!IsBlank(AInputFile) && SameFile(AOutput.PdfFile, AInputFile)) return {};
-  return AOutput.PdfFile;
+  return StaleReport(PathsOf(AInputFile, AOutput), AOptions);
 }
 
 void CheckOutputPaths(const std::string& AInputFile, const TEEBOutput& AOutput, const TEEBCreateOptions& AOptions) {
-  if (IsBlank(AOutput.XmlFile))
-    throw EEEBServiceError("Keine XML-Ausgabedatei übergeben.", TEEBErrorKind::ekNoOutputFile);
-  if (AOptions.CreatePdf) {
-    if (IsBlank(AOutput.PdfFile))
-      throw EEEBServiceError("Keine PDF-Ausgabedatei übergeben.", TEEBErrorKind::ekNoOutputFile);
-    if (SameFile(AOutput.XmlFile, AOutput.PdfFile))
-      throw EEEBServiceError(
-          "Die PDF-Ausgabedatei darf nicht dieselbe Datei wie die XML-Ausgabedatei sein. "
-          "Bitte wählen Sie für die XML-Ausgabedatei einen Namen mit der Endung \".xml\".",
-          TEEBErrorKind::ekReportIsMessage);
-  }
-  // The answer must never replace the court's request it answers.
-  if (!IsBlank(AInputFile) &&
-      (SameFile(AInputFile, AOutput.XmlFile) || (AOptions.CreatePdf && SameFile(AInputFile, AOutput.PdfFile))))
-    throw EEEBServiceError(
-        "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder "
-        "Namen.",
-        TEEBErrorKind::ekOutputIsRequest);
+  CheckPaths(PathsOf(AInputFile, AOutput), AOptions);
 }
 
 TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions) {
@@ -402,14 +440,15 @@ TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AO
 
 TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                       TDateTime AToday) {
-  TEEBCheck R = AnswerErrors(ARequest, AOptions, AOutput);
+  const TAnswerPaths Paths = PathsOf(ARequest ? ARequest->Path : std::string(), AOutput);
+  TEEBCheck R = AnswerErrors(ARequest, AOptions, Paths);
   if (!R.Errors.empty()) return R;  // nothing to ask about an answer that cannot be written
   const std::string_view Name = FileNamePart(AOutput.XmlFile);
   if (Name != MessageFileName)
     R.Questions.push_back({TEEBQuestionKind::qkOutputName,
                            "Das Gericht erwartet die Antwort unter dem Namen " + std::string(MessageFileName) +
                                ". Trotzdem unter dem Namen „" + std::string(Name) + "“ speichern?"});
-  const TReplacedFiles Replaced = ReplacedFiles(ARequest->Path, AOutput, AOptions);
+  const TReplacedFiles Replaced = ReplacedFiles(Paths, AOptions);
   if (!Replaced.Replaced.empty() || !Replaced.Removed.empty())
     R.Questions.push_back(ReplaceQuestion(*ARequest, AOutput, Replaced));
   AskAboutReceiptDate(*ARequest, AOptions, AToday, R);
@@ -420,19 +459,25 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
 
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                          TEEBRun ARun) {
-  ThrowFirstError(AnswerErrors(&ARequest, AOptions, AOutput));
-  CheckFingerprint(ARequest);
-
-  // Fitted once; the message and the report show the same texts.
+  // CheckAnswer's errors in its order, each rule asked once. The texts are fitted once: the message and
+  // the report show the same texts.
+  TEEBCheck Decision;
+  CheckReceiptDate(AOptions, Decision);
+  CheckReason(AOptions, Decision);
+  ThrowFirstError(Decision);
   TEEBRequestData Data = ARequest.Data;
   TEEBCreateOptions Options = AOptions;
-  FitToReturnMessage(Data, Options);
+  FitTexts(Data, Options);
+  const TAnswerPaths Paths = PathsOf(ARequest.Path, AOutput);
+  CheckPaths(Paths, AOptions);
+  CheckFingerprint(ARequest);
+
   const TEEBRun Run = RunFor(ARequest, std::move(ARun));
   const std::string Xml = WriteResponseXml362(Data, Options, Run);
   ValidateAsBuilt(Xml, Data, Options, Run);
   const bool WithReport = Options.CreatePdf && ARequest.CourtListError.empty();
   const std::string Pdf = WithReport ? TEEBPdfBuilder::BuildPdfBytes(Data, Options, Run) : std::string();
-  const TReplacedFiles Replaced = ReplacedFiles(ARequest.Path, AOutput, AOptions);
+  const TReplacedFiles Replaced = ReplacedFiles(Paths, AOptions);
 
   std::string Bytes;
   Bytes.reserve(Utf8Bom.size() + Xml.size());
