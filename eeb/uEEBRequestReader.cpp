@@ -10,6 +10,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uFingerprint.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustiz.h"
@@ -418,9 +419,10 @@ struct TRequestBytes {
 // AFingerprint, where given, gets the fingerprint of the bytes read; only then is it computed.
 TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerprint) {
   if (IsBlank(APath)) throw EEEBServiceError(std::string(NoInputFileMessage), TEEBErrorKind::ekNoInput);
-  if (IsFolder(APath))
+  const TPathKind Kind = KindOf(APath);
+  if (Kind == TPathKind::Folder)
     throw EEEBServiceError(APath + std::string(RequestIsFolderMessage), TEEBErrorKind::ekRequestIsFolder);
-  if (!IsRegularFile(APath))
+  if (Kind != TPathKind::File)
     throw EEEBServiceError(std::string(RequestNotFoundMessage) + APath, TEEBErrorKind::ekRequestNotFound);
   TUtf8Check Check;
   TFingerprintBuilder Fingerprint;
@@ -491,30 +493,31 @@ xml_node EEBRequestHeader(xml_node ARoot) {
   return Kopf;
 }
 
-// Headers up to XJustiz 3.5: aktenzeichen.absender/.empfaenger, auswahl_absender, auswahl_empfaenger.
-void ReadHeaderUpToVersion35(xml_node AKopf, TEEBRequestData& AData) {
-  AData.AktenzeichenAbsenderHin = ChildTextByLocalName(AKopf, "aktenzeichen.absender");
-  AData.AktenzeichenEmpfaengerHin = ChildTextByLocalName(AKopf, "aktenzeichen.empfaenger");
-  AData.AbsenderHin = ReadPartnerFromChoice(AKopf, "auswahl_absender");
-  AData.EmpfaengerHin = ReadPartnerFromChoice(AKopf, "auswahl_empfaenger");
-}
-
 xml_node PartnerIn(xml_node ABlock) {
   return FirstElementChild(
       FindDirectChildByLocalName(FindDirectChildByLocalName(ABlock, "informationen"), "auswahl_kommunikationspartner"));
 }
 
-// Headers of XJustiz 3.6 name sender and recipient differently; they count only where the names of
-// earlier versions are absent.
-void ReadHeaderOfVersion36(xml_node AKopf, TEEBRequestData& AData) {
+// Headers up to XJustiz 3.5 name sender, recipient and file numbers aktenzeichen.absender/.empfaenger,
+// auswahl_absender and auswahl_empfaenger; those of 3.6 name them differently, and count only where the
+// names of earlier versions are absent.
+void ReadHeader(xml_node AKopf, TEEBRequestData& AData) {
+  const xml_node AktenzeichenAbsender = FindNodeByLocalName(AKopf, "aktenzeichen.absender");
+  const xml_node AktenzeichenEmpfaenger = FindNodeByLocalName(AKopf, "aktenzeichen.empfaenger");
+  const xml_node AuswahlAbsender = FindNodeByLocalName(AKopf, "auswahl_absender");
+  const xml_node AuswahlEmpfaenger = FindNodeByLocalName(AKopf, "auswahl_empfaenger");
+  AData.AktenzeichenAbsenderHin = TextOfNode(AktenzeichenAbsender);
+  AData.AktenzeichenEmpfaengerHin = TextOfNode(AktenzeichenEmpfaenger);
+  AData.AbsenderHin = ReadPartnerElement(FirstElementChild(AuswahlAbsender));
+  AData.EmpfaengerHin = ReadPartnerElement(FirstElementChild(AuswahlEmpfaenger));
+
   const xml_node Absender = FindDirectChildByLocalName(AKopf, "absender");
   const xml_node Empfaenger = FindDirectChildByLocalName(AKopf, "empfaenger");
-  if (!FindNodeByLocalName(AKopf, "auswahl_absender")) AData.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
-  if (!FindNodeByLocalName(AKopf, "auswahl_empfaenger"))
-    AData.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
-  if (!FindNodeByLocalName(AKopf, "aktenzeichen.absender"))
+  if (!AuswahlAbsender) AData.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
+  if (!AuswahlEmpfaenger) AData.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
+  if (!AktenzeichenAbsender)
     AData.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
-  if (!FindNodeByLocalName(AKopf, "aktenzeichen.empfaenger"))
+  if (!AktenzeichenEmpfaenger)
     AData.AktenzeichenEmpfaengerHin = TextOfNode(FindDirectChildByLocalName(
         FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
 }
@@ -532,8 +535,7 @@ TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerpri
   R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
   CollectReportItems(Root, R.ReportItems);
   R.OriginalOwnMessageID = ChildTextByLocalName(Kopf, "eigeneNachrichtenID");
-  ReadHeaderUpToVersion35(Kopf, R);
-  ReadHeaderOfVersion36(Kopf, R);
+  ReadHeader(Kopf, R);
   if (IsBlank(R.OriginalOwnMessageID))
     throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");
   return R;
