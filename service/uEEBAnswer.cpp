@@ -81,8 +81,10 @@ bool IsPlainName(std::string_view AName) { return !AName.empty() && AName != "."
 // Two names of files still to be written are one when they resolve to the same path. Names in one
 // folder, spelt alike, resolve alike: then the names alone decide, without asking the system.
 bool ResolveAlike(const std::string& A, const std::string& B) {
-  const std::string_view NameA = FileNamePart(A), NameB = FileNamePart(B);
-  if (IsPlainName(NameA) && IsPlainName(NameB) && FolderPart(A) == FolderPart(B)) return NameA == NameB;
+  const std::string FolderA = FolderPart(A), FolderB = FolderPart(B);
+  const std::string_view NameA = std::string_view(A).substr(FolderA.size());
+  const std::string_view NameB = std::string_view(B).substr(FolderB.size());
+  if (IsPlainName(NameA) && IsPlainName(NameB) && FolderA == FolderB) return NameA == NameB;
   namespace fs = std::filesystem;
   std::error_code EcA, EcB;
   const fs::path PA = fs::weakly_canonical(fs::absolute(NativePath(A), EcA), EcA);

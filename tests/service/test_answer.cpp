@@ -231,6 +231,34 @@ TEST_F(Answer, DecisionErrorsInTheWindowsWords) {
   }
 }
 
+// Two names of files still to be written are one file exactly when they resolve to one path; the report
+// must never be the message's own file, however the two are spelt.
+TEST_F(Answer, ReportAndMessageAreOneFileOnlyWhenTheyResolveAlike) {
+  fs::create_directories(Path("real"));
+  const bool Links = !OnWindows;  // symbolic links need extra rights there
+  if (Links) fs::create_directory_symlink(Path("real"), Path("link"));
+  const struct {
+    std::string Xml, Pdf;
+    bool Same;
+  } Cases[] = {
+      {"o/a.pdf", "o/a.pdf", true},        {"o/a.xml", "o/a.pdf", false},       {"o/x/../a.pdf", "o/a.pdf", true},
+      {"o/./a.pdf", "o/a.pdf", true},      {"o/p\\a.pdf", "o/q\\a.pdf", false},  // a backslash in a name here, two
+                                                                                 // folders on Windows
+      {"link/a.pdf", "real/a.pdf", Links}, {"link/a.xml", "real/a.pdf", false},
+  };
+  TEEBCreateOptions O = Confirmation(Today);
+  for (const auto& C : Cases) {
+    bool Same = false;
+    try {
+      CheckOutputPaths(Input, {Path(C.Xml), Path(C.Pdf)}, O);
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Kind(), K::ekReportIsMessage) << C.Xml;
+      Same = true;
+    }
+    EXPECT_EQ(Same, C.Same) << C.Xml << " " << C.Pdf;
+  }
+}
+
 // The questions name what they are about, in the words the window has always used.
 TEST_F(Answer, QuestionsNameTheNameTheFilesAndTheDates) {
   const TEEBRequest Request = ReadRequest(Input);
