@@ -1,7 +1,7 @@
 // What one answer of a batch costs: tandor_eeb_cli's own code answers 1,000 requests (copies of the
 // 3.7 KB sample, each with its report, each into its own folder) in this one process, against a floor
 // that does only what no answer can skip: read each file, parse it in place with pugixml, and write two
-// files of the answer's sizes the same atomic way (temporary file, fsync, rename) into the same folders.
+// files of the answer's sizes the same atomic way (temporary file, fsync, rename) each into a folder of its own.
 // Rounds alternate between the two sides so that a change in the machine's load hits both alike; the
 // medians are printed, wall-clock and CPU time. Usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]
 // With a side named, only that side runs (after one unmeasured batch of it), so that strace, perf or
@@ -151,20 +151,20 @@ int main(int argc, char** argv) {
   const fs::path Sample = *fs::directory_iterator(Work / "erste");
   const std::size_t XmlSize = fs::file_size(Sample / "xjustiz_nachricht.xml");
   const std::size_t PdfSize = fs::file_size(Sample / "xjustiz_nachricht.pdf");
-  fs::remove_all(Work / "erste");
 
-  // Each side starts with nothing of the other's left to write back (the removed folders included), and
-  // the two take turns at going first.
+  // Each side writes into folders of its own and starts with nothing of the other's left to write back.
+  // Nothing is removed before the end: creating files among thousands just deleted costs ext4 more than
+  // creating them anywhere else, which no office answering its inbox pays.
+  int Batch = 0;
   const auto Run = [&](bool AOurs) {
+    const fs::path Out = Work / ("aus_" + std::to_string(++Batch));
     ::sync();
-    const TCost Cost = Timed([&] {
+    return Timed([&] {
       if (AOurs)
-        AnswerBatch(Work / "eingang", Work / "aus", Today);
+        AnswerBatch(Work / "eingang", Out, Today);
       else
-        Floor(Files, Work / "aus", XmlSize, PdfSize);
+        Floor(Files, Out, XmlSize, PdfSize);
     });
-    fs::remove_all(Work / "aus");
-    return Cost;
   };
   TCosts Ours, Bare;
   for (int R = 0; R < Rounds; ++R) {

@@ -76,11 +76,24 @@ std::string Reduced(std::string_view AText) {
   return R;
 }
 
-// Two requests of one batch never share a folder; names are compared as a system that ignores case would.
-std::string UniqueName(const std::string& ABase, std::set<std::string>& AUsed) {
-  std::string Name = ABase;
-  for (int N = 2; AUsed.contains(LowerAscii(Name)); ++N) Name = ABase + "_" + std::to_string(N);
-  AUsed.insert(LowerAscii(Name));
+// The folder names given so far, as a system that ignores case compares them.
+struct TFolderNames {
+  std::set<std::string> Used;
+  // Per base, the number below which every suffix is taken; names are only ever added, so the first
+  // free one never lies below it, and many requests of one name cost no more than as many others.
+  std::map<std::string, int> TakenBelow;
+};
+
+// Two requests of one batch never share a folder: the base, or the base with the first free "_2", "_3", ...
+std::string UniqueName(const std::string& ABase, TFolderNames& ANames) {
+  constexpr int FirstSuffix = 2;
+  int& N = ANames.TakenBelow[LowerAscii(ABase)];
+  std::string Name = N < FirstSuffix ? ABase : ABase + "_" + std::to_string(N);
+  while (ANames.Used.contains(LowerAscii(Name))) {
+    N = std::max(N + 1, FirstSuffix);
+    Name = ABase + "_" + std::to_string(N);
+  }
+  ANames.Used.insert(LowerAscii(Name));
   return Name;
 }
 
@@ -183,12 +196,12 @@ std::string AnswerFolderName(const TEEBRequestData& AData) {
 void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday) {
   ReadEach(AResults);
   MarkRepeats(AResults);
-  std::set<std::string> Used;
+  TFolderNames Names;
   for (TCliResult& R : AResults) {
     if (!R.Ok()) continue;
     R.XmlFile =
         AArgs.Output.empty()
-            ? JoinPath(JoinPath(AbsolutePath(AArgs.OutputDir), UniqueName(AnswerFolderName(R.Request->Data), Used)),
+            ? JoinPath(JoinPath(AbsolutePath(AArgs.OutputDir), UniqueName(AnswerFolderName(R.Request->Data), Names)),
                        std::string(MessageFileName))
             : AbsolutePath(AArgs.Output);
   }

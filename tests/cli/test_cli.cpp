@@ -281,6 +281,23 @@ TEST_F(Cli, RefusesWithEveryOption) {
   EXPECT_TRUE(PassesQpdfCheck(Path("sonstige2/xjustiz_nachricht.pdf")));
 }
 
+// Requests of one name, also spelt in another case, each get the next free folder, in the order of the files.
+TEST_F(Cli, RequestsOfOneNameGetFoldersOneAfterAnother) {
+  for (const char* Name : {"a.xml", "c.xml", "d.xml"}) CopyOfSample(std::string("posteingang/") + Name);
+  std::string OtherCase = ReadBytes(Sample);
+  const std::string FileNumber = "<tns:aktenzeichen>1 C 23/24<";
+  ASSERT_NE(OtherCase.find(FileNumber), std::string::npos);
+  OtherCase.replace(OtherCase.find(FileNumber), FileNumber.size(), "<tns:aktenzeichen>1 c 23/24<");
+  WriteBytes(Path("posteingang/b.xml"), OtherCase);
+  const TJson Answers =
+      RunJson({"confirm", "--date", "heute", "--json", Path("posteingang"), "--output-dir", Path("aus")}, 0);
+  std::vector<std::string> Folders;
+  for (const TJson& A : Answers)
+    Folders.push_back(fs::path(A.at("ausgabe").get<std::string>()).parent_path().filename().string());
+  EXPECT_EQ(Folders,
+            (std::vector<std::string>{SampleFolder, "1_c_23_24_a0512833_2", SampleFolder + "_3", SampleFolder + "_4"}));
+}
+
 // A folder stands for its *.xml files, not those below it; a batch goes on past failed requests and
 // prints one line per request; two requests never share a folder; an earlier run's answer is replaced only
 // with --yes.
