@@ -200,20 +200,57 @@ private:
   }
 };
 
+// A pattern of the form "(...)*": one group, repeated. Its values are exactly the runs of values of the
+// group, so any run of characters that each match alone matches too.
+bool IsRepeatedGroup(std::string_view APattern) {
+  if (!APattern.starts_with('(') || !APattern.ends_with(")*")) return false;
+  int Depth = 0, InClass = 0;
+  for (std::size_t I = 0; I + 1 < APattern.size(); ++I) {
+    const char C = APattern[I];
+    if (C == '\\') {
+      ++I;  // an escaped character stands for itself
+    } else if (C == '[') {
+      ++InClass;  // classes nest where one is subtracted from another
+    } else if (InClass > 0) {
+      InClass -= C == ']' ? 1 : 0;
+    } else if (C == '(') {
+      ++Depth;
+    } else if (C == ')' && --Depth == 0) {
+      return I == APattern.size() - 2;  // the first group ends only at the end
+    }
+  }
+  return false;
+}
+
+// Whether every text of printable ASCII is a value of APattern: it is a repeated group that each of these
+// characters matches alone. Most texts are such; they then need no run of the automaton.
+bool MatchesAnyPrintableAscii(const std::string& APattern, xmlRegexpPtr ACompiled) {
+  if (!IsRepeatedGroup(APattern)) return false;
+  for (char C = ' '; IsPrintableAscii(C); ++C) {
+    const char One[] = {C, '\0'};
+    if (xmlRegexpExec(ACompiled, BAD_CAST One) != 1) return false;
+  }
+  return true;
+}
+
 // The DIN 91379 patterns, read once per process when the first text is fitted; a writer that fits
 // texts does not need the whole schema.
 class TDinPatternStore {
 public:
-  static xmlRegexpPtr Pattern(TDinType AType) {
-    static TDinPatternStore Store;  // a failed load throws, and the next call tries again
-    return Store.FPatterns[static_cast<int>(AType)];
-  }
+  static xmlRegexpPtr Pattern(TDinType AType) { return Store().FPatterns[static_cast<int>(AType)]; }
+  static bool TakesAnyPrintableAscii(TDinType AType) { return Store().FAnyPrintableAscii[static_cast<int>(AType)]; }
   ~TDinPatternStore() { Release(); }
   TDinPatternStore(const TDinPatternStore&) = delete;
   TDinPatternStore& operator=(const TDinPatternStore&) = delete;
 
 private:
   xmlRegexpPtr FPatterns[DinTypeCount] = {};
+  bool FAnyPrintableAscii[DinTypeCount] = {};
+
+  static TDinPatternStore& Store() {
+    static TDinPatternStore Store;  // a failed load throws, and the next call tries again
+    return Store;
+  }
 
   TDinPatternStore() {
     PrepareLibxml();
@@ -243,6 +280,7 @@ private:
       const std::string Pattern = PatternOfType(xmlDocGetRootElement(Doc.get()), DinTypeNames[I]);
       FPatterns[I] = Pattern.empty() ? nullptr : xmlRegexpCompile(BAD_CAST Pattern.c_str());
       if (!FPatterns[I]) SchemaLoadFailed(std::string("Muster von ") + DinTypeNames[I]);
+      FAnyPrintableAscii[I] = MatchesAnyPrintableAscii(Pattern, FPatterns[I]);
     }
   }
 };
@@ -250,6 +288,7 @@ private:
 }  // namespace
 
 bool IsDinTypeValue(std::string_view AText, TDinType AType) {
+  if (IsPrintableAscii(AText) && TDinPatternStore::TakesAnyPrintableAscii(AType)) return true;
   // libxml2 reads up to the first zero byte, takes a broken UTF-8 byte for some character and complains on
   // standard error about U+FFFE and U+FFFF; none of them is a character of any datatype.
   constexpr std::string_view NonCharacters[] = {std::string_view("\0", 1), "\xEF\xBF\xBE", "\xEF\xBF\xBF"};

@@ -6,6 +6,7 @@
 #include "eeb/uEEBService.h"
 #include "eeb/uXJustizSchema.h"
 #include "eeb/uXJustizText.h"
+#include "tests/support/TestSupport.h"
 
 namespace eeb::test {
 namespace {
@@ -53,6 +54,21 @@ TEST(XJustizText, TextsAreBroughtIntoTheirType) {
     EXPECT_EQ(Fitted, T.Fitted) << T.What;
     EXPECT_TRUE(IsDinTypeValue(Fitted, T.Type)) << T.What;
     EXPECT_EQ(FitToDinType(Fitted, T.Type, "im Test"), Fitted) << "fitting twice changes nothing: " << T.What;
+  }
+}
+
+// Texts of plain ASCII are taken without running the pattern: the schema itself must agree.
+TEST(XJustizText, EveryPrintableAsciiTextIsOfBothTypesAsTheSchemaSays) {
+  std::string Ascii;
+  for (char C = ' '; C <= '~'; ++C) Ascii += C;
+  for (const std::string& Text : {Ascii, std::string("~ ~"), std::string(" "), std::string("x")}) {
+    EXPECT_TRUE(IsDinTypeValue(Text, TDinType::dtC)) << Text;
+    EXPECT_TRUE(IsDinTypeValue(Text, TDinType::dtD)) << Text;
+    TEEBRequestData D;
+    D.OriginalOwnMessageID = "a0512833-9ead-42ff-849b-e26839529acb";
+    D.AktenzeichenAbsenderHin = D.AktenzeichenEmpfaengerHin = Text;
+    D.AbsenderHin.Value = D.EmpfaengerHin.Value = Text;  // of no listed kind: written in datatype D
+    EXPECT_NO_THROW(ValidateReturnMessage(BuildResponseXml362(D, Refusal("2", Text)))) << Text;
   }
 }
 
