@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <span>
 #include <string_view>
 
@@ -498,26 +499,51 @@ xml_node PartnerIn(xml_node ABlock) {
       FindDirectChildByLocalName(FindDirectChildByLocalName(ABlock, "informationen"), "auswahl_kommunikationspartner"));
 }
 
-// Headers up to XJustiz 3.5 name sender, recipient and file numbers aktenzeichen.absender/.empfaenger,
-// auswahl_absender and auswahl_empfaenger; those of 3.6 name them differently, and count only where the
-// names of earlier versions are absent.
-void ReadHeader(xml_node AKopf, TEEBRequestData& AData) {
-  const xml_node AktenzeichenAbsender = FindNodeByLocalName(AKopf, "aktenzeichen.absender");
-  const xml_node AktenzeichenEmpfaenger = FindNodeByLocalName(AKopf, "aktenzeichen.empfaenger");
-  const xml_node AuswahlAbsender = FindNodeByLocalName(AKopf, "auswahl_absender");
-  const xml_node AuswahlEmpfaenger = FindNodeByLocalName(AKopf, "auswahl_empfaenger");
-  AData.AktenzeichenAbsenderHin = TextOfNode(AktenzeichenAbsender);
-  AData.AktenzeichenEmpfaengerHin = TextOfNode(AktenzeichenEmpfaenger);
-  AData.AbsenderHin = ReadPartnerElement(FirstElementChild(AuswahlAbsender));
-  AData.EmpfaengerHin = ReadPartnerElement(FirstElementChild(AuswahlEmpfaenger));
+// The header's elements read by their names, each the first of its name in the header.
+struct THeaderNodes {
+  xml_node Created, OwnId;
+  // Up to XJustiz 3.5 only; those of 3.6 name sender, recipient and file numbers differently.
+  xml_node AktenzeichenAbsender, AktenzeichenEmpfaenger, AuswahlAbsender, AuswahlEmpfaenger;
+};
+
+// All of them in one walk over the header, in document order as a search per name would find them.
+THeaderNodes HeaderNodes(xml_node AKopf) {
+  THeaderNodes R;
+  const std::pair<std::string_view, xml_node*> Wanted[] = {
+      {"erstellungszeitpunkt", &R.Created},
+      {"eigeneNachrichtenID", &R.OwnId},
+      {"aktenzeichen.absender", &R.AktenzeichenAbsender},
+      {"aktenzeichen.empfaenger", &R.AktenzeichenEmpfaenger},
+      {"auswahl_absender", &R.AuswahlAbsender},
+      {"auswahl_empfaenger", &R.AuswahlEmpfaenger},
+  };
+  std::size_t Left = std::size(Wanted);
+  for (xml_node N = AKopf; N && Left > 0; N = NextInPreorder(N, AKopf)) {
+    const std::string_view Name = LocalNameView(N);
+    for (const auto& [WantedName, Found] : Wanted)
+      if (!*Found && SameName(Name, WantedName)) {
+        *Found = N;
+        --Left;
+      }
+  }
+  return R;
+}
+
+// Sender, recipient and both file numbers: by the names up to XJustiz 3.5 where the header has them, else
+// by those of 3.6.
+void ReadHeader(xml_node AKopf, const THeaderNodes& AFound, TEEBRequestData& AData) {
+  AData.AktenzeichenAbsenderHin = TextOfNode(AFound.AktenzeichenAbsender);
+  AData.AktenzeichenEmpfaengerHin = TextOfNode(AFound.AktenzeichenEmpfaenger);
+  AData.AbsenderHin = ReadPartnerElement(FirstElementChild(AFound.AuswahlAbsender));
+  AData.EmpfaengerHin = ReadPartnerElement(FirstElementChild(AFound.AuswahlEmpfaenger));
 
   const xml_node Absender = FindDirectChildByLocalName(AKopf, "absender");
   const xml_node Empfaenger = FindDirectChildByLocalName(AKopf, "empfaenger");
-  if (!AuswahlAbsender) AData.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
-  if (!AuswahlEmpfaenger) AData.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
-  if (!AktenzeichenAbsender)
+  if (!AFound.AuswahlAbsender) AData.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
+  if (!AFound.AuswahlEmpfaenger) AData.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
+  if (!AFound.AktenzeichenAbsender)
     AData.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
-  if (!AktenzeichenEmpfaenger)
+  if (!AFound.AktenzeichenEmpfaenger)
     AData.AktenzeichenEmpfaengerHin = TextOfNode(FindDirectChildByLocalName(
         FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
 }
@@ -530,12 +556,13 @@ TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerpri
   const xml_node Kopf = EEBRequestHeader(Root);
 
   // Every read runs before a missing id is reported, so a broken element inside fails first.
+  const THeaderNodes Header = HeaderNodes(Kopf);
   TEEBRequestData R;
-  R.ErstellungszeitpunktHin = ChildTextByLocalName(Kopf, "erstellungszeitpunkt");
+  R.ErstellungszeitpunktHin = TextOfNode(Header.Created);
   R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
   CollectReportItems(Root, R.ReportItems);
-  R.OriginalOwnMessageID = ChildTextByLocalName(Kopf, "eigeneNachrichtenID");
-  ReadHeader(Kopf, R);
+  R.OriginalOwnMessageID = TextOfNode(Header.OwnId);
+  ReadHeader(Kopf, Header, R);
   if (IsBlank(R.OriginalOwnMessageID))
     throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");
   return R;
