@@ -47,6 +47,15 @@ std::string Offset10(std::size_t AValue) {
   return std::string(S.size() < 10 ? 10 - S.size() : 0, '0') + S;
 }
 
+// S inside a string literal: backslashes and brackets escaped.
+void AppendEscaped(std::string& AOut, std::string_view S) {
+  AOut.reserve(AOut.size() + S.size());
+  for (const char C : S) {
+    if (C == '\\' || C == '(' || C == ')') AOut += '\\';
+    AOut += C;
+  }
+}
+
 }  // namespace
 
 TSimplePdf::TSimplePdf() : FPagesContent(1) {}
@@ -55,15 +64,9 @@ TSimplePdf::~TSimplePdf() = default;
 
 std::string TSimplePdf::EscapePdfString(const std::string& S) {
   std::string R;
-  R.reserve(S.size());
-  for (const char C : S) {
-    if (C == '\\' || C == '(' || C == ')') R += '\\';
-    R += C;
-  }
+  AppendEscaped(R, S);
   return R;
 }
-
-std::string TSimplePdf::PdfText(const std::string& S) { return EscapePdfString(S); }
 
 // Plain ASCII as a literal; anything else as UTF-16BE with byte-order mark, the one form every reader
 // takes for text beyond the Latin letters. A broken UTF-8 sequence becomes the replacement character.
@@ -92,7 +95,10 @@ std::string TSimplePdf::InformationDictionary() const {
 
 void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
   // Appended piece by piece: a chain that starts with a literal makes GCC warn of overlapping copies.
-  std::string Op = "BT /";
+  constexpr std::size_t OperatorsLength = 48;  // all of a line but its text
+  std::string Op;
+  Op.reserve(OperatorsLength + AText.size());
+  Op += "BT /";
   Op += AFont;
   Op += ' ';
   Op += std::to_string(ASize);
@@ -101,7 +107,7 @@ void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std
   Op += ' ';
   Op += Fixed2(AY);
   Op += " Td (";
-  Op += PdfText(AText);
+  AppendEscaped(Op, AText);
   Op += ") Tj ET";
   FPagesContent.back().push_back(std::move(Op));
   AY -= ASize + LineGap;
@@ -124,7 +130,10 @@ void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
 void TSimplePdf::SetInformation(TPdfInformation AInformation) { FInformation = std::move(AInformation); }
 
 std::string TSimplePdf::PageContent(std::size_t APage) const {
+  std::size_t Length = 0;
+  for (const auto& Line : FPagesContent[APage]) Length += Line.size() + CrLf.size();
   std::string Content;
+  Content.reserve(Length);
   for (const auto& Line : FPagesContent[APage]) Content.append(Line).append(CrLf);
   // The stream length counts the bytes as they stand in the file, one per character.
   return Utf8ToWin1252(Content);
@@ -148,8 +157,8 @@ std::string TSimplePdf::Bytes() const {
   std::string Kids;
   for (std::size_t Page = 0; Page < FPagesContent.size(); ++Page) {
     const std::string Content = PageContent(Page);
-    const int ContentObj = AddObject("<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf +
-                                     Content + "endstream");
+    std::string Stream = "<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf;
+    const int ContentObj = AddObject(std::move(Stream.append(Content).append("endstream")));
     const int PageObj = AddObject("<< /Type /Page /Parent " + Ref(PagesObj) + " /MediaBox [0 0 595 842] " +
                                   "/Resources << /Font << /F1 " + Ref(Font1Obj) + " /F2 " + Ref(Font2Obj) + " >> >> " +
                                   "/Contents " + Ref(ContentObj) + " >>");
@@ -161,12 +170,18 @@ std::string TSimplePdf::Bytes() const {
   const std::string InfoEntry = FInformation ? " /Info " + Ref(AddObject(InformationDictionary())) : "";
 
   // The whole file is built in memory; offsets are byte counts of what precedes them.
-  std::string File = "%PDF-1.4" + CrLf;
+  constexpr std::size_t ObjectFrame = 40, Trailer = 128;  // "N 0 obj", "endobj", its xref line; the end
+  std::size_t Estimate = Trailer;
+  for (const std::string& Object : Objects) Estimate += Object.size() + ObjectFrame;
+  std::string File;
+  File.reserve(Estimate);
+  File.append("%PDF-1.4").append(CrLf);
   std::vector<std::size_t> Offsets;
   Offsets.reserve(Objects.size());
   for (std::size_t K = 0; K < Objects.size(); ++K) {
     Offsets.push_back(File.size());
-    File += std::to_string(K + 1) + " 0 obj" + CrLf + Objects[K] + CrLf + "endobj" + CrLf;
+    File.append(std::to_string(K + 1)).append(" 0 obj").append(CrLf).append(Objects[K]);
+    File.append(CrLf).append("endobj").append(CrLf);
   }
   const std::size_t XrefOffset = File.size();
   const std::string Size = std::to_string(Objects.size() + 1);

@@ -40,7 +40,6 @@ public:
 
 private:
   static std::string EscapePdfString(const std::string& S);
-  static std::string PdfText(const std::string& S);
   static std::string TextString(const std::string& S);
   std::string InformationDictionary() const;
   std::string PageContent(std::size_t APage) const;

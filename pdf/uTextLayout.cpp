@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "eeb/uUtf8.h"
 #include "pdf/uWin1252.h"
 
 namespace eeb {
@@ -63,6 +64,10 @@ class TLineWrapper {
 public:
   TLineWrapper(std::string_view ASource, TPdfFont AFont, int ASize, double AFirstWidth, double ARestWidth)
       : Source(ASource), Font(AFont), Size(ASize), FirstWidth(AFirstWidth), RestWidth(ARestWidth) {
+    if (IsPrintableAscii(ASource)) {
+      W = ASource;  // each byte stands for itself, at its own offset
+      return;
+    }
     W = Utf8ToWin1252(ASource, Offsets);
     Offsets.push_back(ASource.size());
   }
@@ -81,8 +86,9 @@ public:
 
 private:
   bool Fits(double AUnits) const { return AUnits * Size / UnitsPerEm <= (Lines.empty() ? FirstWidth : RestWidth); }
+  std::size_t SourceOffset(std::size_t APos) const { return Offsets.empty() ? APos : Offsets[APos]; }
   void Emit(std::size_t AFrom, std::size_t ATo) {
-    Lines.emplace_back(Source.substr(Offsets[AFrom], Offsets[ATo] - Offsets[AFrom]));
+    Lines.emplace_back(Source.substr(SourceOffset(AFrom), SourceOffset(ATo) - SourceOffset(AFrom)));
   }
   void Wrap(std::size_t APos, std::size_t AEnd) {
     for (;;) {
@@ -111,7 +117,7 @@ private:
   int Size;
   double FirstWidth, RestWidth;
   std::string W;                     // the source as written
-  std::vector<std::size_t> Offsets;  // where each byte of W comes from in the source, and its end
+  std::vector<std::size_t> Offsets;  // where each byte of W comes from in the source, and its end; none: the same
   std::vector<std::string> Lines;
 };
 
