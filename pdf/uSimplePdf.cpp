@@ -95,9 +95,7 @@ std::string TSimplePdf::InformationDictionary() const {
 
 void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize) {
   // Appended piece by piece: a chain that starts with a literal makes GCC warn of overlapping copies.
-  constexpr std::size_t OperatorsLength = 48;  // all of a line but its text
-  std::string Op;
-  Op.reserve(OperatorsLength + AText.size());
+  std::string& Op = FPagesContent.back();
   Op += "BT /";
   Op += AFont;
   Op += ' ';
@@ -109,7 +107,7 @@ void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std
   Op += " Td (";
   AppendEscaped(Op, AText);
   Op += ") Tj ET";
-  FPagesContent.back().push_back(std::move(Op));
+  Op += CrLf;
   AY -= ASize + LineGap;
 }
 
@@ -122,7 +120,7 @@ void TSimplePdf::AddBoldLine(double& AY, double AX, const std::string& AText, in
 }
 
 void TSimplePdf::AddBox(double X, double Y, double W, double H) {
-  FPagesContent.back().push_back(Fixed2(X) + " " + Fixed2(Y) + " " + Fixed2(W) + " " + Fixed2(H) + " re S");
+  FPagesContent.back() += Fixed2(X) + " " + Fixed2(Y) + " " + Fixed2(W) + " " + Fixed2(H) + " re S" + CrLf;
 }
 
 void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
@@ -130,13 +128,8 @@ void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
 void TSimplePdf::SetInformation(TPdfInformation AInformation) { FInformation = std::move(AInformation); }
 
 std::string TSimplePdf::PageContent(std::size_t APage) const {
-  std::size_t Length = 0;
-  for (const auto& Line : FPagesContent[APage]) Length += Line.size() + CrLf.size();
-  std::string Content;
-  Content.reserve(Length);
-  for (const auto& Line : FPagesContent[APage]) Content.append(Line).append(CrLf);
   // The stream length counts the bytes as they stand in the file, one per character.
-  return Utf8ToWin1252(Content);
+  return Utf8ToWin1252(FPagesContent[APage]);
 }
 
 // Objects: 1 and 2 the fonts, then content stream and page for each page in turn, then the page tree

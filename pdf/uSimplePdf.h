@@ -45,8 +45,8 @@ private:
   std::string PageContent(std::size_t APage) const;
   void AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize);
 
-  // Per page, its operator lines in drawing order.
-  std::vector<std::vector<std::string>> FPagesContent;
+  // Per page, its operator lines in drawing order, each ended by CR LF.
+  std::vector<std::string> FPagesContent;
   std::optional<TPdfInformation> FInformation;
 };
 
