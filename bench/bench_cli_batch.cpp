@@ -5,7 +5,8 @@
 // Rounds alternate between the two sides so that a change in the machine's load hits both alike; the
 // medians are printed, wall-clock and CPU time. Usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]
 // With a side named, only that side runs (after one unmeasured batch of it), so that strace, perf or
-// callgrind see it alone.
+// callgrind see it alone. Pin it to one core (taskset -c 1). For half a minute after many files were
+// deleted (by the end of an earlier run, too) ext4 creates new ones with more system time, on both sides.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,8 @@
 #include "eeb/uDateTime.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uFileOutput.h"
+#include "eeb/uUtf8.h"
+#include "eeb/uXJustizSchema.h"
 #include "service/uEEBAnswer.h"
 
 namespace {
@@ -33,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace eeb;
 
-constexpr int DefaultRequests = 1000, DefaultRounds = 5;
+constexpr int DefaultRequests = 1000, DefaultRounds = 9;
 constexpr double MicrosPerSecond = 1e6;
 constexpr double Bound = 1.5;  // what one answer may cost against the floor
 
@@ -176,6 +179,13 @@ int main(int argc, char** argv) {
     Ours.Add(OursFirst ? A : B);
     Bare.Add(OursFirst ? B : A);
   }
+  // The one part of an answer's cost beyond the floor that the project's rules demand as it is: the
+  // XJustiz schema check of every message, timed alone on a message written above.
+  std::string Message = Slurp((Sample / "xjustiz_nachricht.xml").string());
+  Message.erase(0, Utf8Bom.size());
+  const TCost SchemaCheck = Timed([&] {
+    for (int I = 0; I < Requests; ++I) ValidateReturnMessage(Message);
+  });
   fs::remove_all(Work);
 
   const auto PerAnswer = [Requests](double ASeconds) { return ASeconds * MicrosPerSecond / Requests; };
@@ -188,6 +198,8 @@ int main(int argc, char** argv) {
   };
   if (Side != TSide::Floor) Print("tandor_eeb_cli", Ours);
   if (Side != TSide::Ours) Print("floor", Bare);
+  std::printf("of which the XJustiz schema check of the message: CPU %.0f us\n",
+              PerAnswer(SchemaCheck.User + SchemaCheck.System));
   std::printf("first batch of the process, with loading schema and court list: %.0f us wall per answer\n",
               PerAnswer(First.Wall));
   if (Side != TSide::Both) return 0;
