@@ -212,7 +212,7 @@ bool IsRepeatedGroup(std::string_view APattern) {
     } else if (C == '[') {
       ++InClass;  // classes nest where one is subtracted from another
     } else if (InClass > 0) {
-      InClass -= C == ']' ? 1 : 0;
+      if (C == ']') --InClass;
     } else if (C == '(') {
       ++Depth;
     } else if (C == ')' && --Depth == 0) {
