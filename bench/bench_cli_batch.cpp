@@ -11,13 +11,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 #include <pugixml.hpp>
 
@@ -63,15 +66,20 @@ std::string Slurp(const std::string& APath) {
   return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
-// The requests, one file each, as an office's inbox holds them.
+// The requests, one file each, as an office's inbox holds them: each a message of its own (a batch answers
+// a message once), its id differing from the sample's in its first eight digits, so that each answer has
+// a folder of its own name, too.
 std::vector<std::string> MakeInbox(const fs::path& AFolder, int ACount) {
-  const std::string Bytes =
-      Slurp(std::string(EEB_TESTDATA_DIR) + "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+  std::string Bytes = Slurp(std::string(EEB_TESTDATA_DIR) + "/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+  const std::size_t Id = Bytes.find("a0512833-9ead-42ff-849b-e26839529acb");
+  if (Id == std::string::npos) throw std::runtime_error("the sample's message id is not there");
   fs::create_directories(AFolder);
   std::vector<std::string> Files;
   for (int I = 0; I < ACount; ++I) {
-    char Name[32];
+    char Name[32], IdStart[16];
     std::snprintf(Name, sizeof Name, "anforderung_%04d.xml", I);
+    std::snprintf(IdStart, sizeof IdStart, "%08x", static_cast<unsigned>(I));
+    Bytes.replace(Id, std::strlen(IdStart), IdStart);
     Files.push_back((AFolder / Name).string());
     std::ofstream(Files.back(), std::ios::binary) << Bytes;
   }
@@ -86,11 +94,8 @@ void AnswerBatch(const fs::path& AInbox, const fs::path& AOut, TDateTime AToday)
   cli::AnswerEach(List.Results, Args, AToday);
   const std::string Json = cli::AnswersJson(List.Results, Args);
   for (const cli::TCliResult& R : List.Results)
-    if (!R.Ok()) {
-      std::fprintf(stderr, "not answered: %s: %s\n", R.File.c_str(), R.ErrorText.c_str());
-      std::exit(1);
-    }
-  if (Json.empty()) std::exit(1);
+    if (!R.Ok()) throw std::runtime_error("not answered: " + R.File + ": " + R.ErrorText);
+  if (Json.empty()) throw std::runtime_error("no JSON");
 }
 
 void Floor(const std::vector<std::string>& AFiles, const fs::path& AOut, std::size_t AXmlSize, std::size_t APdfSize) {
@@ -99,7 +104,8 @@ void Floor(const std::vector<std::string>& AFiles, const fs::path& AOut, std::si
   for (const std::string& File : AFiles) {
     TFileBytes Bytes = ReadAllBytes(File);
     pugi::xml_document Doc;
-    if (!Doc.load_buffer_inplace(Bytes.Data.get(), Bytes.Size, pugi::parse_default, pugi::encoding_utf8)) std::exit(1);
+    if (!Doc.load_buffer_inplace(Bytes.Data.get(), Bytes.Size, pugi::parse_default, pugi::encoding_utf8))
+      throw std::runtime_error("not parsed: " + File);
     const std::string Folder = (AOut / ("antwort_" + std::to_string(++N))).string();
     CreateFolderOf(Folder + "/xjustiz_nachricht.xml");
     WriteFileReplacing(Folder + "/xjustiz_nachricht.xml", Xml);
@@ -131,81 +137,109 @@ std::vector<double> Ratios(const std::vector<double>& A, const std::vector<doubl
   return R;
 }
 
-}  // namespace
+struct TOptions {
+  int Requests = DefaultRequests, Rounds = DefaultRounds;
+  TSide Side = TSide::Both;
+};
 
-int main(int argc, char** argv) {
-  const int Requests = argc > 1 ? std::atoi(argv[1]) : DefaultRequests;
-  const int Rounds = argc > 2 ? std::atoi(argv[2]) : DefaultRounds;
-  const std::string SideName = argc > 3 ? argv[3] : "both";
-  const TSide Side = SideName == "ours" ? TSide::Ours : SideName == "floor" ? TSide::Floor : TSide::Both;
-  if (Requests <= 0 || Rounds <= 0 || (Side == TSide::Both && SideName != "both")) {
-    std::fprintf(stderr, "usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]\n");
-    return 2;
-  }
-  std::string Pattern = (fs::temp_directory_path() / "eeb_bench_batch_XXXXXX").string();
-  if (!::mkdtemp(Pattern.data())) return 1;
-  const fs::path Work = Pattern;
-  const std::vector<std::string> Files = MakeInbox(Work / "eingang", Requests);
+struct TResults {
+  std::size_t XmlSize = 0, PdfSize = 0;
+  TCost First, SchemaCheck;
+  TCosts Ours, Bare;
+};
+
+TResults Measure(const fs::path& AWork, const TOptions& AOptions) {
+  const std::vector<std::string> Files = MakeInbox(AWork / "eingang", AOptions.Requests);
   const TDateTime Today = TodayLocal();
+  TResults R;
 
   // The first batch of a process also loads the schema, the DIN patterns and the court list.
   ::sync();
-  const TCost First = Timed([&] { AnswerBatch(Work / "eingang", Work / "erste", Today); });
-  const fs::path Sample = *fs::directory_iterator(Work / "erste");
-  const std::size_t XmlSize = fs::file_size(Sample / "xjustiz_nachricht.xml");
-  const std::size_t PdfSize = fs::file_size(Sample / "xjustiz_nachricht.pdf");
+  R.First = Timed([&] { AnswerBatch(AWork / "eingang", AWork / "erste", Today); });
+  const fs::path Sample = *fs::directory_iterator(AWork / "erste");
+  R.XmlSize = fs::file_size(Sample / "xjustiz_nachricht.xml");
+  R.PdfSize = fs::file_size(Sample / "xjustiz_nachricht.pdf");
 
   // Each side writes into folders of its own and starts with nothing of the other's left to write back.
   // Nothing is removed before the end: creating files among thousands just deleted costs ext4 more than
   // creating them anywhere else, which no office answering its inbox pays.
   int Batch = 0;
   const auto Run = [&](bool AOurs) {
-    const fs::path Out = Work / ("aus_" + std::to_string(++Batch));
+    const fs::path Out = AWork / ("aus_" + std::to_string(++Batch));
     ::sync();
     return Timed([&] {
       if (AOurs)
-        AnswerBatch(Work / "eingang", Out, Today);
+        AnswerBatch(AWork / "eingang", Out, Today);
       else
-        Floor(Files, Out, XmlSize, PdfSize);
+        Floor(Files, Out, R.XmlSize, R.PdfSize);
     });
   };
-  TCosts Ours, Bare;
-  for (int R = 0; R < Rounds; ++R) {
-    if (Side == TSide::Ours) Ours.Add(Run(true));
-    if (Side == TSide::Floor) Bare.Add(Run(false));
-    if (Side != TSide::Both) continue;
-    const bool OursFirst = R % 2 == 0;
+  for (int Round = 0; Round < AOptions.Rounds; ++Round) {
+    if (AOptions.Side == TSide::Ours) R.Ours.Add(Run(true));
+    if (AOptions.Side == TSide::Floor) R.Bare.Add(Run(false));
+    if (AOptions.Side != TSide::Both) continue;
+    const bool OursFirst = Round % 2 == 0;
     const TCost A = Run(OursFirst), B = Run(!OursFirst);
-    Ours.Add(OursFirst ? A : B);
-    Bare.Add(OursFirst ? B : A);
+    R.Ours.Add(OursFirst ? A : B);
+    R.Bare.Add(OursFirst ? B : A);
   }
-  // The one part of an answer's cost beyond the floor that the project's rules demand as it is: the
-  // XJustiz schema check of every message, timed alone on a message written above.
+
+  // The part of an answer beyond the floor that the project's rules demand as it is: the XJustiz schema
+  // check of the message, here alone and over and over on one message, so with the caches warm.
   std::string Message = Slurp((Sample / "xjustiz_nachricht.xml").string());
   Message.erase(0, Utf8Bom.size());
-  const TCost SchemaCheck = Timed([&] {
-    for (int I = 0; I < Requests; ++I) ValidateReturnMessage(Message);
+  R.SchemaCheck = Timed([&] {
+    for (int I = 0; I < AOptions.Requests; ++I) ValidateReturnMessage(Message);
   });
-  fs::remove_all(Work);
+  return R;
+}
 
-  const auto PerAnswer = [Requests](double ASeconds) { return ASeconds * MicrosPerSecond / Requests; };
+int Report(const TResults& R, const TOptions& AOptions) {
+  const auto PerAnswer = [&](double ASeconds) { return ASeconds * MicrosPerSecond / AOptions.Requests; };
   std::printf("%d requests of 3.7 KB, each answered with its report (%zu + %zu bytes), medians of %d rounds\n",
-              Requests, XmlSize, PdfSize, Rounds);
+              AOptions.Requests, R.XmlSize, R.PdfSize, AOptions.Rounds);
   const auto Print = [&](const char* AName, const TCosts& ACosts) {
     std::printf("per answer, %-14s wall %5.0f us, CPU %5.0f us (user %4.0f, system %4.0f)\n", AName,
                 PerAnswer(Median(ACosts.Wall)), PerAnswer(Median(ACosts.Cpu)), PerAnswer(Median(ACosts.User)),
                 PerAnswer(Median(ACosts.System)));
   };
-  if (Side != TSide::Floor) Print("tandor_eeb_cli", Ours);
-  if (Side != TSide::Ours) Print("floor", Bare);
-  std::printf("of which the XJustiz schema check of the message: CPU %.0f us\n",
-              PerAnswer(SchemaCheck.User + SchemaCheck.System));
+  if (AOptions.Side != TSide::Floor) Print("tandor_eeb_cli", R.Ours);
+  if (AOptions.Side != TSide::Ours) Print("floor", R.Bare);
+  std::printf("the XJustiz schema check alone, warm: CPU %.0f us per message\n",
+              PerAnswer(R.SchemaCheck.User + R.SchemaCheck.System));
   std::printf("first batch of the process, with loading schema and court list: %.0f us wall per answer\n",
-              PerAnswer(First.Wall));
-  if (Side != TSide::Both) return 0;
+              PerAnswer(R.First.Wall));
+  if (AOptions.Side != TSide::Both) return 0;
   // Each round's pair ran side by side, so their ratio is free of the machine's slower drifts.
-  const double Wall = Median(Ratios(Ours.Wall, Bare.Wall)), Cpu = Median(Ratios(Ours.Cpu, Bare.Cpu));
+  const double Wall = Median(Ratios(R.Ours.Wall, R.Bare.Wall)), Cpu = Median(Ratios(R.Ours.Cpu, R.Bare.Cpu));
   std::printf("against the floor (median of the rounds' ratios, at most %.1f): wall %.2f, CPU %.2f\n", Bound, Wall,
               Cpu);
   return Wall <= Bound && Cpu <= Bound ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions Options;
+  if (argc > 1) Options.Requests = std::atoi(argv[1]);
+  if (argc > 2) Options.Rounds = std::atoi(argv[2]);
+  const std::string SideName = argc > 3 ? argv[3] : "both";
+  Options.Side = SideName == "ours" ? TSide::Ours : SideName == "floor" ? TSide::Floor : TSide::Both;
+  if (Options.Requests <= 0 || Options.Rounds <= 0 || (Options.Side == TSide::Both && SideName != "both")) {
+    std::fprintf(stderr, "usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]\n");
+    return 2;
+  }
+  std::string Pattern = (fs::temp_directory_path() / "eeb_bench_batch_XXXXXX").string();
+  if (!::mkdtemp(Pattern.data())) return 1;
+  const fs::path Work = Pattern;
+  TResults Results;
+  try {
+    Results = Measure(Work, Options);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+    fs::remove_all(Work);
+    return 1;
+  }
+  fs::remove_all(Work);
+  return Report(Results, Options);
 }

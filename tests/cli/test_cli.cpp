@@ -281,14 +281,20 @@ TEST_F(Cli, RefusesWithEveryOption) {
   EXPECT_TRUE(PassesQpdfCheck(Path("sonstige2/xjustiz_nachricht.pdf")));
 }
 
-// Requests of one name, also spelt in another case, each get the next free folder, in the order of the files.
-TEST_F(Cli, RequestsOfOneNameGetFoldersOneAfterAnother) {
-  for (const char* Name : {"a.xml", "c.xml", "d.xml"}) CopyOfSample(std::string("posteingang/") + Name);
-  std::string OtherCase = ReadBytes(Sample);
+// Messages whose folder names are one, also spelt in another case, each get the next free folder, in the
+// order of the files.
+TEST_F(Cli, RequestsOfOneFolderNameGetFoldersOneAfterAnother) {
+  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
   const std::string FileNumber = "<tns:aktenzeichen>1 C 23/24<";
-  ASSERT_NE(OtherCase.find(FileNumber), std::string::npos);
-  OtherCase.replace(OtherCase.find(FileNumber), FileNumber.size(), "<tns:aktenzeichen>1 c 23/24<");
-  WriteBytes(Path("posteingang/b.xml"), OtherCase);
+  int N = 0;
+  for (const char* Name : {"a.xml", "b.xml", "c.xml", "d.xml"}) {
+    std::string Request = ReadBytes(Sample);
+    ASSERT_NE(Request.find(Id), std::string::npos);
+    Request.replace(Request.find(Id) + Id.size() - 1, 1, std::to_string(++N));  // another message, same start
+    if (std::string(Name) == "b.xml")
+      Request.replace(Request.find(FileNumber), FileNumber.size(), "<tns:aktenzeichen>1 c 23/24<");
+    WriteBytes(Path(std::string("posteingang/") + Name), Request);
+  }
   const TJson Answers =
       RunJson({"confirm", "--date", "heute", "--json", Path("posteingang"), "--output-dir", Path("aus")}, 0);
   std::vector<std::string> Folders;
