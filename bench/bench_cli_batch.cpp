@@ -1,12 +1,14 @@
 // What one answer of a batch costs: tandor_eeb_cli's own code answers 1,000 requests (copies of the
-// 3.7 KB sample, each with its report, each into its own folder) in this one process, against a floor
-// that does only what no answer can skip: read each file, parse it in place with pugixml, and write two
-// files of the answer's sizes the same atomic way (temporary file, fsync, rename) each into a folder of its own.
-// Rounds alternate between the two sides so that a change in the machine's load hits both alike; the
-// medians are printed, wall-clock and CPU time. Usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]
-// With a side named, only that side runs (after one unmeasured batch of it), so that strace, perf or
-// callgrind see it alone. Pin it to one core (taskset -c 1). For half a minute after many files were
-// deleted (by the end of an earlier run, too) ext4 creates new ones with more system time, on both sides.
+// 3.7 KB sample, each a message of its own, each answered with its report into its own folder) in this
+// one process, against a floor that does only what no answer can skip: read each file, parse it in place
+// with pugixml, and write two files of the answer's sizes the same atomic way (temporary file, fsync,
+// rename), each into a folder of its own. Rounds alternate between the two sides so that a change in the
+// machine's load hits both alike; the medians are printed, wall-clock and CPU time (the kernel splits the
+// CPU time into user and system by sampling: only their sum is exact).
+// Usage: bench_cli_batch [REQUESTS] [ROUNDS] [ours|floor]. With a side named, only that side runs (after
+// one unmeasured batch of ours), so that strace, perf or callgrind see it alone. Pin it to one core
+// (taskset -c 1). For half a minute after many files were deleted (by the end of an earlier run, too)
+// ext4 creates new ones with more system time, on both sides.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
