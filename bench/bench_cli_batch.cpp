@@ -139,6 +139,12 @@ std::vector<double> Ratios(const std::vector<double>& A, const std::vector<doubl
   return R;
 }
 
+std::vector<double> Differences(const std::vector<double>& A, const std::vector<double>& B) {
+  std::vector<double> R;
+  for (std::size_t I = 0; I < A.size(); ++I) R.push_back(A[I] - B[I]);
+  return R;
+}
+
 struct TOptions {
   int Requests = DefaultRequests, Rounds = DefaultRounds;
   TSide Side = TSide::Both;
@@ -216,6 +222,10 @@ int Report(const TResults& R, const TOptions& AOptions) {
   const double Wall = Median(Ratios(R.Ours.Wall, R.Bare.Wall)), Cpu = Median(Ratios(R.Ours.Cpu, R.Bare.Cpu));
   std::printf("against the floor (median of the rounds' ratios, at most %.1f): wall %.2f, CPU %.2f\n", Bound, Wall,
               Cpu);
+  // The floor's own time swings with the file system's state; what an answer adds to it swings less.
+  std::printf("beyond the floor (median of the rounds' differences): wall %+.0f us, CPU %+.0f us per answer\n",
+              PerAnswer(Median(Differences(R.Ours.Wall, R.Bare.Wall))),
+              PerAnswer(Median(Differences(R.Ours.Cpu, R.Bare.Cpu))));
   return Wall <= Bound && Cpu <= Bound ? 0 : 1;
 }
 
