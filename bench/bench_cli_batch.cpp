@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,15 +134,11 @@ struct TCosts {
   }
 };
 
-std::vector<double> Ratios(const std::vector<double>& A, const std::vector<double>& B) {
+// Round by round, AOp of the two sides' figures.
+template <typename TOp>
+std::vector<double> ByRound(const std::vector<double>& A, const std::vector<double>& B, TOp AOp) {
   std::vector<double> R;
-  for (std::size_t I = 0; I < A.size(); ++I) R.push_back(A[I] / B[I]);
-  return R;
-}
-
-std::vector<double> Differences(const std::vector<double>& A, const std::vector<double>& B) {
-  std::vector<double> R;
-  for (std::size_t I = 0; I < A.size(); ++I) R.push_back(A[I] - B[I]);
+  for (std::size_t I = 0; I < A.size(); ++I) R.push_back(AOp(A[I], B[I]));
   return R;
 }
 
@@ -219,13 +216,14 @@ int Report(const TResults& R, const TOptions& AOptions) {
               PerAnswer(R.First.Wall));
   if (AOptions.Side != TSide::Both) return 0;
   // Each round's pair ran side by side, so their ratio is free of the machine's slower drifts.
-  const double Wall = Median(Ratios(R.Ours.Wall, R.Bare.Wall)), Cpu = Median(Ratios(R.Ours.Cpu, R.Bare.Cpu));
+  const double Wall = Median(ByRound(R.Ours.Wall, R.Bare.Wall, std::divides<>()));
+  const double Cpu = Median(ByRound(R.Ours.Cpu, R.Bare.Cpu, std::divides<>()));
   std::printf("against the floor (median of the rounds' ratios, at most %.1f): wall %.2f, CPU %.2f\n", Bound, Wall,
               Cpu);
   // The floor's own time swings with the file system's state; what an answer adds to it swings less.
   std::printf("beyond the floor (median of the rounds' differences): wall %+.0f us, CPU %+.0f us per answer\n",
-              PerAnswer(Median(Differences(R.Ours.Wall, R.Bare.Wall))),
-              PerAnswer(Median(Differences(R.Ours.Cpu, R.Bare.Cpu))));
+              PerAnswer(Median(ByRound(R.Ours.Wall, R.Bare.Wall, std::minus<>()))),
+              PerAnswer(Median(ByRound(R.Ours.Cpu, R.Bare.Cpu, std::minus<>()))));
   return Wall <= Bound && Cpu <= Bound ? 0 : 1;
 }
 
