@@ -241,10 +241,14 @@ TEST_F(Answer, ReportAndMessageAreOneFileOnlyWhenTheyResolveAlike) {
     std::string Xml, Pdf;
     bool Same;
   } Cases[] = {
-      {"o/a.pdf", "o/a.pdf", true},        {"o/a.xml", "o/a.pdf", false},       {"o/x/../a.pdf", "o/a.pdf", true},
-      {"o/./a.pdf", "o/a.pdf", true},      {"o/p\\a.pdf", "o/q\\a.pdf", false},  // a backslash in a name here, two
-                                                                                 // folders on Windows
-      {"link/a.pdf", "real/a.pdf", Links}, {"link/a.xml", "real/a.pdf", false},
+      {"o/a.pdf", "o/a.pdf", true},
+      {"o/a.xml", "o/a.pdf", false},
+      {"o/x/../a.pdf", "o/a.pdf", true},
+      {"o/./a.pdf", "o/a.pdf", true},
+      // A backslash is part of a name here, a separator of two folders on Windows.
+      {"o/p\\a.pdf", "o/q\\a.pdf", false},
+      {"link/a.pdf", "real/a.pdf", Links},
+      {"link/a.xml", "real/a.pdf", false},
   };
   TEEBCreateOptions O = Confirmation(Today);
   for (const auto& C : Cases) {
