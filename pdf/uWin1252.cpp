@@ -9,6 +9,8 @@ namespace eeb {
 
 namespace {
 
+constexpr char32_t FirstNonAscii = 0x80;
+
 // Unicode characters behind the bytes 0x80 to 0x9F; 0 where the code page leaves a byte unused.
 constexpr char32_t Specials[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
@@ -42,7 +44,7 @@ bool IsOtherBlank(char32_t C) {
 
 // The code page's own byte for C; none where it lacks C.
 std::optional<char> OwnByte(char32_t C) {
-  if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) return static_cast<char>(C);
+  if (C < FirstNonAscii || (C >= 0xA0 && C <= 0xFF)) return static_cast<char>(C);
   for (int I = 0; I < 32; ++I)
     if (Specials[I] == C) return static_cast<char>(0x80 + I);
   return std::nullopt;
@@ -89,6 +91,11 @@ std::string Utf8ToWin1252(std::string_view S, std::vector<std::size_t>& ASourceO
 
 bool HasSimplifiedCharacters(std::string_view S) {
   for (std::size_t I = 0; I < S.size();) {
+    // ASCII, blanks and controls included, is all the code page's own or shown as a space.
+    if (static_cast<unsigned char>(S[I]) < FirstNonAscii) {
+      ++I;
+      continue;
+    }
     const TUtf8Sequence Seq = DecodeUtf8At(S, I);
     if (!Seq.Valid || (!IsOtherBlank(Seq.CodePoint) && !OwnByte(Seq.CodePoint))) return true;
     I += Seq.Length;
