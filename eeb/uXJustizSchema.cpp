@@ -132,12 +132,13 @@ using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaP
                          std::string(ADetail.empty() ? "" : "\r\n\r\nTechnische Angabe: " + ADetail));
 }
 
-// A document of ours, parsed without network and without loading anything it names.
+// A document of ours, parsed without network and without loading anything it names. Its tree is only
+// read, never changed, so short texts may be stored in their nodes (fewer allocations).
 TDoc ParseOwnDocument(std::string_view AText, const char* AName, TFirstError& AError) {
   TParserCtxt Ctxt(xmlNewParserCtxt());
   if (!Ctxt) throw Exception("Out of memory");
   TDoc Doc(xmlCtxtReadMemory(Ctxt.get(), AText.data(), static_cast<int>(AText.size()), AName, "UTF-8",
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
   if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt.get()));
   return Doc;
 }
