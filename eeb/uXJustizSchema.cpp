@@ -132,14 +132,21 @@ using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaP
                          std::string(ADetail.empty() ? "" : "\r\n\r\nTechnische Angabe: " + ADetail));
 }
 
-// A document of ours, parsed without network and without loading anything it names. Its tree is only
-// read, never changed, so short texts may be stored in their nodes (fewer allocations).
-TDoc ParseOwnDocument(std::string_view AText, const char* AName, TFirstError& AError) {
-  TParserCtxt Ctxt(xmlNewParserCtxt());
+// One parser per thread, reset by each parse: making a new one costs about a tenth of parsing a message.
+xmlParserCtxtPtr ThreadParser() {
+  thread_local const TParserCtxt Ctxt(xmlNewParserCtxt());
   if (!Ctxt) throw Exception("Out of memory");
-  TDoc Doc(xmlCtxtReadMemory(Ctxt.get(), AText.data(), static_cast<int>(AText.size()), AName, "UTF-8",
+  return Ctxt.get();
+}
+
+// A document of ours, parsed without network and without loading anything it names. Its tree is only
+// read, never changed, so short texts may be stored in their nodes (fewer allocations). Our documents
+// declare UTF-8, which the parser then reads as it is, without passing it through a converter.
+TDoc ParseOwnDocument(std::string_view AText, const char* AName, TFirstError& AError) {
+  const xmlParserCtxtPtr Ctxt = ThreadParser();
+  TDoc Doc(xmlCtxtReadMemory(Ctxt, AText.data(), static_cast<int>(AText.size()), AName, nullptr,
                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
-  if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt.get()));
+  if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt));
   return Doc;
 }
 

@@ -1,5 +1,6 @@
 // Texts go into the return message only in the DIN 91379 datatypes the XJustiz schema gives them.
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,46 @@ TEST(XJustizSchema, RejectsWithTheElementAndTheReasonInGerman) {
       EXPECT_EQ(std::string(E.what()).substr(0, std::string(C.Start).size()), C.Start) << E.what();
     }
   }
+}
+
+// The text of the error a message is rejected with; "" for a message that passes.
+std::string RejectionOf(const std::string& AXml) {
+  try {
+    ValidateReturnMessage(AXml);
+  } catch (const EEEBServiceError& E) {
+    return E.what();
+  }
+  return {};
+}
+
+// Checks share their parser within a thread: each check stands alone, whatever was checked before,
+// on this thread or on another at the same time.
+TEST(XJustizSchema, EachCheckStandsAlone) {
+  TEEBRequestData D;
+  D.OriginalOwnMessageID = "a0512833-9ead-42ff-849b-e26839529acb";
+  const std::string Good = BuildResponseXml362(D, TEEBCreateOptions::Default());
+  const auto Broken = [&](const std::string& AFrom, const std::string& ATo) {
+    std::string Bad = Good;
+    Bad.replace(Bad.find(AFrom), AFrom.size(), ATo);
+    return Bad;
+  };
+  const std::string Unclosed = Broken("</tns:fachdaten>", ""), EarlyBreak = Broken("<tns:nachrichtenkopf", "<<");
+  const std::string Invalid = Broken(D.OriginalOwnMessageID, "keine-uuid");
+
+  const std::string FirstUnclosed = RejectionOf(Unclosed);
+  ASSERT_NE(FirstUnclosed, "");
+  std::thread Other([&] {
+    for (int I = 0; I < 20; ++I) EXPECT_EQ(RejectionOf(I % 2 ? Good : EarlyBreak) == "", I % 2 == 1);
+  });
+  for (const std::string* Xml : {&Good, &EarlyBreak, &Invalid, &Good, &Unclosed, &Good}) {
+    const std::string Rejection = RejectionOf(*Xml);
+    EXPECT_EQ(Rejection == "", Xml == &Good) << Rejection;
+    if (Xml == &Unclosed) {
+      EXPECT_EQ(Rejection, FirstUnclosed);
+    }
+  }
+  Other.join();
+  EXPECT_NE(RejectionOf(EarlyBreak), FirstUnclosed);
 }
 
 }  // namespace
