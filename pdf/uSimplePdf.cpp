@@ -50,10 +50,13 @@ std::string Offset10(std::size_t AValue) {
 // S inside a string literal: backslashes and brackets escaped.
 void AppendEscaped(std::string& AOut, std::string_view S) {
   AOut.reserve(AOut.size() + S.size());
-  for (const char C : S) {
-    if (C == '\\' || C == '(' || C == ')') AOut += '\\';
-    AOut += C;
+  std::size_t From = 0;  // the text up to a special character goes in as one piece
+  for (std::size_t I = 0; I < S.size(); ++I) {
+    if (S[I] != '\\' && S[I] != '(' && S[I] != ')') continue;
+    AOut.append(S.substr(From, I - From)).append(1, '\\');
+    From = I;
   }
+  AOut.append(S.substr(From));
 }
 
 }  // namespace

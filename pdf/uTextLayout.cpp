@@ -75,8 +75,8 @@ public:
   std::vector<std::string> Run() {
     std::size_t Start = 0;
     for (;;) {
-      std::size_t End = W.find_first_of("\r\n", Start);
-      if (End == std::string::npos) End = W.size();
+      std::size_t End = Start;
+      while (End < W.size() && W[End] != '\r' && W[End] != '\n') ++End;
       Wrap(Start, End);
       if (End == W.size()) break;
       Start = End + (W.compare(End, 2, "\r\n") == 0 ? 2 : 1);

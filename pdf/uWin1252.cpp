@@ -35,8 +35,8 @@ static_assert(sizeof LatinExtendedA == 129);
 // Blanks other than CR, LF and the no-break space (which the code page has): a tab has no glyph
 // and would glue the words beside it together, the wide spaces would show as "?".
 bool IsOtherBlank(char32_t C) {
-  constexpr char32_t Single[] = {U'\t',     U'\v',     U'\f',     U'\u0085', U'\u1680',
-                                 U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'};
+  if (C < FirstNonAscii) return C == U'\t' || C == U'\v' || C == U'\f';
+  constexpr char32_t Single[] = {U'\u0085', U'\u1680', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'};
   for (const char32_t B : Single)
     if (C == B) return true;
   return C >= U'\u2000' && C <= U'\u200A';  // en quad to hair space
@@ -61,9 +61,9 @@ std::string Convert(std::string_view S, std::vector<std::size_t>* ASourceOffsets
   std::string R;
   R.reserve(S.size());
   for (std::size_t I = 0; I < S.size();) {
-    // Printable ASCII stands for itself; none of it is a blank to replace.
+    // ASCII stands for itself, but for the blanks replaced.
     std::size_t Plain = I;
-    while (Plain < S.size() && IsPrintableAscii(S[Plain])) ++Plain;
+    while (Plain < S.size() && static_cast<unsigned char>(S[Plain]) < FirstNonAscii && !IsOtherBlank(S[Plain])) ++Plain;
     if (Plain > I) {
       R.append(S, I, Plain - I);
       if (ASourceOffsets)
