@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -115,26 +114,38 @@ TDateTime LocalToUtc(TDateTime AValue) {
 
 namespace {
 
-// The values printed by AFormat; every format here is short.
-template <typename... TValues>
-std::string Printed(const char* AFormat, TValues... AValues) {
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, AFormat, AValues...);
-  return Buf;
+// Widths of the fields of a date and a time, in digits.
+constexpr std::size_t MaxDayOrMonthDigits = 2, ShortYearDigits = 2, LongYearDigits = 4;
+constexpr std::size_t TwoDigits = 2, MsDigits = 3;
+
+// AValue with zeros in front to AWidth digits, as "%0*d" prints it; no value here is negative.
+std::string Padded(long long AValue, std::size_t AWidth) {
+  char Buf[24];
+  const auto R = std::to_chars(Buf, Buf + sizeof Buf, AValue);
+  const auto Digits = static_cast<std::size_t>(R.ptr - Buf);
+  std::string S(Digits < AWidth ? AWidth - Digits : 0, '0');
+  return S.append(Buf, R.ptr);
+}
+
+std::string GermanDate(const TDateTimeParts& P) {
+  return Padded(P.Day, TwoDigits) + '.' + Padded(P.Month, TwoDigits) + '.' + Padded(P.Year, LongYearDigits);
+}
+
+std::string IsoDate(const TDateTimeParts& P) {
+  return Padded(P.Year, LongYearDigits) + '-' + Padded(P.Month, TwoDigits) + '-' + Padded(P.Day, TwoDigits);
 }
 
 }  // namespace
 
 std::string FormatGermanDate(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  return Printed("%02d.%02d.%04d", P.Day, P.Month, P.Year);
+  return GermanDate(P);
 }
 
 namespace {
 
 // A two-digit year typed today means this century.
 constexpr int ShortYearCentury = 2000;
-constexpr std::size_t MaxDayOrMonthDigits = 2, ShortYearDigits = 2, LongYearDigits = 4;
 
 bool AllDigits(std::string_view S) {
   for (const char C : S)
@@ -179,31 +190,33 @@ std::optional<TDateTime> ParseGermanDate(std::string_view AText) {
 
 std::string FormatGermanDateTimeToMinute(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  return Printed("%02d.%02d.%04d %02d:%02d", P.Day, P.Month, P.Year, P.Hour, P.Minute);
+  return GermanDate(P) + ' ' + Padded(P.Hour, TwoDigits) + ':' + Padded(P.Minute, TwoDigits);
 }
 
 std::string FormatIsoDate(TDateTime AValue) {
   const TDateTimeParts P = DecodeDateTime(AValue);
-  return Printed("%04d-%02d-%02d", P.Year, P.Month, P.Day);
+  return IsoDate(P);
 }
 
 std::string FormatIsoDateTime(TDateTime AUtcValue) {
   const TDateTimeParts P = DecodeDateTime(AUtcValue);
-  return Printed("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second,
-                 P.Millisecond);
+  return IsoDate(P) + 'T' + Padded(P.Hour, TwoDigits) + ':' + Padded(P.Minute, TwoDigits) + ':' +
+         Padded(P.Second, TwoDigits) + '.' + Padded(P.Millisecond, MsDigits) + 'Z';
 }
 
 std::string FormatIsoDateTimeUTC(TDateTime AValue) { return FormatIsoDateTime(LocalToUtc(AValue)); }
 
 std::string FormatPdfDate(TDateTime ALocalValue, TDateTime AUtcValue) {
   const TDateTimeParts P = DecodeDateTime(ALocalValue);
-  const std::string Local = Printed("D:%04d%02d%02d%02d%02d%02d", P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second);
+  const std::string Local = "D:" + Padded(P.Year, LongYearDigits) + Padded(P.Month, TwoDigits) +
+                            Padded(P.Day, TwoDigits) + Padded(P.Hour, TwoDigits) + Padded(P.Minute, TwoDigits) +
+                            Padded(P.Second, TwoDigits);
   constexpr long long MsPerMinute = SecondsPerMinute * MsPerSecond;
   const long long OffsetMinutes = std::llround(static_cast<double>(ToMs(ALocalValue) - ToMs(AUtcValue)) / MsPerMinute);
   const long long Minutes = OffsetMinutes < 0 ? -OffsetMinutes : OffsetMinutes;
   if (Minutes >= HoursPerDay * MinutesPerHour) return Local;
-  return Local +
-         Printed("%c%02lld'%02lld'", OffsetMinutes < 0 ? '-' : '+', Minutes / MinutesPerHour, Minutes % MinutesPerHour);
+  return Local + (OffsetMinutes < 0 ? '-' : '+') + Padded(Minutes / MinutesPerHour, TwoDigits) + '\'' +
+         Padded(Minutes % MinutesPerHour, TwoDigits) + '\'';
 }
 
 namespace {
