@@ -105,6 +105,7 @@ public:
       ABoxTop = FirstBoxTop;
     }
     StartBox(ABoxTop, ABoxTop - ASection.HeadingDrop, ASection.Heading);
+    FPages.back().reserve(FPages.back().size() + ASection.Lines.size());  // most sections fit on their page
     double Bottom = ABoxTop - ASection.MinHeight;
     for (const TTextLine& Line : ASection.Lines) {
       if (FY < LowestBaseline) Continue(ASection.Heading, Bottom);

@@ -86,6 +86,7 @@ std::string Utf8ToWin1252(std::string_view S) { return Convert(S, nullptr); }
 
 std::string Utf8ToWin1252(std::string_view S, std::vector<std::size_t>& ASourceOffsets) {
   ASourceOffsets.clear();
+  ASourceOffsets.reserve(S.size() + 1);  // at most one a byte, and the caller's end
   return Convert(S, &ASourceOffsets);
 }
 
