@@ -134,7 +134,8 @@ using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaP
 
 // One parser per thread, reset by each parse: making a new one costs about a tenth of parsing a message.
 xmlParserCtxtPtr ThreadParser() {
-  thread_local const TParserCtxt Ctxt(xmlNewParserCtxt());
+  thread_local TParserCtxt Ctxt;
+  if (!Ctxt) Ctxt.reset(xmlNewParserCtxt());
   if (!Ctxt) throw Exception("Out of memory");
   return Ctxt.get();
 }
@@ -323,7 +324,9 @@ void ValidateReturnMessage(std::string_view AXml) {
             TechnicalDetail(Error),
         TEEBErrorKind::ekSchemaRejected);
 
-  const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Schema));
+  // One validator per thread, as the parser: each run starts afresh.
+  thread_local TValidCtxt Ctxt;
+  if (!Ctxt) Ctxt.reset(xmlSchemaNewValidCtxt(Schema));
   if (!Ctxt) throw Exception("Out of memory");
   xmlSchemaSetValidStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
   if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;

@@ -173,7 +173,7 @@ std::string RejectionOf(const std::string& AXml) {
   return {};
 }
 
-// Checks share their parser within a thread: each check stands alone, whatever was checked before,
+// Checks share their parser and validator within a thread: each check stands alone, whatever was checked before,
 // on this thread or on another at the same time.
 TEST(XJustizSchema, EachCheckStandsAlone) {
   TEEBRequestData D;
