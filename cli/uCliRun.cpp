@@ -197,13 +197,13 @@ void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateT
   ReadEach(AResults);
   MarkRepeats(AResults);
   TFolderNames Names;
+  const std::string OutputDir = AArgs.Output.empty() ? AbsolutePath(AArgs.OutputDir) : std::string();
   for (TCliResult& R : AResults) {
     if (!R.Ok()) continue;
-    R.XmlFile =
-        AArgs.Output.empty()
-            ? JoinPath(JoinPath(AbsolutePath(AArgs.OutputDir), UniqueName(AnswerFolderName(R.Request->Data), Names)),
-                       std::string(MessageFileName))
-            : AbsolutePath(AArgs.Output);
+    R.XmlFile = AArgs.Output.empty()
+                    ? JoinPath(JoinPath(OutputDir, UniqueName(AnswerFolderName(R.Request->Data), Names)),
+                               std::string(MessageFileName))
+                    : AbsolutePath(AArgs.Output);
   }
   for (TCliResult& R : AResults)
     if (R.Ok()) AnswerOne(R, AArgs, AToday);
