@@ -50,23 +50,39 @@ void AppendInformationen(std::string& SB, const TEEBPartner& APartner, const TEE
 
 }  // namespace
 
-std::string XmlEscape(const std::string& S) {
-  std::string R;
-  R.reserve(S.size());
+namespace {
+
+// S as XML text: markup characters as entities, bytes XML cannot carry as a space.
+void AppendEscaped(std::string& SB, std::string_view S) {
   for (std::size_t I = 0; I < S.size();) {
     const char C = S[I];
     if (const char* Entity = EntityOf(C)) {
-      R += Entity;
+      SB += Entity;
       ++I;
       continue;
     }
     const TXmlChar X = XmlCharAt(S, I);
     if (X.Carried)
-      R.append(S, I, X.Length);
+      SB.append(S, I, X.Length);
     else
-      R += ' ';
+      SB += ' ';
     I += X.Length;
   }
+}
+
+// A line with one element of ours and its value, escaped: appended piece by piece.
+void AppendElement(std::string& SB, std::size_t AIndent, std::string_view AName, std::string_view AValue) {
+  SB.append(AIndent, ' ').append("<tns:").append(AName).append(">");
+  AppendEscaped(SB, AValue);
+  SB.append("</tns:").append(AName).append(">\r\n");
+}
+
+}  // namespace
+
+std::string XmlEscape(const std::string& S) {
+  std::string R;
+  R.reserve(S.size());
+  AppendEscaped(R, S);
   return R;
 }
 
@@ -153,9 +169,8 @@ std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   // We answer, so the request's recipient is our sender and its sender our recipient.
   AppendLine(SB, 8, "<tns:absender>");
   AppendInformationen(SB, AData.EmpfaengerHin, ARun);
-  if (!IsBlank(AData.AktenzeichenEmpfaengerHin))
-    AppendLine(SB, 12, "<tns:aktenzeichen>" + XmlEscape(AData.AktenzeichenEmpfaengerHin) + "</tns:aktenzeichen>");
-  AppendLine(SB, 12, "<tns:eigeneNachrichtenID>" + XmlEscape(ARun.MessageID) + "</tns:eigeneNachrichtenID>");
+  if (!IsBlank(AData.AktenzeichenEmpfaengerHin)) AppendElement(SB, 12, "aktenzeichen", AData.AktenzeichenEmpfaengerHin);
+  AppendElement(SB, 12, "eigeneNachrichtenID", ARun.MessageID);
   AppendLine(SB, 8, "</tns:absender>");
 
   AppendLine(SB, 8, "<tns:empfaenger>");
@@ -163,20 +178,17 @@ std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   // The 3.6.2 schema requires the choice; without the court's file number it says "unknown".
   AppendLine(SB, 12, "<tns:auswahl_aktenzeichen>");
   if (!IsBlank(AData.AktenzeichenAbsenderHin))
-    AppendLine(
-        SB, 16,
-        "<tns:aktenzeichen.freitext>" + XmlEscape(AData.AktenzeichenAbsenderHin) + "</tns:aktenzeichen.freitext>");
+    AppendElement(SB, 16, "aktenzeichen.freitext", AData.AktenzeichenAbsenderHin);
   else
     AppendLine(SB, 16, "<tns:aktenzeichen.unbekannt>true</tns:aktenzeichen.unbekannt>");
   AppendLine(SB, 12, "</tns:auswahl_aktenzeichen>");
-  AppendLine(SB, 12,
-             "<tns:fremdeNachrichtenID>" + XmlEscape(AData.OriginalOwnMessageID) + "</tns:fremdeNachrichtenID>");
+  AppendElement(SB, 12, "fremdeNachrichtenID", AData.OriginalOwnMessageID);
   AppendLine(SB, 8, "</tns:empfaenger>");
 
   AppendLine(SB, 8, "<tns:herstellerinformation>");
   AppendLine(SB, 12, "<tns:nameDesProdukts>" + std::string(ProductName) + "</tns:nameDesProdukts>");
   AppendLine(SB, 12, "<tns:herstellerDesProdukts>" + std::string(ProductMaker) + "</tns:herstellerDesProdukts>");
-  AppendLine(SB, 12, "<tns:version>" + XmlEscape(APP_VERSION) + "</tns:version>");
+  AppendElement(SB, 12, "version", APP_VERSION);
   AppendLine(SB, 8, "</tns:herstellerinformation>");
   AppendLine(SB, 4, "</tns:nachrichtenkopf>");
 
@@ -190,8 +202,7 @@ std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
     AppendLine(SB, 12, RefusalCodeStart);
     AppendLine(SB, 16, "<code>" + XmlEscape(AOptions.RejectionCode) + "</code>");
     AppendLine(SB, 12, "</tns:stoerungsID>");
-    if (!IsBlank(AOptions.RejectionText))
-      AppendLine(SB, 12, "<tns:stoerungsGrund>" + XmlEscape(AOptions.RejectionText) + "</tns:stoerungsGrund>");
+    if (!IsBlank(AOptions.RejectionText)) AppendElement(SB, 12, "stoerungsGrund", AOptions.RejectionText);
     AppendLine(SB, 8, "</tns:stoerungsmeldung>");
   }
   if (AOptions.DeviatingRecipient)
