@@ -104,8 +104,9 @@ public:
       FPages.emplace_back();
       ABoxTop = FirstBoxTop;
     }
+    constexpr std::size_t BoxAndHeading = 2;
+    FPages.back().reserve(FPages.back().size() + BoxAndHeading + ASection.Lines.size());  // most sections fit
     StartBox(ABoxTop, ABoxTop - ASection.HeadingDrop, ASection.Heading);
-    FPages.back().reserve(FPages.back().size() + ASection.Lines.size());  // most sections fit on their page
     double Bottom = ABoxTop - ASection.MinHeight;
     for (const TTextLine& Line : ASection.Lines) {
       if (FY < LowestBaseline) Continue(ASection.Heading, Bottom);
