@@ -108,7 +108,11 @@ void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std
   Op += ' ';
   Op += Fixed2(AY);
   Op += " Td (";
-  AppendEscaped(Op, AText);
+  // The code page's bytes, one per character; it keeps the brackets and the backslash as they are.
+  if (IsPrintableAscii(AText))
+    AppendEscaped(Op, AText);
+  else
+    AppendEscaped(Op, Utf8ToWin1252(AText));
   Op += ") Tj ET";
   Op += CrLf;
   AY -= ASize + LineGap;
@@ -130,10 +134,7 @@ void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
 
 void TSimplePdf::SetInformation(TPdfInformation AInformation) { FInformation = std::move(AInformation); }
 
-std::string TSimplePdf::PageContent(std::size_t APage) const {
-  // The stream length counts the bytes as they stand in the file, one per character.
-  return Utf8ToWin1252(FPagesContent[APage]);
-}
+const std::string& TSimplePdf::PageContent(std::size_t APage) const { return FPagesContent[APage]; }
 
 // Objects: 1 and 2 the fonts, then content stream and page for each page in turn, then the page tree
 // and the catalog; a one-page file thus has the numbers 1 to 6. The information dictionary, if any,
@@ -152,7 +153,7 @@ std::string TSimplePdf::Bytes() const {
   const int PagesObj = 2 * PageCount + 3;
   std::string Kids;
   for (std::size_t Page = 0; Page < FPagesContent.size(); ++Page) {
-    const std::string Content = PageContent(Page);
+    const std::string& Content = PageContent(Page);
     std::string Stream = "<< /Length " + std::to_string(Content.size()) + " >>" + CrLf + "stream" + CrLf;
     const int ContentObj = AddObject(std::move(Stream.append(Content).append("endstream")));
     const int PageObj = AddObject("<< /Type /Page /Parent " + Ref(PagesObj) + " /MediaBox [0 0 595 842] " +

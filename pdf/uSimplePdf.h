@@ -42,10 +42,11 @@ private:
   static std::string EscapePdfString(const std::string& S);
   static std::string TextString(const std::string& S);
   std::string InformationDictionary() const;
-  std::string PageContent(std::size_t APage) const;
+  const std::string& PageContent(std::size_t APage) const;
   void AddTextLine(const char* AFont, double& AY, double AX, const std::string& AText, int ASize);
 
-  // Per page, its operator lines in drawing order, each ended by CR LF.
+  // Per page, its operator lines in drawing order, each ended by CR LF; texts in the code page's bytes,
+  // so the stream length counts the bytes as they stand in the file.
   std::vector<std::string> FPagesContent;
   std::optional<TPdfInformation> FInformation;
 };
