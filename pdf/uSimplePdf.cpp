@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -15,17 +16,18 @@ namespace {
 
 const std::string CrLf = "\r\n";
 
-// "%.2f" with a point, whatever locale the process runs under.
-std::string Fixed2(double AValue) {
+// "%.2f" with a point, whatever locale the process runs under, appended to AOut.
+void AppendFixed2(std::string& AOut, double AValue) {
   char Buf[400];  // room for the largest double written out in full
   // Most coordinates are whole points, written exactly without the general conversion.
   constexpr double WholeLimit = 1e15;
   if (AValue >= 0 && AValue < WholeLimit && AValue == std::trunc(AValue) && !std::signbit(AValue)) {
     const auto R = std::to_chars(Buf, Buf + sizeof Buf, static_cast<long long>(AValue));
-    return std::string(Buf, R.ptr) + ".00";
+    AOut.append(Buf, R.ptr).append(".00");
+    return;
   }
   const auto R = std::to_chars(Buf, Buf + sizeof Buf, AValue, std::chars_format::fixed, 2);
-  return std::string(Buf, R.ptr);
+  AOut.append(Buf, R.ptr);
 }
 
 // A character as UTF-16BE in hex: one unit, or a surrogate pair beyond the first plane.
@@ -104,9 +106,9 @@ void TSimplePdf::AddTextLine(const char* AFont, double& AY, double AX, const std
   Op += ' ';
   Op += std::to_string(ASize);
   Op += " Tf ";
-  Op += Fixed2(AX);
+  AppendFixed2(Op, AX);
   Op += ' ';
-  Op += Fixed2(AY);
+  AppendFixed2(Op, AY);
   Op += " Td (";
   // The code page's bytes, one per character; it keeps the brackets and the backslash as they are.
   if (IsPrintableAscii(AText))
@@ -127,7 +129,12 @@ void TSimplePdf::AddBoldLine(double& AY, double AX, const std::string& AText, in
 }
 
 void TSimplePdf::AddBox(double X, double Y, double W, double H) {
-  FPagesContent.back() += Fixed2(X) + " " + Fixed2(Y) + " " + Fixed2(W) + " " + Fixed2(H) + " re S" + CrLf;
+  std::string& Op = FPagesContent.back();
+  for (const double V : {X, Y, W, H}) {
+    AppendFixed2(Op, V);
+    Op += ' ';
+  }
+  Op.append("re S").append(CrLf);
 }
 
 void TSimplePdf::NewPage() { FPagesContent.emplace_back(); }
