@@ -133,8 +133,12 @@ using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaP
 }
 
 // One parser per thread, reset by each parse: making a new one costs about a tenth of parsing a message.
+// Its dictionary keeps every name it has read; ours are few, so one that has gathered many (from
+// documents not written by us) is made anew, and memory stays bounded.
 xmlParserCtxtPtr ThreadParser() {
+  constexpr int MaxNames = 10000;
   thread_local TParserCtxt Ctxt;
+  if (Ctxt && xmlDictSize(Ctxt->dict) > MaxNames) Ctxt.reset();
   if (!Ctxt) Ctxt.reset(xmlNewParserCtxt());
   if (!Ctxt) throw Exception("Out of memory");
   return Ctxt.get();
