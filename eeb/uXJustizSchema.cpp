@@ -132,26 +132,16 @@ using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaP
                          std::string(ADetail.empty() ? "" : "\r\n\r\nTechnische Angabe: " + ADetail));
 }
 
-// One parser per thread, reset by each parse: making a new one costs about a tenth of parsing a message.
-// Its dictionary keeps every name it has read; ours are few, so one that has gathered many (from
-// documents not written by us) is made anew, and memory stays bounded.
-xmlParserCtxtPtr ThreadParser() {
-  constexpr int MaxNames = 10000;
-  thread_local TParserCtxt Ctxt;
-  if (Ctxt && xmlDictSize(Ctxt->dict) > MaxNames) Ctxt.reset();
-  if (!Ctxt) Ctxt.reset(xmlNewParserCtxt());
-  if (!Ctxt) throw Exception("Out of memory");
-  return Ctxt.get();
-}
-
 // A document of ours, parsed without network and without loading anything it names. Its tree is only
 // read, never changed, so short texts may be stored in their nodes (fewer allocations). Our documents
 // declare UTF-8, which the parser then reads as it is, without passing it through a converter.
 TDoc ParseOwnDocument(std::string_view AText, const char* AName, TFirstError& AError) {
-  const xmlParserCtxtPtr Ctxt = ThreadParser();
-  TDoc Doc(xmlCtxtReadMemory(Ctxt, AText.data(), static_cast<int>(AText.size()), AName, nullptr,
+  // A parser of its own each time: one kept per thread crashed on Windows when its thread ended.
+  const TParserCtxt Ctxt(xmlNewParserCtxt());
+  if (!Ctxt) throw Exception("Out of memory");
+  TDoc Doc(xmlCtxtReadMemory(Ctxt.get(), AText.data(), static_cast<int>(AText.size()), AName, nullptr,
                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
-  if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt));
+  if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt.get()));
   return Doc;
 }
 
@@ -328,9 +318,7 @@ void ValidateReturnMessage(std::string_view AXml) {
             TechnicalDetail(Error),
         TEEBErrorKind::ekSchemaRejected);
 
-  // One validator per thread, as the parser: each run starts afresh.
-  thread_local TValidCtxt Ctxt;
-  if (!Ctxt) Ctxt.reset(xmlSchemaNewValidCtxt(Schema));
+  const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Schema));
   if (!Ctxt) throw Exception("Out of memory");
   xmlSchemaSetValidStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
   if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;
