@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,7 +169,9 @@ void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) 
   Temp.Release();
 }
 
-void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
+namespace {
+
+void RandomBytesFromDevice(unsigned char* ABuffer, std::size_t ACount) {
   const int Fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
   if (Fd < 0) {
     const int Err = errno;
@@ -186,6 +189,23 @@ void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
     Got += static_cast<std::size_t>(N);
   }
   ::close(Fd);
+}
+
+}  // namespace
+
+// One system call instead of three per message id; the device stays for kernels without getrandom.
+void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
+  std::size_t Got = 0;
+  while (Got < ACount) {
+    const ssize_t N = ::getrandom(ABuffer + Got, ACount - Got, 0);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0 && errno == ENOSYS) return RandomBytesFromDevice(ABuffer + Got, ACount - Got);
+    if (N <= 0) {
+      const int Err = N < 0 ? errno : EIO;
+      throw Exception(std::string("Cannot read random bytes. ") + std::strerror(Err));
+    }
+    Got += static_cast<std::size_t>(N);
+  }
 }
 
 void UseBinaryStandardStreams() {}
