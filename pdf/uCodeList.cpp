@@ -78,6 +78,12 @@ bool LighterParseAnswersAlike(std::string_view ABytes) {
 // time a change may keep size and time stamps, since the file system's clock moves in ticks.
 constexpr std::chrono::seconds ClockTickMargin{2};
 
+bool ChangedRecently(const TFileIdentity& AIdentity, std::chrono::nanoseconds ANow) {
+  return std::chrono::nanoseconds(AIdentity.ChangedNs) + ClockTickMargin > ANow;
+}
+
+std::chrono::nanoseconds Now() { return std::chrono::system_clock::now().time_since_epoch(); }
+
 // A code list read once: the value of each code up to the first broken row, and what a look-up that
 // gets past the known rows raises (the reader's error or that row's).
 struct TCodeTable {
@@ -147,8 +153,7 @@ std::shared_ptr<const TCodeTable> BuildTable(const std::string& AFileName, const
                                              TFileBytes ABytes) {
   auto Table = std::make_shared<TCodeTable>();
   Table->Identity = AIdentity;
-  const auto Now = std::chrono::system_clock::now().time_since_epoch();
-  Table->Recent = std::chrono::nanoseconds(AIdentity.ChangedNs) + ClockTickMargin > Now;
+  Table->Recent = ChangedRecently(AIdentity, Now());
   if (Table->Recent) Table->RecentBytes.assign(ABytes.View());
 
   pugi::xml_document Doc;
@@ -180,17 +185,29 @@ bool StillCurrent(const TCodeTable& ATable, const std::string& AFileName, const 
   return ABytes.View() == ATable.RecentBytes;
 }
 
+// A recent table whose bytes were found unchanged by a read that began after the margin had passed:
+// from then on its identity alone shows any change, so the list is no longer read for each look-up.
+std::shared_ptr<const TCodeTable> Settled(std::shared_ptr<const TCodeTable> ATable,
+                                          std::chrono::nanoseconds AReadStart) {
+  if (!ATable->Recent || ChangedRecently(ATable->Identity, AReadStart)) return ATable;
+  auto Copy = std::make_shared<TCodeTable>(*ATable);
+  Copy->Recent = false;
+  Copy->RecentBytes.clear();
+  return Copy;
+}
+
 // The table of the list at AFileName as it is now, or null when there is no such regular file. Each
 // list is read once per process and again only when the file changes.
 std::shared_ptr<const TCodeTable> CodeTableOf(const std::string& AFileName) {
   static std::mutex Lock;
   static std::unordered_map<std::string, std::shared_ptr<const TCodeTable>> Tables;
+  const std::chrono::nanoseconds Start = Now();
   const std::optional<TFileIdentity> Identity = RegularFileIdentity(AFileName);
   if (!Identity) return nullptr;
   const std::lock_guard<std::mutex> Guard(Lock);
   std::shared_ptr<const TCodeTable>& Table = Tables[AFileName];
   TFileBytes Bytes;
-  if (Table && StillCurrent(*Table, AFileName, *Identity, Bytes)) return Table;
+  if (Table && StillCurrent(*Table, AFileName, *Identity, Bytes)) return Table = Settled(Table, Start);
   if (!Bytes.Data) Bytes = ReadAllBytes(AFileName);
   Table = BuildTable(AFileName, *Identity, std::move(Bytes));
   return Table;
