@@ -20,13 +20,13 @@ namespace {
 // The commands an option belongs to, as bits.
 enum : unsigned { ShowBit = 1, ConfirmBit = 2, RefuseBit = 4, AnswerBits = ConfirmBit | RefuseBit };
 
-struct TOptionSpec {
+struct TOptionRule {
   std::string_view Name;
   bool TakesValue;
   unsigned Commands;
 };
 
-constexpr TOptionSpec Options[] = {
+constexpr TOptionRule Options[] = {
     {"--json", false, ShowBit | AnswerBits},
     {"--date", true, ConfirmBit},
     {"--reason", true, RefuseBit},
@@ -39,8 +39,8 @@ constexpr TOptionSpec Options[] = {
     {"--yes", false, AnswerBits},
 };
 
-const TOptionSpec* FindOption(std::string_view AName) {
-  for (const TOptionSpec& O : Options)
+const TOptionRule* FindOption(std::string_view AName) {
+  for (const TOptionRule& O : Options)
     if (O.Name == AName) return &O;
   return nullptr;
 }
@@ -83,8 +83,8 @@ TOptionWord SplitOptionWord(std::string_view AArg) {
 // Whether the word after the option word AArg is its value.
 bool TakesNextWord(std::string_view AArg) {
   const TOptionWord Word = SplitOptionWord(AArg);
-  const TOptionSpec* Spec = FindOption(Word.Name);
-  return Spec && Spec->TakesValue && !Word.Inline;
+  const TOptionRule* Rule = FindOption(Word.Name);
+  return Rule && Rule->TakesValue && !Word.Inline;
 }
 
 // "--name=value", "--name value", "-o value" and "-ovalue"; "--" ends the options.
@@ -102,20 +102,20 @@ TWords SplitWords(const std::vector<std::string>& AArgs, const TCommandName& ACo
       continue;
     }
     const auto [Name, Inline] = SplitOptionWord(Arg);
-    const TOptionSpec* Spec = FindOption(Name);
-    if (!Spec) throw EUsage("Unbekannte Option " + Quoted(Arg) + ".");
-    if (!(Spec->Commands & ACommand.Bit))
+    const TOptionRule* Rule = FindOption(Name);
+    if (!Rule) throw EUsage("Unbekannte Option " + Quoted(Arg) + ".");
+    if (!(Rule->Commands & ACommand.Bit))
       throw EUsage("Die Option " + std::string(Name) + " gibt es beim Befehl " + std::string(ACommand.Name) +
                    " nicht.");
-    if (R.Values.contains(Spec->Name)) throw EUsage("Die Option " + std::string(Name) + " ist mehrfach angegeben.");
-    if (!Spec->TakesValue && Inline) throw EUsage("Die Option " + std::string(Name) + " nimmt keinen Wert.");
+    if (R.Values.contains(Rule->Name)) throw EUsage("Die Option " + std::string(Name) + " ist mehrfach angegeben.");
+    if (!Rule->TakesValue && Inline) throw EUsage("Die Option " + std::string(Name) + " nimmt keinen Wert.");
     std::string Value;
-    if (Spec->TakesValue) {
+    if (Rule->TakesValue) {
       if (!Inline && I + 1 >= AArgs.size()) throw EUsage("Der Option " + std::string(Name) + " fehlt ihr Wert.");
       Value = Inline ? *Inline : AArgs[++I];
       if (Value.empty()) throw EUsage("Der Wert der Option " + std::string(Name) + " ist leer.");
     }
-    R.Values[Spec->Name] = std::move(Value);
+    R.Values[Rule->Name] = std::move(Value);
   }
   return R;
 }
