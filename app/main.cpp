@@ -241,10 +241,7 @@ void ShowWithToolTip(QLabel* ALabel, const QString& AText) {
 
 }  // namespace
 
-QString FolderPartOf(const QString& AFileName) {
-  const qsizetype Sep = std::max(AFileName.lastIndexOf(u'/'), AFileName.lastIndexOf(u'\\'));
-  return AFileName.left(Sep + 1);
-}
+QString FolderPartOf(const QString& AFileName) { return FromStd(FolderPart(ToStd(AFileName))); }
 
 QString ErrorDisplayText(const QString& AMessage, const QStringList& APaths) {
   // Sentences ending in "." or ":" stay as they are; the colon counts as an ending too,
@@ -281,12 +278,7 @@ bool InstallGermanTranslation(QCoreApplication& AApp) {
 TMainForm::TMainForm(TUiShell& AShell, QWidget* AParent) : QMainWindow(AParent), FShell(AShell) {
   // While the user reads and decides, what the first answer would wait for is loaded. A part that
   // fails to load is reported by the answer that needs it, as if there had been no warm-up.
-  FWarmUp = std::jthread([] {
-    try {
-      WarmUp();
-    } catch (...) {
-    }
-  });
+  FWarmUp = std::jthread(WarmUp);
   BuildLayout();
   WireEvents();
   FormCreate();

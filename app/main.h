@@ -159,7 +159,7 @@ private:
 // The window of the running program, set by the program start.
 extern TMainForm* MainForm;
 
-// Everything up to and including the last "/" or "\"; empty without one.
+// The folder of AFileName, up to and including its last separator; empty without one.
 QString FolderPartOf(const QString& AFileName);
 // The error box adds a full stop unless the message ends in a character up to "." (code 46), in ":"
 // or in one of APaths, where a full stop would read as part of the path.

@@ -10,7 +10,6 @@
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
-#include "eeb/uVersion.h"
 #include "eeb/uXJustiz.h"
 
 namespace eeb::cli {
@@ -208,7 +207,6 @@ std::string RefusalText(const TWords& AWords) {
 TEEBCreateOptions DecisionOf(TCommand ACommand, const TWords& AWords, TDateTime AToday) {
   TEEBCreateOptions R = TEEBCreateOptions::Default();
   R.Accepted = ACommand == TCommand::cmConfirm;
-  R.ReceiptDate = AToday;
   if (R.Accepted) {
     const auto Date = AWords.Values.find("--date");
     if (Date == AWords.Values.end()) throw EUsage("confirm braucht das Empfangsdatum: --date DATUM.");

@@ -28,8 +28,7 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// AArgs without the program's name. AToday stands for "heute" and is the receipt date of a refusal, which
-// the answer does not carry. Throws EUsage.
+// AArgs without the program's name. AToday stands for "heute". Throws EUsage.
 TCliArgs ParseCommandLine(const std::vector<std::string>& AArgs, TDateTime AToday);
 
 // The German help text, ending with a line break.

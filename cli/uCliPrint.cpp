@@ -6,6 +6,7 @@
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"
+#include "service/uEEBAnswer.h"
 
 namespace eeb::cli {
 
@@ -80,13 +81,6 @@ std::string JoinedPaths(const std::vector<std::string>& APaths) {
   return R;
 }
 
-// A refusal with a code the XJustiz list lacks ("Sonstige"): the one answer that is not valid against the
-// schema as written; it was checked with a listed code in its place.
-bool OutsideCodeList(const TEEBCreateOptions& ADecision) {
-  const TRefusalReason* Reason = FindRefusalReason(ADecision.RejectionCode);
-  return !ADecision.Accepted && Reason && !Reason->InXJustizList;
-}
-
 std::string DecisionText(const TEEBCreateOptions& ADecision) {
   if (ADecision.Accepted) return "Empfang zum " + FormatGermanDate(ADecision.ReceiptDate) + " bestätigt";
   const TRefusalReason* Reason = FindRefusalReason(ADecision.RejectionCode);
@@ -137,7 +131,7 @@ void PrintAnswersText(const std::vector<TCliResult>& AResults, const TCliArgs& A
     if (R.Ok()) {
       AOut << R.File << ": " << DecisionText(AArgs.Decision) << ": " << JoinedPaths(R.Created.Written);
       if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << JoinedPaths(R.Created.Removed);
-      if (OutsideCodeList(AArgs.Decision))
+      if (IsOtherReason(AArgs.Decision))
         AOut << "; Hinweis: Code " << AArgs.Decision.RejectionCode
              << " steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema prüft, kann die Antwort "
                 "zurückweisen";
@@ -174,7 +168,7 @@ std::string AnswersJson(const std::vector<TCliResult>& AResults, const TCliArgs&
     TJson Questions = TJson::array();
     for (const TEEBQuestion& Q : R.Questions) Questions.push_back({{"art", QuestionKindId(Q.Kind)}, {"text", Q.Text}});
     One["fragen"] = std::move(Questions);
-    One["schemakonform"] = !OutsideCodeList(D);
+    One["schemakonform"] = !IsOtherReason(D);
     One["gleicheNachrichtWie"] = R.SameMessageAs.empty() ? TJson(nullptr) : TJson(R.SameMessageAs);
     All.push_back(std::move(One));
   }

@@ -19,7 +19,7 @@ namespace {
 
 // Far more than an answer takes (a few KB, with the longest reason some 50 KB): a larger file is no
 // answer, and is not read just to ask about it.
-constexpr std::uintmax_t MaxAnswerBytes = 1024 * 1024;
+constexpr std::int64_t MaxAnswerBytes = 1024 * 1024;
 
 // A text that cannot be read counts as none.
 std::string TextOrNone(pugi::xml_node ANode) {
@@ -33,10 +33,8 @@ std::string TextOrNone(pugi::xml_node ANode) {
 }  // namespace
 
 std::optional<TAnswerOnDisk> ReadAnswerOnDisk(const std::string& APath) {
-  if (!IsRegularFile(APath)) return std::nullopt;
-  std::error_code Ec;
-  const std::uintmax_t Size = std::filesystem::file_size(NativePath(APath), Ec);
-  if (Ec || Size > MaxAnswerBytes) return std::nullopt;
+  const std::optional<TFileIdentity> File = RegularFileIdentity(APath);
+  if (!File || File->Size > MaxAnswerBytes) return std::nullopt;
   TFileBytes Bytes;
   try {
     Bytes = ReadAllBytes(APath);

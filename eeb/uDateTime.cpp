@@ -256,8 +256,8 @@ std::string IsoDateTimeToGermanDateTime(const std::string& S) {
 }
 
 std::optional<TDateTime> ParseIsoDate(std::string_view S) {
-  constexpr std::size_t Length = std::string_view("yyyy-mm-dd").size(), MonthAt = 5, DayAt = 8;
-  if (S.size() != Length || S[MonthAt - 1] != '-' || S[DayAt - 1] != '-') return std::nullopt;
+  constexpr std::size_t MonthAt = 5, DayAt = 8;
+  if (S.size() != IsoDateLength || S[MonthAt - 1] != '-' || S[DayAt - 1] != '-') return std::nullopt;
   return DateOfParts(S.substr(DayAt, MaxDayOrMonthDigits), S.substr(MonthAt, MaxDayOrMonthDigits),
                      S.substr(0, LongYearDigits));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ std::string FormatPdfDate(TDateTime ALocalValue, TDateTime AUtcValue);
 std::string IsoDateToGermanDate(const std::string& S);
 // "yyyy-mm-ddThh:mm..." as "dd.mm.yyyy, hh:mm Uhr"; with only a date part as IsoDateToGermanDate.
 std::string IsoDateTimeToGermanDateTime(const std::string& S);
+
+// The length of "yyyy-mm-dd".
+constexpr std::size_t IsoDateLength = std::string_view("yyyy-mm-dd").size();
 
 // The day "yyyy-mm-dd" names, exactly that; nothing for any other text or a day that does not exist.
 std::optional<TDateTime> ParseIsoDate(std::string_view S);

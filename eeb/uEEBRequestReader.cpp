@@ -385,10 +385,6 @@ bool HasEEBRequired(pugi::xml_node ARoot) {
   return false;
 }
 
-TEEBPartner ReadPartnerFromChoice(pugi::xml_node AKopf, const std::string& AChoiceLocalName) {
-  return ReadPartnerElement(FirstElementChild(FindNodeByLocalName(AKopf, AChoiceLocalName)));
-}
-
 TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode) {
   TEEBReportItem R;
   R.Nr = ChildTextByLocalName(ASgoNode, "nummerImUebergeordnetenContainer");

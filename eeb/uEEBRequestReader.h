@@ -22,7 +22,6 @@ std::string CodeOrTextByLocalName(pugi::xml_node ANode, const std::string& ALoca
 bool IsEEBRequiredNode(pugi::xml_node ANode);
 // True when any ruecksendungEEB.erforderlich in the document says "true" or "1".
 bool HasEEBRequired(pugi::xml_node ARoot);
-TEEBPartner ReadPartnerFromChoice(pugi::xml_node AKopf, const std::string& AChoiceLocalName);
 TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode);
 void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems);
 

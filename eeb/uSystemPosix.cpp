@@ -29,11 +29,6 @@ namespace {
   throw Exception(std::string(AStart) + "\"" + APath + "\". " + std::strerror(AErrno), AKind);
 }
 
-bool IsExistingFolder(const std::filesystem::path& APath) {
-  struct stat St;
-  return ::stat(APath.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
-}
-
 }  // namespace
 
 std::filesystem::path NativePath(const std::string& AUtf8) { return std::filesystem::path(AUtf8); }
@@ -63,7 +58,7 @@ std::vector<std::string> CreateFolders(const std::string& AFolder, const std::st
       continue;
     }
     const int Err = errno;
-    if (Err == EEXIST && IsExistingFolder(*It)) continue;  // made meanwhile by someone else
+    if (Err == EEXIST && KindOf(It->string()) == TPathKind::Folder) continue;  // made meanwhile by someone else
     for (auto Made = Created.rbegin(); Made != Created.rend(); ++Made) ::rmdir(Made->c_str());
     ThrowFileError(CannotCreateFileMessage, AFileName, Err);
   }

@@ -25,8 +25,6 @@ namespace eeb {
 
 namespace {
 
-constexpr std::size_t IsoDateLength = std::string_view("yyyy-mm-dd").size();
-
 // The decision's errors in the words the window has always used; the command line says the same.
 constexpr std::string_view NoRequestChosenMessage = "Bitte zuerst die eingehende XJustiz-Datei auswählen.";
 constexpr std::string_view NoReasonChosenMessage = "Bitte wählen Sie einen Ablehnungsgrund aus.";
@@ -274,11 +272,6 @@ void AskAboutReceiptDate(const TEEBRequest& ARequest, const TEEBCreateOptions& A
                                                         IsoDateToGermanDate(Created) + ").")});
 }
 
-bool IsOtherReason(const TEEBCreateOptions& AOptions) {
-  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
-  return !AOptions.Accepted && Reason && !Reason->InXJustizList;
-}
-
 void CheckFingerprint(const TEEBRequest& ARequest) {
   bool Same = false;
   try {
@@ -431,6 +424,11 @@ void CheckOutputPaths(const std::string& AInputFile, const TEEBOutput& AOutput, 
   CheckPaths(PathsOf(AInputFile, AOutput), AOptions);
 }
 
+bool IsOtherReason(const TEEBCreateOptions& AOptions) {
+  const TRefusalReason* Reason = FindRefusalReason(AOptions.RejectionCode);
+  return !AOptions.Accepted && Reason && !Reason->InXJustizList;
+}
+
 TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions) {
   TEEBCheck R;
   if (!ARequest) R.Errors.push_back({TEEBErrorKind::ekNoInput, std::string(NoRequestChosenMessage)});
@@ -489,20 +487,24 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   const TEarlierReport Earlier = EarlierReport(AOutput, Options, Replaced);
   TEEBCreated R;
   if (!Earlier.Path.empty()) RemoveEarlierReport(Earlier, AOutput.XmlFile);
-  if (!Options.CreatePdf) R.Removed = Replaced.Removed;
+  R.Removed = Replaced.Removed;  // only a stale report, which an answer with a report has none of
   WriteMessage(AOutput.XmlFile, Bytes, Earlier);
   R.Written.push_back(AOutput.XmlFile);
   if (Options.CreatePdf) WriteReport(ARequest, AOutput.PdfFile, Pdf, AOutput.XmlFile, Earlier, R);
   return R;
 }
 
-void WarmUp() {
-  // Each part that fails to load fails again, with its message, in the answer that needs it.
+void WarmUp() noexcept {
+  // Each part that fails to load (out of memory, too) fails again, with its message, in the answer that
+  // needs it.
   try {
     LoadXJustizSchema();
-  } catch (const Exception&) {
+  } catch (...) {
   }
-  FindCodeListVersion(CourtCodeListPath());  // reads the list into its table; never throws
+  try {
+    FindCodeListVersion(CourtCodeListPath());  // reads the list into its table
+  } catch (...) {
+  }
 }
 
 }  // namespace eeb

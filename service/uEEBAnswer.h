@@ -83,6 +83,10 @@ struct TEEBCheck {
 // where the reason needs one, every text of the answer within its XJustiz character set. Errors only.
 TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions);
 
+// A refusal with a code the XJustiz list lacks ("Sonstige"): asked about, and the one answer that is not
+// valid against the schema as written (it is checked with a listed code in its place).
+bool IsOtherReason(const TEEBCreateOptions& AOptions);
+
 // Everything before writing: CheckDecision's errors, then the output's (a path for each file written,
 // the report not the message's own file, neither of them the court's file); then the questions: an
 // output name other than xjustiz_nachricht.xml, the files replaced or removed (named; a warning of its
@@ -112,7 +116,7 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
 
 // Loads once what the first answer of a process would otherwise wait for: the XJustiz schema, the DIN
 // 91379 patterns and the court list. Safe to run on another thread while the user decides; a failure
-// is left for the answer that needs the part to report.
-void WarmUp();
+// is left for the answer that needs the part to report, so nothing is thrown.
+void WarmUp() noexcept;
 
 }  // namespace eeb

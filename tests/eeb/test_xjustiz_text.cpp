@@ -173,8 +173,8 @@ std::string RejectionOf(const std::string& AXml) {
   return {};
 }
 
-// Checks share their parser and validator within a thread: each check stands alone, whatever was checked before,
-// on this thread or on another at the same time.
+// Each check parses and validates on its own: it stands alone, whatever was checked before, on this thread or
+// on another at the same time.
 TEST(XJustizSchema, EachCheckStandsAlone) {
   TEEBRequestData D;
   D.OriginalOwnMessageID = "a0512833-9ead-42ff-849b-e26839529acb";
