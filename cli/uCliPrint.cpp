@@ -15,18 +15,35 @@ namespace {
 using TJson = nlohmann::ordered_json;  // keys in the documented order
 constexpr int JsonIndent = 2;
 
-// One line: each run of line breaks becomes a space.
-std::string OneLine(const std::string& AText) {
+// The court's text made safe for a terminal, on one line: each run of line breaks becomes a space, and
+// every other control character is written as an escape (\x1b, \x07; \u0085 for those of 0x80 to 0x9f),
+// so a value can neither move the cursor, set the title nor clear the screen.
+std::string Printable(const std::string& AText) {
+  constexpr unsigned char Space = 0x20, Delete = 0x7f, Utf8C1Lead = 0xc2, C1First = 0x80, C1Last = 0x9f;
+  constexpr const char* Hex = "0123456789abcdef";
   std::string R;
   bool Break = false;
-  for (const char C : AText) {
+  for (std::size_t I = 0; I < AText.size(); ++I) {
+    const auto C = static_cast<unsigned char>(AText[I]);
     if (C == '\r' || C == '\n') {
       Break = true;
       continue;
     }
     if (Break && !R.empty()) R += ' ';
     Break = false;
-    R += C;
+    if (C < Space || C == Delete) {
+      R += "\\x";
+      R += Hex[C >> 4];
+      R += Hex[C & 0xf];
+    } else if (C == Utf8C1Lead && I + 1 < AText.size() && static_cast<unsigned char>(AText[I + 1]) >= C1First &&
+               static_cast<unsigned char>(AText[I + 1]) <= C1Last) {
+      const auto Code = static_cast<unsigned char>(AText[++I]);
+      R += "\\u00";
+      R += Hex[Code >> 4];
+      R += Hex[Code & 0xf];
+    } else {
+      R += AText[I];
+    }
   }
   return R;
 }
@@ -90,7 +107,7 @@ std::string DecisionText(const TEEBCreateOptions& ADecision) {
 void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   const TEEBRequestData& D = ARequest.Data;
   const auto Line = [&AOut](const char* ALabel, const std::string& AValue) {
-    if (!IsBlank(AValue)) AOut << ALabel << ": " << OneLine(AValue) << "\n";
+    if (!IsBlank(AValue)) AOut << ALabel << ": " << Printable(AValue) << "\n";
   };
   Line("Absender", PartnerToText(D.AbsenderHin, ARequest.AbsenderHinName));
   Line("Aktenzeichen des Gerichts", D.AktenzeichenAbsenderHin);
@@ -102,9 +119,10 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   Line("Dokumente mit eEB-Anforderung", std::to_string(D.ReportItems.size()));
   int Nr = 0;  // counted as in the report
   for (const TEEBReportItem& Item : D.ReportItems) {
-    AOut << "  " << ++Nr << ". " << OneLine(Item.Anzeigename);
-    if (!IsBlank(Item.Typ)) AOut << " | Typ: " << OneLine(Item.Typ);
-    if (!IsBlank(Item.DatumDesSchreibens)) AOut << " | Datum: " << IsoDateToGermanDate(Item.DatumDesSchreibens);
+    AOut << "  " << ++Nr << ". " << Printable(Item.Anzeigename);
+    if (!IsBlank(Item.Typ)) AOut << " | Typ: " << Printable(Item.Typ);
+    if (!IsBlank(Item.DatumDesSchreibens))
+      AOut << " | Datum: " << Printable(IsoDateToGermanDate(Item.DatumDesSchreibens));
     AOut << "\n";
   }
 }
@@ -115,12 +133,12 @@ void PrintShowText(const std::vector<TCliResult>& AResults, std::ostream& AOut, 
   bool First = true;
   for (const TCliResult& R : AResults) {
     if (!R.Ok()) {
-      AErr << R.File << ": " << OneLine(R.ErrorText) << "\n";
+      AErr << Printable(R.File) << ": " << Printable(R.ErrorText) << "\n";
       continue;
     }
     if (!First) AOut << "\n";
     First = false;
-    AOut << "Datei: " << R.File << "\n";
+    AOut << "Datei: " << Printable(R.File) << "\n";
     PrintRequest(*R.Request, AOut);
   }
 }
@@ -129,15 +147,16 @@ void PrintAnswersText(const std::vector<TCliResult>& AResults, const TCliArgs& A
                       std::ostream& AErr) {
   for (const TCliResult& R : AResults) {
     if (R.Ok()) {
-      AOut << R.File << ": " << DecisionText(AArgs.Decision) << ": " << JoinedPaths(R.Created.Written);
-      if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << JoinedPaths(R.Created.Removed);
+      AOut << Printable(R.File) << ": " << DecisionText(AArgs.Decision) << ": "
+           << Printable(JoinedPaths(R.Created.Written));
+      if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << Printable(JoinedPaths(R.Created.Removed));
       if (IsOtherReason(AArgs.Decision))
         AOut << "; Hinweis: Code " << AArgs.Decision.RejectionCode
              << " steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema prüft, kann die Antwort "
                 "zurückweisen";
       AOut << "\n";
     } else {
-      AErr << R.File << ": nicht beantwortet: " << OneLine(R.ErrorText) << "\n";
+      AErr << Printable(R.File) << ": nicht beantwortet: " << Printable(R.ErrorText) << "\n";
     }
   }
 }

@@ -192,6 +192,33 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(All[2].at("fehler").at("text"), "XJustiz-Datei nicht gefunden: " + Path("fehlt.xml"));
 }
 
+// A court's text and a file's name can hold terminal controls: as text they come out escaped, as JSON
+// unchanged (JSON escapes them itself).
+TEST_F(Cli, TextOutputEscapesControlCharacters) {
+  std::string Bytes = ReadBytes(Sample);
+  // CSI and OSC of the 8-bit controls (legal XML characters) and a tab inside the court's file number.
+  const std::string Number =
+      "1 C \xc2\x9b"
+      "2J\t\xc2\x9d"
+      "0;Titel\xc2\x9c 23/24";
+  const std::string Element = "<tns:aktenzeichen>1 C 23/24</tns:aktenzeichen>";
+  Bytes.replace(Bytes.find(Element), Element.size(), "<tns:aktenzeichen>" + Number + "</tns:aktenzeichen>");
+  WriteBytes(Path("steuerzeichen.xml"), Bytes);
+
+  const TCliRun Text = Run({"show", Path("steuerzeichen.xml")});
+  EXPECT_EQ(Text.Exit, 0) << Text.Err;
+  EXPECT_THAT(Text.Out, HasSubstr("\nAktenzeichen des Gerichts: 1 C \\u009b2J\\x09\\u009d0;Titel\\u009c 23/24\n"));
+  const TJson Json = RunJson({"show", "--json", Path("steuerzeichen.xml")}, 0);
+  EXPECT_EQ(Json.at(0).at("aktenzeichenAbsender"), Number);
+
+  const std::string Missing = Path("titel\x1b]0;x\x07\x1b[2J.xml");
+  const TCliRun Failed = Run({"show", Missing});
+  EXPECT_EQ(Failed.Exit, 1);
+  EXPECT_THAT(Failed.Err, HasSubstr("titel\\x1b]0;x\\x07\\x1b[2J.xml: "));
+  EXPECT_THAT(Failed.Err, Not(HasSubstr("\x1b")));
+  EXPECT_THAT(Failed.Err, Not(HasSubstr("\x07")));
+}
+
 TEST_F(Cli, ConfirmsWithEveryOption) {
   const std::string Input = CopyOfSample("Eingang Ä/anforderung ü.xml");
   const std::string Xml = Path("Aus gang/antwort.xml"), Pdf = Path("Aus gang/antwort.pdf");
