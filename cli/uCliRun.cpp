@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "eeb/uAnswerFolder.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRun.h"
 #include "eeb/uFileInput.h"
@@ -22,10 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view XmlExtension = ".xml";
-// Enough of a court's file number to recognise it; keeps folder names far below the systems' limits.
-constexpr std::size_t FileNumberChars = 64;
-constexpr std::size_t MessageIdChars = 8;
-constexpr std::string_view FolderWithoutName = "antwort";
 
 bool IsXmlFileName(std::string_view AName) {
   return AName.size() > XmlExtension.size() &&
@@ -53,27 +50,6 @@ TCliResult ResultFor(const std::string& AFile) {
 void SetError(TCliResult& AResult, std::string_view AId, const std::string& AText) {
   AResult.ErrorId = AId;
   AResult.ErrorText = AText;
-}
-
-// Letters, digits, "_" and "-"; every run of other characters becomes one "_". Never starts with "-" or "_",
-// so that no folder name reads as an option.
-std::string Reduced(std::string_view AText) {
-  std::string R;
-  bool Gap = false;
-  for (const char C : AText) {
-    const bool Kept =
-        (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '-';
-    if (!Kept) {
-      Gap = true;
-      continue;
-    }
-    if (R.empty() && (C == '_' || C == '-')) continue;
-    if (Gap && !R.empty()) R += '_';
-    Gap = false;
-    R += C;
-  }
-  while (!R.empty() && (R.back() == '_' || R.back() == '-')) R.pop_back();
-  return R;
 }
 
 // The folder names given so far, as a system that ignores case compares them.
@@ -183,14 +159,6 @@ void ReadEach(std::vector<TCliResult>& AResults) {
       SetError(R, ErrorKindId(TEEBErrorKind::ekOther), E.what());
     }
   }
-}
-
-std::string AnswerFolderName(const TEEBRequestData& AData) {
-  const std::string FileNumber = Reduced(Utf8Left(AData.AktenzeichenAbsenderHin, FileNumberChars));
-  const std::string Id = Reduced(Utf8Left(AData.OriginalOwnMessageID, MessageIdChars));
-  if (FileNumber.empty() && Id.empty()) return std::string(FolderWithoutName);
-  if (FileNumber.empty() || Id.empty()) return FileNumber + Id;
-  return FileNumber + "_" + Id;
 }
 
 void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday) {

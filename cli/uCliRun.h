@@ -46,8 +46,4 @@ void ReadEach(std::vector<TCliResult>& AResults);
 // answered once, from the first of its files; then checks and answers each in turn.
 void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday);
 
-// The folder of one answer below --output-dir: the court's file number and the first eight characters of
-// its message id, reduced to letters, digits, "_" and "-".
-std::string AnswerFolderName(const TEEBRequestData& AData);
-
 }  // namespace eeb::cli

@@ -143,7 +143,7 @@ void FitToReturnMessage(TEEBRequestData& AData, TEEBCreateOptions& AOptions) {
   AData.AktenzeichenAbsenderHin =
       FitToDinType(AData.AktenzeichenAbsenderHin, TDinType::dtC, "im Aktenzeichen des Absenders der Nachricht");
   if (!AOptions.Accepted)
-    AOptions.RejectionText = FitToDinType(AOptions.RejectionText, TDinType::dtC, "im Ablehnungsgrund");
+    AOptions.RejectionText = FitToDinType(AOptions.RejectionText, TDinType::dtC, "in der Begründung der Ablehnung");
 }
 
 }  // namespace eeb

@@ -14,7 +14,7 @@ namespace eeb {
 // - in a type without line breaks (datatypeD) each run of line breaks, with the blanks around it,
 //   becomes ", "; at either end of the text it is dropped.
 // A text that already fits comes back unchanged. A character still outside the type throws
-// EEEBServiceError naming the character and AWhere, the field in German ("im Ablehnungsgrund").
+// EEEBServiceError naming the character and AWhere, the field in German ("in der Begründung der Ablehnung").
 std::string FitToDinType(std::string_view AText, TDinType AType, std::string_view AWhere);
 
 // The request's values and the decision as the return message writes them: every text it carries

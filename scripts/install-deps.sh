@@ -6,8 +6,10 @@ set -euo pipefail
 # nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time).
 core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev)
 app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
-# appstream and desktop-file-utils judge the AppStream metadata and the desktop entry.
-test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils)
+# appstream and desktop-file-utils judge the AppStream metadata and the desktop entry; at-spi2-core,
+# python3-pyatspi and dbus (dbus-run-session) let a test read the window as a screen reader does.
+test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils
+  at-spi2-core python3-pyatspi dbus)
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with

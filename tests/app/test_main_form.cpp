@@ -1308,8 +1308,8 @@ private slots:
          .Reject = true,
          .Reason = 1,
          .Memo = "Anlage für Жуков fehlt",
-         .Error = QStringLiteral(
-             "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."),
+         .Error = QStringLiteral("Das Zeichen „Ж“ (U+0416) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz "
+                                 "(DIN 91379) nicht zulässig."),
          .DialogShown = false},
         {.Name = "input no longer a request when creating", .Error = Any, .InputLater = NoEebSample},
         {.Name = "report would replace the message", .SaveAs = "out.pdf", .Error = PdfRefused},

@@ -277,7 +277,8 @@ TEST(ResponseWriter, RefusalChecks) {
       {false, "3", "", nullptr},
       {false, "5", "Ж", "Ungültiger Ablehnungscode: 5"},  // the decision is checked before its text
       {false, "2", "Ж",
-       "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+       "Das Zeichen „Ж“ (U+0416) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN 91379) nicht "
+       "zulässig."},
       {true, "1", "Ж", nullptr},  // a confirmation does not carry the text
   };
   for (const auto& C : Cases) {

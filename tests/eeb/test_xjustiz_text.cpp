@@ -78,18 +78,23 @@ TEST(XJustizText, ACharacterOutsideTheTypeIsNamedWithItsField) {
     std::string Text;
     const char* Message;
   } Cases[] = {
-      {"Иван", "Das Zeichen „И“ (U+0418) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+      {"Иван",
+       "Das Zeichen „И“ (U+0418) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN 91379) nicht "
+       "zulässig."},
       {"5 \xE2\x82\xAC an Ж",  // the euro sign is in the type
-       "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+       "Das Zeichen „Ж“ (U+0416) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN 91379) nicht "
+       "zulässig."},
       {"Smiley \xF0\x9F\x98\x80",
-       "Das Zeichen „\xF0\x9F\x98\x80“ (U+1F600) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht "
+       "Das Zeichen „\xF0\x9F\x98\x80“ (U+1F600) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN "
+       "91379) nicht "
        "zulässig."},
       {"a\xCC\x82",  // a combining mark after a letter the type does not combine with it
-       "Das Zeichen „\xCC\x82“ (U+0302) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+       "Das Zeichen „\xCC\x82“ (U+0302) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN 91379) nicht "
+       "zulässig."},
   };
   for (const auto& C : Cases) {
     try {
-      FitToDinType(C.Text, TDinType::dtC, "im Ablehnungsgrund");
+      FitToDinType(C.Text, TDinType::dtC, "in der Begründung der Ablehnung");
       ADD_FAILURE() << "no error for " << C.Text;
     } catch (const EEEBServiceError& E) {
       EXPECT_STREQ(E.what(), C.Message);
@@ -128,7 +133,8 @@ TEST(XJustizText, OnlyTheTextsTheMessageCarriesAreFitted) {
     ADD_FAILURE() << "no error";
   } catch (const EEEBServiceError& E) {
     EXPECT_STREQ(E.what(),
-                 "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig.");
+                 "Das Zeichen „Ж“ (U+0416) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN 91379) "
+                 "nicht zulässig.");
   }
 }
 

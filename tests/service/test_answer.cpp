@@ -215,7 +215,8 @@ TEST_F(Answer, DecisionErrorsInTheWindowsWords) {
       {&Request, Refusing("9", ""), "Ungültiger Ablehnungscode: 9"},
       {&Request, Refusing("4", " \t "), "Bitte geben Sie beim Ablehnungsgrund „Sonstige“ eine Begründung ein."},
       {&Request, Refusing("2", "Anlage für Жуков fehlt"),
-       "Das Zeichen „Ж“ (U+0416) im Ablehnungsgrund ist im XJustiz-Zeichensatz (DIN 91379) nicht zulässig."},
+       "Das Zeichen „Ж“ (U+0416) in der Begründung der Ablehnung ist im XJustiz-Zeichensatz (DIN 91379) nicht "
+       "zulässig."},
   };
   for (const auto& C : Cases) {
     const TEEBCheck Check = CheckDecision(C.Chosen, C.Decision);
