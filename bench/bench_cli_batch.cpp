@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,9 +28,7 @@
 
 #include <pugixml.hpp>
 
-#include "cli/uCliArgs.h"
-#include "cli/uCliPrint.h"
-#include "cli/uCliRun.h"
+#include "cli/uCliCommands.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uFileOutput.h"
@@ -91,14 +90,12 @@ std::vector<std::string> MakeInbox(const fs::path& AFolder, int ACount) {
 
 // As tandor_eeb_cli does it, its printing included.
 void AnswerBatch(const fs::path& AInbox, const fs::path& AOut, TDateTime AToday) {
-  const cli::TCliArgs Args = cli::ParseCommandLine(
-      {"confirm", "--date", "heute", "--yes", "--json", "--output-dir", AOut.string(), AInbox.string()}, AToday);
-  cli::TRequestList List = cli::ListRequests(Args.Files);
-  cli::AnswerEach(List.Results, Args, AToday);
-  const std::string Json = cli::AnswersJson(List.Results, Args);
-  for (const cli::TCliResult& R : List.Results)
-    if (!R.Ok()) throw std::runtime_error("not answered: " + R.File + ": " + R.ErrorText);
-  if (Json.empty()) throw std::runtime_error("no JSON");
+  std::ostringstream Out, Err;
+  const int Status = cli::RunCommandLine(
+      {"confirm", "--date", "heute", "--yes", "--json", "--output-dir", AOut.string(), AInbox.string()},
+      {AToday, Out, Err});
+  if (Status != cli::ExitAllAnswered) throw std::runtime_error("not answered: " + Err.str());
+  if (Out.str().empty()) throw std::runtime_error("no JSON");
 }
 
 void Floor(const std::vector<std::string>& AFiles, const fs::path& AOut, std::size_t AXmlSize, std::size_t APdfSize) {

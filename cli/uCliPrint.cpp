@@ -143,7 +143,7 @@ void PrintShowText(const std::vector<TCliResult>& AResults, std::ostream& AOut, 
   }
 }
 
-void PrintAnswersText(const std::vector<TCliResult>& AResults, const TCliArgs& AArgs, std::ostream& AOut,
+void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, std::ostream& AOut,
                       std::ostream& AErr) {
   for (const TCliResult& R : AResults) {
     if (R.Ok()) {
@@ -171,7 +171,7 @@ std::string ShowJson(const std::vector<TCliResult>& AResults) {
   return Dumped(All);
 }
 
-std::string AnswersJson(const std::vector<TCliResult>& AResults, const TCliArgs& AArgs) {
+std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs) {
   const TEEBCreateOptions& D = AArgs.Decision;
   TJson All = TJson::array();
   for (const TCliResult& R : AResults) {

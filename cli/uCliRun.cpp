@@ -106,7 +106,7 @@ void MarkRepeats(std::vector<TCliResult>& AResults) {
   }
 }
 
-void AnswerOne(TCliResult& AResult, const TCliArgs& AArgs, TDateTime AToday) {
+void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday) {
   const TEEBOutput Output = OutputAt(AResult.XmlFile);
   const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday);
   if (!Check.Errors.empty())
@@ -161,7 +161,7 @@ void ReadEach(std::vector<TCliResult>& AResults) {
   }
 }
 
-void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday) {
+void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday) {
   ReadEach(AResults);
   MarkRepeats(AResults);
   TFolderNames Names;

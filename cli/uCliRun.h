@@ -44,6 +44,6 @@ void ReadEach(std::vector<TCliResult>& AResults);
 // confirm and refuse: reads every request first, so each has its output before anything is written and a
 // file this batch writes is never read as one of its requests; a court's message (by its message id) is
 // answered once, from the first of its files; then checks and answers each in turn.
-void AnswerEach(std::vector<TCliResult>& AResults, const TCliArgs& AArgs, TDateTime AToday);
+void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday);
 
 }  // namespace eeb::cli

@@ -7,9 +7,11 @@ set -euo pipefail
 core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev)
 app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 # appstream and desktop-file-utils judge the AppStream metadata and the desktop entry; at-spi2-core,
-# python3-pyatspi and dbus (dbus-run-session) let a test read the window as a screen reader does.
+# python3-pyatspi and dbus (dbus-run-session) let a test read the window as a screen reader does;
+# python3-jsonschema judges tandor_eeb_cli's JSON by its schema, faketime sets the clock its day in Germany is
+# tested at.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils
-  at-spi2-core python3-pyatspi dbus)
+  at-spi2-core python3-pyatspi dbus python3-jsonschema faketime)
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with

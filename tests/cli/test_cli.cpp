@@ -224,8 +224,9 @@ TEST_F(Cli, ConfirmsWithEveryOption) {
   const std::string Xml = Path("Aus gang/antwort.xml"), Pdf = Path("Aus gang/antwort.pdf");
   WriteBytes(Xml, "earlier answer");
   WriteBytes(Pdf, "its report");
-  const TJson All = RunJson({"confirm", "--date", "03.11.2026", "--deviating-recipient", "--no-pdf", "--yes", "--json",
-                             "-o", Xml, "--", Input},
+  // A repeated option counts with its last value.
+  const TJson All = RunJson({"confirm", "--date", "heute", "--date", "03.11.2026", "--deviating-recipient", "--no-pdf",
+                             "--yes", "--json", "--no-pdf", "-o", Xml, "--", Input},
                             0);
   ASSERT_EQ(All.size(), 1u);
   const TJson& One = All[0];
@@ -547,9 +548,6 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"ImpossibleDate",
                    {"confirm", "--date", "31.11.2026", "@in/a.xml", "-o", "@o.xml"},
                    "Ungültiges Datum „31.11.2026“"},
-        TUsageCase{"DateTwice",
-                   {"confirm", "--date", "heute", "--date", "01.01.2026", "@in/a.xml", "-o", "@o.xml"},
-                   "Die Option --date ist mehrfach angegeben."},
         TUsageCase{"DateWithoutValue",
                    {"confirm", "@in/a.xml", "-o", "@o.xml", "--date"},
                    "Der Option --date fehlt ihr Wert."},
@@ -679,14 +677,32 @@ TEST_F(Cli, RefusesACourtFileChangedSinceItWasRead) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  for (const std::vector<std::string>& Args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"confirm", "--date", "x", "--help"}}) {
+  // -h, --help and --version count wherever an option may stand; a command's help is its own.
+  const std::pair<std::vector<std::string>, const char*> Helps[] = {
+      {{"--help"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"},
+      {{"-h"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"},
+      {{"help"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"},
+      {{"confirm", "--date", "x", "--help"}, "Aufruf:\n  tandor_eeb_cli confirm --date DATUM DATEI…"},
+      {{"help", "refuse"}, "Aufruf:\n  tandor_eeb_cli refuse --reason CODE"},
+      {{"show", "-h", "x.xml"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n\ntandor_eeb_cli show zeigt"},
+  };
+  for (const auto& [Args, Start] : Helps) {
     const TCliRun R = Run(Args);
-    EXPECT_EQ(R.Exit, 0);
+    EXPECT_EQ(R.Exit, 0) << Args.back();
     EXPECT_EQ(R.Err, "");
-    EXPECT_THAT(R.Out, StartsWith("Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"));
+    EXPECT_THAT(R.Out, StartsWith(Start));
     EXPECT_THAT(R.Out, HasSubstr("\n  2  falscher Aufruf; nichts wurde gelesen oder geschrieben\n"));
   }
+  const TCliRun Own = Run({"refuse", "--help"});
+  EXPECT_THAT(Own.Out, HasSubstr("\n  --text-file PFAD      Begründung aus einer UTF-8-Datei"));
+  EXPECT_THAT(Own.Out, Not(HasSubstr("--date")));
+  for (const std::vector<std::string>& Args :
+       {std::vector<std::string>{"--version"}, {"confirm", "--version"}, {"show", "x.xml", "--version"}}) {
+    const TCliRun V = Run(Args);
+    EXPECT_EQ(V.Exit, 0);
+    EXPECT_EQ(V.Out, std::string("tandor_eeb_cli ") + ProgramVersion + "\n");
+  }
+
   // -h as an option's value or after "--" asks for no help.
   const std::string Input = CopyOfSample("in/a.xml");
   const TJson Refused =
@@ -698,10 +714,6 @@ TEST_F(Cli, HelpAndVersion) {
   ASSERT_EQ(Shown.size(), 1u);
   EXPECT_EQ(Shown[0].at("datei"), "-h");
   EXPECT_EQ(Shown[0].at("fehler").at("art"), "datei-nicht-gefunden");
-
-  const TCliRun V = Run({"--version"});
-  EXPECT_EQ(V.Exit, 0);
-  EXPECT_EQ(V.Out, std::string("tandor_eeb_cli ") + ProgramVersion + "\n");
 }
 
 }  // namespace
