@@ -3,15 +3,16 @@
 # Usage: scripts/install-deps.sh [core|app|test|fuzz|windows|all]
 set -euo pipefail
 
-# nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time).
-core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev)
+# nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time). libsqlite3-dev and
+# nettle-dev: the register of answers and the SHA-256 of its files.
+core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev libsqlite3-dev nettle-dev)
 app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 # appstream and desktop-file-utils judge the AppStream metadata and the desktop entry; at-spi2-core,
 # python3-pyatspi and dbus (dbus-run-session) let a test read the window as a screen reader does;
 # python3-jsonschema judges tandor_eeb_cli's JSON by its schema, faketime sets the clock its day in Germany is
-# tested at.
+# tested at; sqlite3 checks the register of answers.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils
-  at-spi2-core python3-pyatspi dbus python3-jsonschema faketime)
+  at-spi2-core python3-pyatspi dbus python3-jsonschema faketime sqlite3)
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with
