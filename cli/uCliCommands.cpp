@@ -168,7 +168,9 @@ std::string HelpText() {
          "Enthalten mehrere Dateien dieselbe Nachricht des Gerichts (gleiche Nachrichten-ID), wird sie\n"
          "einmal beantwortet, mit der ersten Datei; die anderen werden als doppelt genannt.\n"
          "\n"
-         "Jede Antwort wird vor dem Schreiben gegen das XJustiz-Schema 3.6.2 geprüft. Einzige Ausnahme:\n"
+         "Jede Antwort wird in der XJustiz-Version der Anforderung geschrieben, wenn ihr Schema bekannt\n"
+         "ist, sonst in der neuesten am Tag gültigen, und vor dem Schreiben gegen das Schema dieser\n"
+         "Version geprüft. Einzige Ausnahme:\n"
          "eine Ablehnung mit Grund " +
          Unlisted + ", der nicht in der XJustiz-Codeliste steht, wird mit Code " + std::string(RefusalReasons[0].Code) +
          " an seiner\n"

@@ -66,6 +66,11 @@ TJson PartnerJson(const TEEBPartner& APartner, const std::string& ACourtName) {
           {"text", PartnerToText(APartner, ACourtName)}};
 }
 
+// The version an answer written today would be in.
+std::string AnswerVersionNow(const TEEBRequestData& AData) {
+  return std::string(AnswerVersionFor(AData.XJustizVersionHin, TodayLocal()).Name);
+}
+
 TJson RequestJson(const TEEBRequest& ARequest) {
   const TEEBRequestData& D = ARequest.Data;
   TJson Documents = TJson::array();
@@ -79,6 +84,8 @@ TJson RequestJson(const TEEBRequest& ARequest) {
           {"erstellt", D.ErstellungszeitpunktHin},
           {"nachrichtenId", D.OriginalOwnMessageID},
           {"kurzrubrum", D.Kurzrubrum},
+          {"xjustizVersion", D.XJustizVersionHin},
+          {"antwortVersion", AnswerVersionNow(D)},
           {"dokumente", std::move(Documents)}};
 }
 
@@ -116,6 +123,8 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   Line("Erstellt am", IsoDateTimeToGermanDateTime(D.ErstellungszeitpunktHin));
   Line("Nachrichten-ID des Gerichts", D.OriginalOwnMessageID);
   Line("Kurzrubrum", D.Kurzrubrum);
+  Line("XJustiz-Version", D.XJustizVersionHin);
+  Line("Antwort in XJustiz-Version", AnswerVersionNow(D));
   Line("Dokumente mit eEB-Anforderung", std::to_string(D.ReportItems.size()));
   int Nr = 0;  // counted as in the report
   for (const TEEBReportItem& Item : D.ReportItems) {

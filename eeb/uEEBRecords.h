@@ -26,6 +26,7 @@ struct TEEBRequestData {
   TEEBPartner AbsenderHin, EmpfaengerHin;
   std::string Kurzrubrum, ErstellungszeitpunktHin;
   std::vector<TEEBReportItem> ReportItems;
+  std::string XJustizVersionHin;  // the header's xjustizVersion, untrimmed
 };
 
 // The user's decision.

@@ -490,30 +490,39 @@ xml_node EEBRequestHeader(xml_node ARoot) {
   return Kopf;
 }
 
-xml_node PartnerIn(xml_node ABlock) {
-  return FirstElementChild(
-      FindDirectChildByLocalName(FindDirectChildByLocalName(ABlock, "informationen"), "auswahl_kommunikationspartner"));
+// The element at APlace below the header, or none. Places found anywhere come from AFound, the one walk.
+xml_node NodeAt(xml_node AKopf, const THeaderPlace& APlace,
+                const std::vector<std::pair<std::string_view, xml_node>>& AFound) {
+  xml_node N = AKopf;
+  for (std::size_t I = 0; I < APlace.Names.size() && !APlace.Names[I].empty(); ++I) {
+    if (I == 0 && APlace.Anywhere) {
+      N = {};
+      for (const auto& [Name, Node] : AFound)
+        if (Name == APlace.Names[0]) N = Node;
+    } else {
+      N = FindDirectChildByLocalName(N, std::string(APlace.Names[I]));
+    }
+  }
+  return N;
 }
 
 // The header's elements read by their names, each the first of its name in the header.
 struct THeaderNodes {
   xml_node Created, OwnId;
-  // Up to XJustiz 3.5 only; those of 3.6 name sender, recipient and file numbers differently.
-  xml_node AktenzeichenAbsender, AktenzeichenEmpfaenger, AuswahlAbsender, AuswahlEmpfaenger;
+  std::vector<std::pair<std::string_view, xml_node>> Anywhere;  // the first element of each such name
 };
 
 // All of them in one walk over the header, in document order as a search per name would find them.
 THeaderNodes HeaderNodes(xml_node AKopf) {
   THeaderNodes R;
-  const std::pair<std::string_view, xml_node*> Wanted[] = {
-      {"erstellungszeitpunkt", &R.Created},
-      {"eigeneNachrichtenID", &R.OwnId},
-      {"aktenzeichen.absender", &R.AktenzeichenAbsender},
-      {"aktenzeichen.empfaenger", &R.AktenzeichenEmpfaenger},
-      {"auswahl_absender", &R.AuswahlAbsender},
-      {"auswahl_empfaenger", &R.AuswahlEmpfaenger},
-  };
-  std::size_t Left = std::size(Wanted);
+  std::vector<std::pair<std::string_view, xml_node*>> Wanted = {{"erstellungszeitpunkt", &R.Created},
+                                                                {"eigeneNachrichtenID", &R.OwnId}};
+  for (const THeaderForm* Form : HeaderForms)
+    for (const THeaderPlace* Place :
+         {&Form->SenderPartner, &Form->RecipientPartner, &Form->SenderFileNumber, &Form->RecipientFileNumber})
+      if (Place->Anywhere) R.Anywhere.emplace_back(Place->Names[0], xml_node());
+  for (auto& [Name, Node] : R.Anywhere) Wanted.emplace_back(Name, &Node);
+  std::size_t Left = Wanted.size();
   for (xml_node N = AKopf; N && Left > 0; N = NextInPreorder(N, AKopf)) {
     const std::string_view Name = LocalNameView(N);
     for (const auto& [WantedName, Found] : Wanted)
@@ -525,23 +534,18 @@ THeaderNodes HeaderNodes(xml_node AKopf) {
   return R;
 }
 
-// Sender, recipient and both file numbers: by the names up to XJustiz 3.5 where the header has them, else
-// by those of 3.6.
+// Sender, recipient and both file numbers, each by the first of the header forms that has it: the form of
+// the request's version first.
 void ReadHeader(xml_node AKopf, const THeaderNodes& AFound, TEEBRequestData& AData) {
-  AData.AktenzeichenAbsenderHin = TextOfNode(AFound.AktenzeichenAbsender);
-  AData.AktenzeichenEmpfaengerHin = TextOfNode(AFound.AktenzeichenEmpfaenger);
-  AData.AbsenderHin = ReadPartnerElement(FirstElementChild(AFound.AuswahlAbsender));
-  AData.EmpfaengerHin = ReadPartnerElement(FirstElementChild(AFound.AuswahlEmpfaenger));
-
-  const xml_node Absender = FindDirectChildByLocalName(AKopf, "absender");
-  const xml_node Empfaenger = FindDirectChildByLocalName(AKopf, "empfaenger");
-  if (!AFound.AuswahlAbsender) AData.AbsenderHin = ReadPartnerElement(PartnerIn(Absender));
-  if (!AFound.AuswahlEmpfaenger) AData.EmpfaengerHin = ReadPartnerElement(PartnerIn(Empfaenger));
-  if (!AFound.AktenzeichenAbsender)
-    AData.AktenzeichenAbsenderHin = TextOfNode(FindDirectChildByLocalName(Absender, "aktenzeichen"));
-  if (!AFound.AktenzeichenEmpfaenger)
-    AData.AktenzeichenEmpfaengerHin = TextOfNode(FindDirectChildByLocalName(
-        FindDirectChildByLocalName(Empfaenger, "auswahl_aktenzeichen"), "aktenzeichen.freitext"));
+  const auto First = [&](THeaderPlace THeaderForm::*APlace) {
+    for (const THeaderForm* Form : HeaderFormsFor(AData.XJustizVersionHin))
+      if (const xml_node N = NodeAt(AKopf, Form->*APlace, AFound.Anywhere)) return N;
+    return xml_node();
+  };
+  AData.AktenzeichenAbsenderHin = TextOfNode(First(&THeaderForm::SenderFileNumber));
+  AData.AktenzeichenEmpfaengerHin = TextOfNode(First(&THeaderForm::RecipientFileNumber));
+  AData.AbsenderHin = ReadPartnerElement(FirstElementChild(First(&THeaderForm::SenderPartner)));
+  AData.EmpfaengerHin = ReadPartnerElement(FirstElementChild(First(&THeaderForm::RecipientPartner)));
 }
 
 TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
@@ -558,6 +562,7 @@ TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerpri
   R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
   CollectReportItems(Root, R.ReportItems);
   R.OriginalOwnMessageID = TextOfNode(Header.OwnId);
+  R.XJustizVersionHin = Kopf.attribute("xjustizVersion").value();
   ReadHeader(Kopf, Header, R);
   if (IsBlank(R.OriginalOwnMessageID))
     throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");

@@ -152,7 +152,8 @@ const std::string RefusalCodeStart = "<tns:stoerungsID listVersionID=\"" + std::
 
 }  // namespace
 
-std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
+std::string WriteResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
+  const TXJustizVersion& Version = VersionOf(ARun);
   std::string SB;
   SB.reserve(4096);
   AppendLine(SB, 0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -162,7 +163,7 @@ std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
   AppendLine(SB, 4, "xmlns:din91379=\"urn:xoev-de:kosit:xoev:datentyp:din-91379_2022-08\"");
   AppendLine(SB, 4, "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
   AppendLine(SB, 4, "xsi:schemaLocation=\"" + Namespace + " " + std::string(ReturnMessageSchemaFile) + "\">");
-  AppendLine(SB, 4, "<tns:nachrichtenkopf xjustizVersion=\"" + std::string(XJustizVersion) + "\">");
+  AppendLine(SB, 4, "<tns:nachrichtenkopf xjustizVersion=\"" + std::string(Version.AnswerHeaderVersion) + "\">");
   AppendLine(SB, 8,
              "<tns:erstellungszeitpunkt>" + FormatIsoDateTime(ARun.CreatedAtUtc) + "</tns:erstellungszeitpunkt>");
 
@@ -175,7 +176,7 @@ std::string WriteResponseXml362(const TEEBRequestData& AData, const TEEBCreateOp
 
   AppendLine(SB, 8, "<tns:empfaenger>");
   AppendInformationen(SB, AData.AbsenderHin, ARun);
-  // The 3.6.2 schema requires the choice; without the court's file number it says "unknown".
+  // The schema requires the choice; without the court's file number it says "unknown".
   AppendLine(SB, 12, "<tns:auswahl_aktenzeichen>");
   if (!IsBlank(AData.AktenzeichenAbsenderHin))
     AppendElement(SB, 16, "aktenzeichen.freitext", AData.AktenzeichenAbsenderHin);
@@ -222,16 +223,20 @@ TEEBRequestData MessageValuesOf(const TEEBRequestData& AData) {
   return R;
 }
 
-std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
+std::string BuildResponseXml(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
   CheckRefusal(AOptions);
   TEEBRequestData Data = MessageValuesOf(AData);
   TEEBCreateOptions Options = AOptions;
   FitToReturnMessage(Data, Options);
-  return WriteResponseXml362(Data, Options, ARun);
+  return WriteResponseXml(Data, Options, ARun);
+}
+
+std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions, const TEEBRun& ARun) {
+  return BuildResponseXml(AData, AOptions, ARun);
 }
 
 std::string BuildResponseXml362(const TEEBRequestData& AData, const TEEBCreateOptions& AOptions) {
-  return BuildResponseXml362(AData, AOptions, NewRun());
+  return BuildResponseXml(AData, AOptions, NewRun());
 }
 
 }  // namespace eeb

@@ -12,4 +12,8 @@ TEEBRun NewRun() {
   return Run;
 }
 
+const TXJustizVersion& VersionOf(const TEEBRun& ARun) {
+  return ARun.Version ? *ARun.Version : AnswerVersionFor({}, ARun.CreatedAt);
+}
+
 }  // namespace eeb

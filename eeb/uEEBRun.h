@@ -17,7 +17,12 @@ struct TEEBRun {
   std::string CourtListVersion = std::string(CourtListDefaultVersion);
   // The court list's names of the request's sender and recipient; "" where it has none or it is no court.
   std::string AbsenderHinName, EmpfaengerHinName;
+  // The version the answer is written in; null for the one a request of no known version gets on the run's day.
+  const TXJustizVersion* Version = nullptr;
 };
+
+// The version an answer of ARun is written in.
+const TXJustizVersion& VersionOf(const TEEBRun& ARun);
 
 // A run as of now: the clock, a fresh message id and the default court-list version, no names.
 TEEBRun NewRun();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace eeb {
@@ -13,8 +14,9 @@ struct TEmbeddedFile {
   std::string_view Text() const { return {reinterpret_cast<const char*>(Data), Size}; }
 };
 
-// The XJustiz 3.6.2 schema files the return message is validated against, by file name.
+// The XJustiz schema files the return message is validated against, named "<version folder>/<file>".
 extern const TEmbeddedFile XJustizSchemaFiles[];
 extern const std::size_t XJustizSchemaFilesCount;
+inline std::span<const TEmbeddedFile> BuiltInSchemaFiles() { return {XJustizSchemaFiles, XJustizSchemaFilesCount}; }
 
 }  // namespace eeb

@@ -1,7 +1,10 @@
 #include "eeb/uXJustizSchema.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -27,21 +30,37 @@ constexpr const char* DinTypesFile = "din-norm-91379-datatypes.xsd";
 constexpr const char* DinTypeNames[] = {"datatypeC", "datatypeD"};
 constexpr int DinTypeCount = 2;
 
-const TEmbeddedFile* FindSchemaFile(std::string_view AName) {
-  for (std::size_t I = 0; I < XJustizSchemaFilesCount; ++I)
-    if (AName == XJustizSchemaFiles[I].Name) return &XJustizSchemaFiles[I];
+std::span<const TEmbeddedFile> SchemaFilesOf(const TXJustizVersion& AVersion) {
+  return AVersion.SchemaFiles ? AVersion.SchemaFiles() : BuiltInSchemaFiles();
+}
+
+// A file of the version's schema, by its name in the folder.
+std::string SchemaFileName(const TXJustizVersion& AVersion, std::string_view AFile) {
+  return std::string(AVersion.SchemaFolder) + "/" + std::string(AFile);
+}
+
+const TEmbeddedFile* FindSchemaFile(std::span<const TEmbeddedFile> AFiles, std::string_view AName) {
+  for (const TEmbeddedFile& F : AFiles)
+    if (AName == F.Name) return &F;
   return nullptr;
 }
 
-// While we parse, only the built-in files may be loaded; everybody else in the process keeps the
-// loader they had.
+// While we parse, only the files of the schema being read may be loaded; everybody else in the process
+// keeps the loader they had.
 thread_local bool OurParse = false;
+thread_local std::span<const TEmbeddedFile> OurFiles;
 xmlExternalEntityLoader OtherLoader = nullptr;
 
 class TOurParse {
 public:
-  TOurParse() { OurParse = true; }
-  ~TOurParse() { OurParse = false; }
+  explicit TOurParse(std::span<const TEmbeddedFile> AFiles = {}) {
+    OurParse = true;
+    OurFiles = AFiles;
+  }
+  ~TOurParse() {
+    OurParse = false;
+    OurFiles = {};
+  }
   TOurParse(const TOurParse&) = delete;
   TOurParse& operator=(const TOurParse&) = delete;
 };
@@ -49,7 +68,7 @@ public:
 xmlParserInputPtr LoadEmbedded(const char* AUrl, const char* AId, xmlParserCtxtPtr ACtxt) {
   const std::string_view Url = AUrl ? AUrl : "";
   if (!Url.starts_with(SchemaUrlPrefix)) return OurParse || !OtherLoader ? nullptr : OtherLoader(AUrl, AId, ACtxt);
-  const TEmbeddedFile* File = FindSchemaFile(Url.substr(SchemaUrlPrefix.size()));
+  const TEmbeddedFile* File = FindSchemaFile(OurFiles, Url.substr(SchemaUrlPrefix.size()));
   if (!File) return nullptr;
   xmlParserInputBufferPtr Buffer = xmlParserInputBufferCreateMem(reinterpret_cast<const char*>(File->Data),
                                                                  static_cast<int>(File->Size), XML_CHAR_ENCODING_NONE);
@@ -127,8 +146,9 @@ using TParserCtxt = std::unique_ptr<xmlParserCtxt, TFreer<xmlParserCtxt, xmlFree
 using TValidCtxt = std::unique_ptr<xmlSchemaValidCtxt, TFreer<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>>;
 using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>>;
 
-[[noreturn]] void SchemaLoadFailed(const std::string& ADetail) {
-  throw EEEBServiceError("Das XJustiz-Schema 3.6.2 konnte nicht geladen werden; die Rückmeldung wurde nicht erstellt." +
+[[noreturn]] void SchemaLoadFailed(std::string_view AVersion, const std::string& ADetail) {
+  throw EEEBServiceError("Das XJustiz-Schema " + std::string(AVersion) +
+                         " konnte nicht geladen werden; die Rückmeldung wurde nicht erstellt." +
                          std::string(ADetail.empty() ? "" : "\r\n\r\nTechnische Angabe: " + ADetail));
 }
 
@@ -176,32 +196,50 @@ void PrepareLibxml() {
   (void)Prepared;
 }
 
-// The schema, read once per process from the built-in files when the first message is checked.
+// Each version's schema, read once per process from its files when the first message in it is checked.
 class TSchemaStore {
 public:
-  static xmlSchemaPtr Schema() {
-    static TSchemaStore Store;  // a failed load throws, and the next call tries again
-    return Store.FSchema;
+  static xmlSchemaPtr Schema(const TXJustizVersion& AVersion) {
+    static TSchemaStore Store;
+    const std::lock_guard Lock(Store.FMutex);
+    // Versions are told apart by their files; a failed load throws, and the next call tries again.
+    xmlSchemaPtr& Schema = Store.FSchemas[{SchemaFilesOf(AVersion).data(), std::string(AVersion.SchemaFolder)}];
+    if (!Schema) Schema = Load(AVersion);
+    return Schema;
   }
-  ~TSchemaStore() { xmlSchemaFree(FSchema); }
+  TSchemaStore() = default;
+  ~TSchemaStore() {
+    for (auto& [Key, Schema] : FSchemas) xmlSchemaFree(Schema);
+  }
   TSchemaStore(const TSchemaStore&) = delete;
   TSchemaStore& operator=(const TSchemaStore&) = delete;
 
 private:
-  xmlSchemaPtr FSchema = nullptr;
+  std::mutex FMutex;
+  std::map<std::pair<const TEmbeddedFile*, std::string>, xmlSchemaPtr> FSchemas;
 
-  TSchemaStore() {
+  static xmlSchemaPtr Load(const TXJustizVersion& AVersion) {
+    if (!AVersion.Writable()) SchemaLoadFailed(AVersion.Name, "keine Schemadateien");
     PrepareLibxml();
-    const TOurParse Guard;
+    const TOurParse Guard(SchemaFilesOf(AVersion));
     TFirstError Error;
-    const std::string Url = std::string(SchemaUrlPrefix) + std::string(ReturnMessageSchemaFile);
+    const std::string Url = std::string(SchemaUrlPrefix) + SchemaFileName(AVersion, ReturnMessageSchemaFile);
     TSchemaParserCtxt Ctxt(xmlSchemaNewParserCtxt(Url.c_str()));
-    if (!Ctxt) SchemaLoadFailed("");
+    if (!Ctxt) SchemaLoadFailed(AVersion.Name, "");
     xmlSchemaSetParserStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
-    FSchema = xmlSchemaParse(Ctxt.get());
-    if (!FSchema) SchemaLoadFailed(TechnicalDetail(Error));
+    xmlSchemaPtr Schema = xmlSchemaParse(Ctxt.get());
+    if (!Schema) SchemaLoadFailed(AVersion.Name, TechnicalDetail(Error));
+    return Schema;
   }
 };
+
+// The DIN 91379 datatypes are a standard of their own; the newest version's copy of them is read.
+const TXJustizVersion& DinTypesVersion() {
+  const TXJustizVersion* R = nullptr;
+  for (const TXJustizVersion& V : XJustizVersions)
+    if (V.Writable()) R = &V;
+  return *R;
+}
 
 // A pattern of the form "(...)*": one group, repeated. Its values are exactly the runs of values of the
 // group, so any run of characters that each match alone matches too.
@@ -274,15 +312,16 @@ private:
 
   void Load() {
     const TOurParse Guard;
-    const TEmbeddedFile* File = FindSchemaFile(DinTypesFile);
-    if (!File) SchemaLoadFailed(std::string(DinTypesFile) + " fehlt");
+    const TXJustizVersion& Version = DinTypesVersion();
+    const TEmbeddedFile* File = FindSchemaFile(BuiltInSchemaFiles(), SchemaFileName(Version, DinTypesFile));
+    if (!File) SchemaLoadFailed(Version.Name, std::string(DinTypesFile) + " fehlt");
     TFirstError Error;
     const TDoc Doc = ParseOwnDocument(File->Text(), DinTypesFile, Error);
-    if (!Doc) SchemaLoadFailed(TechnicalDetail(Error));
+    if (!Doc) SchemaLoadFailed(Version.Name, TechnicalDetail(Error));
     for (int I = 0; I < DinTypeCount; ++I) {
       const std::string Pattern = PatternOfType(xmlDocGetRootElement(Doc.get()), DinTypeNames[I]);
       FPatterns[I] = Pattern.empty() ? nullptr : xmlRegexpCompile(BAD_CAST Pattern.c_str());
-      if (!FPatterns[I]) SchemaLoadFailed(std::string("Muster von ") + DinTypeNames[I]);
+      if (!FPatterns[I]) SchemaLoadFailed(Version.Name, std::string("Muster von ") + DinTypeNames[I]);
       FAnyPrintableAscii[I] = MatchesAnyPrintableAscii(Pattern, FPatterns[I]);
     }
   }
@@ -302,13 +341,15 @@ bool IsDinTypeValue(std::string_view AText, TDinType AType) {
   return xmlRegexpExec(TDinPatternStore::Pattern(AType), BAD_CAST Text.c_str()) == 1;
 }
 
-void LoadXJustizSchema() {
+void LoadXJustizSchema(const TXJustizVersion& AVersion) {
   TDinPatternStore::Pattern(TDinType::dtC);
-  TSchemaStore::Schema();
+  TSchemaStore::Schema(AVersion);
 }
 
-void ValidateReturnMessage(std::string_view AXml) {
-  const xmlSchemaPtr Schema = TSchemaStore::Schema();
+void ValidateReturnMessage(std::string_view AXml) { ValidateReturnMessage(AXml, AnswerVersionFor({}, NowLocal())); }
+
+void ValidateReturnMessage(std::string_view AXml, const TXJustizVersion& AVersion) {
+  const xmlSchemaPtr Schema = TSchemaStore::Schema(AVersion);
   const TOurParse Guard;
   TFirstError Error;
   const TDoc Doc = ParseOwnDocument(AXml, "rueckmeldung.xml", Error);
@@ -322,10 +363,10 @@ void ValidateReturnMessage(std::string_view AXml) {
   if (!Ctxt) throw Exception("Out of memory");
   xmlSchemaSetValidStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
   if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;
-  throw EEEBServiceError(
-      "Die Rückmeldung entspricht nicht dem XJustiz-Schema 3.6.2 und wurde nicht gespeichert: " + WhereOf(Error) +
-          ": " + ReasonOf(Error.Code) + ".\r\n\r\nTechnische Angabe: " + TechnicalDetail(Error),
-      TEEBErrorKind::ekSchemaRejected);
+  throw EEEBServiceError("Die Rückmeldung entspricht nicht dem XJustiz-Schema " + std::string(AVersion.Name) +
+                             " und wurde nicht gespeichert: " + WhereOf(Error) + ": " + ReasonOf(Error.Code) +
+                             ".\r\n\r\nTechnische Angabe: " + TechnicalDetail(Error),
+                         TEEBErrorKind::ekSchemaRejected);
 }
 
 }  // namespace eeb

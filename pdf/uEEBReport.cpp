@@ -224,7 +224,10 @@ bool ShowsSimplifiedCharacters(std::initializer_list<const TSection*> ASections)
 // characters shown simplified only where there are some.
 void DrawFooter(TSimplePdf& APdf, const TEEBRun& ARun, std::size_t APage, std::size_t APageCount, bool ASimplified) {
   double Y = FooterY;
-  APdf.AddLine(Y, FooterX, "Erstellt mit Tandor eEB", TextSize);
+  APdf.AddLine(
+      Y, FooterX,
+      ARun.Version ? Joined({"Erstellt mit Tandor eEB, XJustiz ", ARun.Version->Name}) : "Erstellt mit Tandor eEB",
+      TextSize);
   double PageNumberY = Y;
   APdf.AddLine(Y, FooterX, Joined({"Erstellt am: ", FormatGermanDateTimeToMinute(ARun.CreatedAt)}), TextSize);
   if (!IsBlank(ARun.MessageID))

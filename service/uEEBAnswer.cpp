@@ -282,8 +282,10 @@ void CheckFingerprint(const TEEBRequest& ARequest) {
   if (!Same) throw EEEBServiceError(std::string(RequestChangedMessage), TEEBErrorKind::ekRequestChanged);
 }
 
-// The run of this answer: its time and id from the caller, everything of the request from the request.
+// The run of this answer: its time and id from the caller, everything of the request from the request, the
+// version by both.
 TEEBRun RunFor(const TEEBRequest& ARequest, TEEBRun ARun) {
+  ARun.Version = &AnswerVersionFor(ARequest.Data.XJustizVersionHin, ARun.CreatedAt);
   ARun.CourtListVersion = ARequest.CourtListVersion;
   ARun.AbsenderHinName = ARequest.AbsenderHinName;
   ARun.EmpfaengerHinName = ARequest.EmpfaengerHinName;
@@ -294,11 +296,11 @@ TEEBRun RunFor(const TEEBRequest& ARequest, TEEBRun ARun) {
 // with the first listed code, so that everything else of it is still checked.
 void ValidateAsBuilt(const std::string& AXml, const TEEBRequestData& AData, const TEEBCreateOptions& AOptions,
                      const TEEBRun& ARun) {
-  if (!IsOtherReason(AOptions)) return ValidateReturnMessage(AXml);
+  if (!IsOtherReason(AOptions)) return ValidateReturnMessage(AXml, VersionOf(ARun));
   static_assert(RefusalReasons[0].InXJustizList, "the schema check needs a listed code first");
   TEEBCreateOptions Listed = AOptions;
   Listed.RejectionCode = RefusalReasons[0].Code;
-  ValidateReturnMessage(WriteResponseXml362(AData, Listed, ARun));
+  ValidateReturnMessage(WriteResponseXml(AData, Listed, ARun), VersionOf(ARun));
 }
 
 void WriteFile(const std::string& AFileName, std::string_view ABytes) {
@@ -473,7 +475,7 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   CheckFingerprint(ARequest);
 
   const TEEBRun Run = RunFor(ARequest, std::move(ARun));
-  const std::string Xml = WriteResponseXml362(Data, Options, Run);
+  const std::string Xml = WriteResponseXml(Data, Options, Run);
   ValidateAsBuilt(Xml, Data, Options, Run);
   const bool WithReport = Options.CreatePdf && ARequest.CourtListError.empty();
   const std::string Pdf = WithReport ? TEEBPdfBuilder::BuildPdfBytes(Data, Options, Run) : std::string();
@@ -486,6 +488,7 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   // whichever step fails, no report is left that contradicts the answer beside it.
   const TEarlierReport Earlier = EarlierReport(AOutput, Options, Replaced);
   TEEBCreated R;
+  R.Version = &VersionOf(Run);
   if (!Earlier.Path.empty()) RemoveEarlierReport(Earlier, AOutput.XmlFile);
   R.Removed = Replaced.Removed;  // only a stale report, which an answer with a report has none of
   WriteMessage(AOutput.XmlFile, Bytes, Earlier);
@@ -498,7 +501,7 @@ void WarmUp() noexcept {
   // Each part that fails to load (out of memory, too) fails again, with its message, in the answer that
   // needs it.
   try {
-    LoadXJustizSchema();
+    LoadXJustizSchema(AnswerVersionFor({}, NowLocal()));
   } catch (...) {
   }
   try {

@@ -96,9 +96,10 @@ bool IsOtherReason(const TEEBCreateOptions& AOptions);
 TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                       TDateTime AToday);
 
-// The files an answer replaced and removed; the answer itself first.
+// The files an answer replaced and removed; the answer itself first. Version: the one it is written in.
 struct TEEBCreated {
   std::vector<std::string> Written, Removed;
+  const TXJustizVersion* Version = nullptr;
 };
 
 // Writes the answer of AOptions to ARequest: refuses (writing nothing) on any error of CheckAnswer or when

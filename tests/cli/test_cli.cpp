@@ -153,6 +153,8 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
                           "Unser Aktenzeichen: AZ-1\n"
                           "Erstellt am: 14.03.2024, 10:12 Uhr\n"
                           "Nachrichten-ID des Gerichts: a0512833-9ead-42ff-849b-e26839529acb\n"
+                          "XJustiz-Version: 3.6.2\n"
+                          "Antwort in XJustiz-Version: 3.6.2\n"
                           "Dokumente mit eEB-Anforderung: 1\n"
                           "  1. Verfügung vom 14.03.2024 | Typ: 001 | Datum: 14.03.2024\n");
 
@@ -183,6 +185,8 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(Read.at("aktenzeichenEmpfaenger"), "AZ-1");
   EXPECT_EQ(Read.at("erstellt"), "2024-03-14T10:12:00+01:00");
   EXPECT_EQ(Read.at("nachrichtenId"), "a0512833-9ead-42ff-849b-e26839529acb");
+  EXPECT_EQ(Read.at("xjustizVersion"), "3.6.2");
+  EXPECT_EQ(Read.at("antwortVersion"), "3.6.2");
   EXPECT_EQ(Read.at("dokumente"), TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "typ": "001",
       "datum": "2024-03-14"}])J"));
   EXPECT_EQ(All[1].at("ok"), false);

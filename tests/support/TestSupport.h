@@ -38,15 +38,17 @@ inline std::string TestDataPath(const std::string& ARelative) {
   return std::string(EEB_TESTDATA_DIR) + "/" + ARelative;
 }
 
-// The XJustiz 3.6.2 schema of the return message, as the standard publishes it.
-inline std::string ReturnMessageSchemaPath() {
-  return std::string(EEB_SOURCE_DIR) + "/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd";
+// The schema of the return message in the folder of one version, as the standard publishes it: by default
+// the repository's folder of that version.
+inline std::string ReturnMessageSchemaPath(const std::string& AVersion = "3.6.2") {
+  return std::string(EEB_SOURCE_DIR) + "/xjustiz-schema/" + AVersion + "/xjustiz_2200_eeb_3_1.xsd";
 }
 
 // The court's schema for the return message decides, as xmllint reads it.
-inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& AXmlFile) {
+inline ::testing::AssertionResult PassesReturnMessageSchema(const std::string& AXmlFile,
+                                                            const std::string& ASchema = ReturnMessageSchemaPath()) {
   const TCommandResult R =
-      RunCommand(XmllintCommand() + " --noout --schema " + Quoted(ReturnMessageSchemaPath()) + " " + Quoted(AXmlFile));
+      RunCommand(XmllintCommand() + " --noout --schema " + Quoted(ASchema) + " " + Quoted(AXmlFile));
   if (R.ExitCode == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "xmllint exit " << R.ExitCode << ":\n" << R.Output;
 }

@@ -1,0 +1,17 @@
+# Copies a version's schema files and fixes the header's xjustizVersion to another number, as the next
+# version's files would read. Usage: cmake -DSOURCE=dir -DTARGET=dir -DVERSION=x.y.z -P DeriveSchemaSet.cmake
+file(GLOB files "${SOURCE}/*.xsd")
+file(MAKE_DIRECTORY "${TARGET}")
+set(changed 0)
+foreach(file IN LISTS files)
+  file(READ "${file}" text)
+  string(REGEX REPLACE "(name=\"xjustizVersion\"[^>]*fixed=\")[^\"]*\"" "\\1${VERSION}\"" derived "${text}")
+  if(NOT derived STREQUAL text)
+    math(EXPR changed "${changed} + 1")
+  endif()
+  get_filename_component(name "${file}" NAME)
+  file(WRITE "${TARGET}/${name}" "${derived}")
+endforeach()
+if(NOT changed EQUAL 1)
+  message(FATAL_ERROR "expected one file fixing xjustizVersion in ${SOURCE}, changed ${changed}")
+endif()
