@@ -121,7 +121,7 @@ private:
   QString FInputFile;
   QString FOutputXmlFile;
   std::optional<TEEBRequest> FRequest;                  // as read when FInputFile was chosen
-  std::function<TDateTime()> FTodayLocal = TodayLocal;  // the local date; tests set another
+  std::function<TDateTime()> FTodayLocal = TodayInGermany;  // the day in Germany; tests set another
   QTimer* FDayTimer = nullptr;                          // for the receipt date proposed as today
   bool FCreating = false;                               // an answer is being made: its date stays
   std::jthread FWarmUp;                                 // loads what the first answer needs; joined on destruction

@@ -24,7 +24,7 @@ _tandor_eeb_cli() {
     -o | --text-file | --pdf) _filedir; return ;;
     --allow)
       COMPREPLY=($(compgen -W "$("$program" "$command" --help 2>/dev/null |
-        sed -n 's/^ *Arten: //p' | tr ',' ' ')" -- "${cur##*,}"))
+        sed -n '/^  --allow /,/^  -/s/^ \{26\}\([a-z][a-z-]*\).*/\1/p')" -- "${cur##*,}"))
       return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   UseBinaryStandardStreams();
   int Status = ExitSomeNotAnswered;
   try {
-    Status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), {TodayLocal(), std::cout, std::cerr});
+    Status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), {TodayInGermany(), std::cout, std::cerr});
   } catch (const std::bad_alloc&) {
     std::cerr << ProgramName << ": Der Arbeitsspeicher reicht nicht aus.\n";
   } catch (const std::exception& E) {  // nothing this program can answer

@@ -40,7 +40,7 @@ bool TakesNextWord(std::string_view AArg) {
 }
 
 TDateTime ParseReceiptDate(const std::string& AText, TDateTime AToday) {
-  if (AText == "heute") return AToday;
+  if (SameTextAscii(AText, "heute")) return AToday;
   if (const auto Day = ParseGermanDate(AText)) return *Day;
   if (const auto Day = ParseIsoDate(AText)) return *Day;
   throw EUsage("Ungültiges Datum " + Quoted(AText) +
@@ -172,6 +172,40 @@ void TakeOutput(const TWords& AWords, TAnswerArgs& AArgs) {
   }
 }
 
+std::string QuestionKindNames() {
+  std::string R;
+  for (const TEEBQuestionKindInfo& K : QuestionKinds) R += (R.empty() ? "" : ", ") + std::string(K.Id);
+  return R;
+}
+
+// --yes: every kind but the warnings; --allow: the kinds it names, warnings included.
+std::set<TEEBQuestionKind> AllowedKinds(const TWords& AWords) {
+  std::set<TEEBQuestionKind> R;
+  if (AWords.Has("--yes"))
+    for (const TEEBQuestionKindInfo& K : QuestionKinds)
+      if (!K.Warning) R.insert(K.Kind);
+  const std::string* Allow = AWords.Value("--allow");
+  if (!Allow) return R;
+  for (std::size_t Start = 0; Start <= Allow->size();) {
+    const std::size_t End = std::min(Allow->find(',', Start), Allow->size());
+    const std::string Name = Allow->substr(Start, End - Start);
+    const TEEBQuestionKindInfo* Kind = FindQuestionKind(Name);
+    if (!Kind)
+      throw EUsage("Unbekannte Art von Rückfrage " + Quoted(Name) + " bei --allow. Erlaubt sind " +
+                   QuestionKindNames() + ".");
+    R.insert(Kind->Kind);
+    Start = End + 1;
+  }
+  return R;
+}
+
+std::string AllowHelp() {
+  std::string R = "Rückfragen dieser Arten mit Ja beantworten, auch Warnungen:";
+  for (const TEEBQuestionKindInfo& K : QuestionKinds)
+    R += "\n  " + std::string(K.Id) + (K.Warning ? " (Warnung: nicht mit --yes)" : "");
+  return R;
+}
+
 }  // namespace
 
 const std::vector<TOption>& OptionTable() {
@@ -190,7 +224,9 @@ const std::vector<TOption>& OptionTable() {
       {"--yes", "",
        "Rückfragen mit Ja beantworten: anderer Name als xjustiz_nachricht.xml,\n"
        "vorhandene Dateien ersetzen, Empfangsdatum in der Zukunft oder vor der\n"
-       "Nachricht des Gerichts, Ablehnungsgrund „Sonstige“"},
+       "Nachricht des Gerichts, Ablehnungsgrund „Sonstige“; nie die Warnungen,\n"
+       "die von Verlust oder Widerspruch sprechen (siehe --allow)"},
+      {"--allow", "ART[,ART…]", AllowHelp()},
       {"--json", "", "das Ergebnis als ein JSON-Array auf der Standardausgabe"},
   };
   return Table;
@@ -256,7 +292,7 @@ TAnswerArgs AnswerArgsOf(const TWords& AWords, bool AAccepted, TDateTime AToday)
   TakeOutput(AWords, R);
   R.Decision = DecisionOf(AAccepted, AWords, AToday);
   R.Json = AWords.Has("--json");
-  R.Yes = AWords.Has("--yes");
+  R.Allowed = AllowedKinds(AWords);
   return R;
 }
 

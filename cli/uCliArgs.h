@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBRecords.h"
+#include "service/uEEBAnswer.h"
 
 namespace eeb::cli {
 
@@ -55,7 +57,7 @@ struct TAnswerArgs {
   std::string OutputDir;  // --output-dir: one folder per answer below it
   TEEBCreateOptions Decision;
   bool Json = false;
-  bool Yes = false;
+  std::set<TEEBQuestionKind> Allowed;  // the kinds of question answered with yes
 };
 
 // confirm (AAccepted) or refuse: the decision and where the answer goes. AToday stands for "heute".

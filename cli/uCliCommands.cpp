@@ -5,6 +5,7 @@
 #include "cli/uCliPrint.h"
 #include "cli/uCliRun.h"
 #include "eeb/uEEBRecords.h"
+#include "eeb/uText.h"
 #include "eeb/uVersion.h"
 
 namespace eeb::cli {
@@ -16,9 +17,9 @@ constexpr std::size_t HelpColumn = 24;
 constexpr std::string_view Indent = "  ";
 
 std::string OptionLines(std::string_view ALeft, std::string_view AHelp) {
-  std::string Left = std::string(Indent) + std::string(ALeft);
-  Left.resize(std::max(Left.size() + 1, HelpColumn), ' ');
-  std::string R = Left;
+  std::string R = std::string(Indent) + std::string(ALeft);
+  const std::size_t Width = Utf8Length(R);  // "…" is one character, three bytes
+  R.append(Width < HelpColumn ? HelpColumn - Width : 1, ' ');
   for (const char C : AHelp) R += C == '\n' ? "\n" + std::string(HelpColumn, ' ') : std::string(1, C);
   return R + "\n";
 }
@@ -94,7 +95,7 @@ int RunConfirm(const TWords& AWords, const TCliContext& AContext) { return RunAn
 int RunRefuse(const TWords& AWords, const TCliContext& AContext) { return RunAnswer(AWords, AContext, false); }
 
 const std::vector<std::string_view> AnswerOptions = {"-o",    "--output-dir", "--no-pdf", "--deviating-recipient",
-                                                     "--yes", "--json"};
+                                                     "--yes", "--allow",      "--json"};
 
 std::vector<std::string_view> With(std::vector<std::string_view> AFirst, const std::vector<std::string_view>& AThen) {
   AFirst.insert(AFirst.end(), AThen.begin(), AThen.end());

@@ -194,7 +194,9 @@ std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerAr
     One["geschrieben"] = R.Created.Written;
     One["geloescht"] = R.Created.Removed;
     TJson Questions = TJson::array();
-    for (const TEEBQuestion& Q : R.Questions) Questions.push_back({{"art", QuestionKindId(Q.Kind)}, {"text", Q.Text}});
+    for (const TEEBQuestion& Q : R.Questions)
+      Questions.push_back(
+          {{"art", QuestionKindId(Q.Kind)}, {"text", Q.Text}, {"zugestimmt", AArgs.Allowed.contains(Q.Kind)}});
     One["fragen"] = std::move(Questions);
     One["schemakonform"] = !IsOtherReason(D);
     One["gleicheNachrichtWie"] = R.SameMessageAs.empty() ? TJson(nullptr) : TJson(R.SameMessageAs);

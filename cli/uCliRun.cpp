@@ -79,9 +79,14 @@ std::string AbsolutePath(const std::string& APath) {
   return Ec ? APath : Utf8Path(Absolute);
 }
 
-std::string QuestionsText(const std::vector<TEEBQuestion>& AQuestions) {
-  std::string R = "Rückfrage ohne --yes:";
-  for (const TEEBQuestion& Q : AQuestions) R += " " + Q.Text;
+// The questions not answered with yes: "--yes" would answer them unless one of them is a warning.
+std::string QuestionsText(const std::vector<TEEBQuestion>& AOpen) {
+  std::string Warnings;
+  for (const TEEBQuestion& Q : AOpen)
+    if (QuestionKindInfo(Q.Kind).Warning)
+      Warnings += (Warnings.empty() ? "" : ",") + std::string(QuestionKindId(Q.Kind));
+  std::string R = Warnings.empty() ? "Rückfrage ohne --yes:" : "Rückfrage ohne --allow " + Warnings + ":";
+  for (const TEEBQuestion& Q : AOpen) R += " " + Q.Text;
   return R;
 }
 
@@ -112,8 +117,10 @@ void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday) 
   if (!Check.Errors.empty())
     return SetError(AResult, ErrorKindId(Check.Errors.front().Kind), Check.Errors.front().Text);
   AResult.Questions = Check.Questions;
-  if (!AResult.Questions.empty() && !AArgs.Yes)
-    return SetError(AResult, QuestionNeedsYesId, QuestionsText(AResult.Questions));
+  std::vector<TEEBQuestion> Open;
+  for (const TEEBQuestion& Q : Check.Questions)
+    if (!AArgs.Allowed.contains(Q.Kind)) Open.push_back(Q);
+  if (!Open.empty()) return SetError(AResult, QuestionNeedsYesId, QuestionsText(Open));
   try {
     AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, NewRun());
   } catch (const Exception& E) {

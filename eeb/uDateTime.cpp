@@ -106,6 +106,34 @@ TDateTime TodayLocal() { return DateOf(NowLocal()); }
 
 TDateTime DateOf(TDateTime AValue) { return FromMs(FloorDiv(ToMs(AValue), MsPerDayInt) * MsPerDayInt); }
 
+namespace {
+
+constexpr int CetOffsetHours = 1, CestOffsetHours = 2, SwitchHourUtc = 1;
+
+// 01:00 UTC of the last Sunday of AMonth in AYear, in milliseconds since the epoch.
+long long SummerTimeSwitch(int AYear, unsigned AMonth) {
+  const sys_days Day{year{AYear} / month{AMonth} / Sunday[last]};
+  return (Day - Epoch).count() * MsPerDayInt + SwitchHourUtc * MinutesPerHour * SecondsPerMinute * MsPerSecond;
+}
+
+}  // namespace
+
+TDateTime GermanDateOf(TDateTime AUtcValue) {
+  const long long Ms = ToMs(AUtcValue);
+  const int Year = DecodeDateTime(AUtcValue).Year;
+  const bool Summer = Ms >= SummerTimeSwitch(Year, 3) && Ms < SummerTimeSwitch(Year, 10);
+  const long long HourMs = static_cast<long long>(MinutesPerHour) * SecondsPerMinute * MsPerSecond;
+  const long long Local = Ms + (Summer ? CestOffsetHours : CetOffsetHours) * HourMs;
+  if (Local > MaxMs) return DateOf(AUtcValue);
+  return FromMs(FloorDiv(Local, MsPerDayInt) * MsPerDayInt);
+}
+
+TDateTime TodayInGermany() {
+  const long long SinceUnix = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const long long UnixFromEpoch = (sys_days{year{1970} / January / 1} - Epoch).count() * MsPerDayInt;
+  return GermanDateOf(FromMs(SinceUnix + UnixFromEpoch));
+}
+
 TDateTime LocalToUtc(TDateTime AValue) {
   const std::optional<long long> Offset = UtcOffsetSeconds(DecodeDateTime(AValue));
   if (!Offset) return AValue;

@@ -29,6 +29,12 @@ TDateTime NowLocal();                // the local date and time, to the millisec
 TDateTime TodayLocal();              // the local date, time 00:00
 TDateTime DateOf(TDateTime AValue);  // cut to whole days
 
+// The calendar day in Germany (Europe/Berlin: CET, CEST from the last Sunday of March to the last Sunday
+// of October, switching at 01:00 UTC) at the moment AUtcValue, time 00:00. A court counts days there.
+TDateTime GermanDateOf(TDateTime AUtcValue);
+// Today in Germany, whatever the process's time zone: what "heute" and the proposed receipt date mean.
+TDateTime TodayInGermany();
+
 // Moves a local date-time to UTC by the offset the local time zone has at that moment.
 TDateTime LocalToUtc(TDateTime AValue);
 

@@ -255,6 +255,43 @@ std::string ReceiptDateQuestion(const TEEBCreateOptions& AOptions, const std::st
   return "Das Empfangsdatum " + FormatGermanDate(AOptions.ReceiptDate) + AWhy + " Trotzdem erstellen?";
 }
 
+// The same day AYears later (28 February for 29 February in a common year); nothing beyond the calendar.
+std::optional<TDateTime> YearsLater(TDateTime ADay, int AYears) {
+  TDateTimeParts P = DecodeDateTime(ADay);
+  P.Year += AYears;
+  constexpr int February = 2, LeapDay = 29;
+  if (P.Month == February && P.Day == LeapDay) --P.Day;
+  try {
+    return EncodeDateTime(P);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+// The day the court created its message; nothing when it does not say.
+std::optional<TDateTime> MessageDay(const TEEBRequest& ARequest) {
+  return ParseIsoDate(std::string_view(ARequest.Data.ErstellungszeitpunktHin).substr(0, IsoDateLength));
+}
+
+// A receipt date a year or more away from the court's message or from today is a slip of the keyboard
+// ("3.11.99", "01.01.0001"), not a receipt: no yes lets it reach a court.
+void CheckReceiptDateRange(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, TDateTime AToday,
+                           TEEBCheck& ACheck) {
+  if (!AOptions.Accepted) return;
+  const TDateTime Day = DateOf(AOptions.ReceiptDate);
+  const std::string Typed = "Das Empfangsdatum " + FormatGermanDate(Day);
+  const std::optional<TDateTime> Latest = YearsLater(DateOf(AToday), 1);
+  if (Latest && Day > *Latest)
+    ACheck.Errors.push_back({TEEBErrorKind::ekInvalidReceiptDate,
+                             Typed + " liegt mehr als ein Jahr in der Zukunft. Bitte prüfen Sie das Datum."});
+  const std::optional<TDateTime> Created = MessageDay(ARequest);
+  const std::optional<TDateTime> Earliest = Created ? YearsLater(*Created, -1) : std::nullopt;
+  if (Earliest && Day < *Earliest)
+    ACheck.Errors.push_back({TEEBErrorKind::ekInvalidReceiptDate,
+                             Typed + " liegt mehr als ein Jahr vor dem Erstellungsdatum der Nachricht des Gerichts (" +
+                                 FormatGermanDate(*Created) + "). Bitte prüfen Sie das Datum."});
+}
+
 void AskAboutReceiptDate(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, TDateTime AToday,
                          TEEBCheck& ACheck) {
   if (!AOptions.Accepted) return;
@@ -263,7 +300,7 @@ void AskAboutReceiptDate(const TEEBRequest& ARequest, const TEEBCreateOptions& A
     ACheck.Questions.push_back(
         {TEEBQuestionKind::qkFutureReceiptDate, ReceiptDateQuestion(AOptions, " liegt in der Zukunft.")});
   const std::string& Created = ARequest.Data.ErstellungszeitpunktHin;
-  const std::optional<TDateTime> CreatedDay = ParseIsoDate(std::string_view(Created).substr(0, IsoDateLength));
+  const std::optional<TDateTime> CreatedDay = MessageDay(ARequest);
   if (CreatedDay && Day < *CreatedDay)
     ACheck.Questions.push_back({TEEBQuestionKind::qkReceiptDateBeforeMessage,
                                 ReceiptDateQuestion(AOptions,
@@ -387,16 +424,18 @@ void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const
 
 }  // namespace
 
-std::string_view QuestionKindId(TEEBQuestionKind AKind) {
-  switch (AKind) {
-    case TEEBQuestionKind::qkOutputName: return "ausgabename";
-    case TEEBQuestionKind::qkReplaceFiles: return "dateien-ersetzen";
-    case TEEBQuestionKind::qkReplaceOtherAnswer: return "andere-antwort-ersetzen";
-    case TEEBQuestionKind::qkFutureReceiptDate: return "empfangsdatum-in-zukunft";
-    case TEEBQuestionKind::qkReceiptDateBeforeMessage: return "empfangsdatum-vor-nachricht";
-    case TEEBQuestionKind::qkOtherReason: return "ablehnungsgrund-sonstige";
-  }
-  return "ablehnungsgrund-sonstige";
+const TEEBQuestionKindInfo& QuestionKindInfo(TEEBQuestionKind AKind) {
+  for (const TEEBQuestionKindInfo& K : QuestionKinds)
+    if (K.Kind == AKind) return K;
+  return QuestionKinds[std::size(QuestionKinds) - 1];
+}
+
+std::string_view QuestionKindId(TEEBQuestionKind AKind) { return QuestionKindInfo(AKind).Id; }
+
+const TEEBQuestionKindInfo* FindQuestionKind(std::string_view AId) {
+  for (const TEEBQuestionKindInfo& K : QuestionKinds)
+    if (K.Id == AId) return &K;
+  return nullptr;
 }
 
 TEEBRequest ReadRequest(const std::string& APath) {
@@ -444,6 +483,7 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
                       TDateTime AToday) {
   const TAnswerPaths Paths = PathsOf(ARequest ? ARequest->Path : std::string(), AOutput);
   TEEBCheck R = AnswerErrors(ARequest, AOptions, Paths);
+  if (ARequest && R.Errors.empty()) CheckReceiptDateRange(*ARequest, AOptions, AToday, R);
   if (!R.Errors.empty()) return R;  // nothing to ask about an answer that cannot be written
   const std::string_view Name = FileNamePart(AOutput.XmlFile);
   if (Name != MessageFileName)

@@ -61,12 +61,35 @@ enum class TEEBQuestionKind : std::uint8_t {
   qkOutputName,                // not the name the court expects
   qkReplaceFiles,              // files there are replaced or removed
   qkReplaceOtherAnswer,        // the same, and the answer replaced is to another of the court's messages
+  qkReplaceCourtMessage,       // the file replaced is a court's message
+  qkAlreadyAnswered,           // the register holds an answer to this message already
   qkFutureReceiptDate,         // confirmation only
   qkReceiptDateBeforeMessage,  // confirmation only
   qkOtherReason,               // "Sonstige", no code of the XJustiz list
 };
 // A stable name of each kind for scripts; never changed once published.
 std::string_view QuestionKindId(TEEBQuestionKind AKind);
+
+// Every kind of question, in the order asked. A warning tells of losing or contradicting something: a
+// general yes ("--yes") never answers it, only its own name does.
+struct TEEBQuestionKindInfo {
+  TEEBQuestionKind Kind;
+  std::string_view Id;
+  bool Warning;
+};
+inline constexpr TEEBQuestionKindInfo QuestionKinds[] = {
+    {TEEBQuestionKind::qkOutputName, "ausgabename", false},
+    {TEEBQuestionKind::qkReplaceFiles, "dateien-ersetzen", false},
+    {TEEBQuestionKind::qkReplaceOtherAnswer, "andere-antwort-ersetzen", true},
+    {TEEBQuestionKind::qkReplaceCourtMessage, "nachricht-des-gerichts-ersetzen", true},
+    {TEEBQuestionKind::qkAlreadyAnswered, "bereits-beantwortet", true},
+    {TEEBQuestionKind::qkFutureReceiptDate, "empfangsdatum-in-zukunft", false},
+    {TEEBQuestionKind::qkReceiptDateBeforeMessage, "empfangsdatum-vor-nachricht", false},
+    {TEEBQuestionKind::qkOtherReason, "ablehnungsgrund-sonstige", false},
+};
+// The kind of the name AId; nullptr for none.
+const TEEBQuestionKindInfo* FindQuestionKind(std::string_view AId);
+const TEEBQuestionKindInfo& QuestionKindInfo(TEEBQuestionKind AKind);
 
 struct TEEBQuestion {
   TEEBQuestionKind Kind = TEEBQuestionKind::qkOtherReason;
@@ -88,7 +111,8 @@ TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AO
 bool IsOtherReason(const TEEBCreateOptions& AOptions);
 
 // Everything before writing: CheckDecision's errors, then the output's (a path for each file written,
-// the report not the message's own file, neither of them the court's file); then the questions: an
+// the report not the message's own file, neither of them the court's file), then a receipt date more
+// than a year after AToday or before the court's message, which no yes can pass; then the questions: an
 // output name other than xjustiz_nachricht.xml, the files replaced or removed (named; a warning of its
 // own kind when the answer there is to another of the court's messages, naming that message), a receipt
 // date after AToday or before the court's message (confirmation only), "Sonstige" last. Only the question

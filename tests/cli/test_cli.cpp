@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uVersion.h"
+#include "service/uEEBAnswer.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -252,7 +254,7 @@ TEST_F(Cli, ConfirmsWithEveryOption) {
 
   // Every form of the date names the same day; "heute" is today.
   const std::pair<const char*, std::string> Dates[] = {
-      {"3.11.2026", "2026-11-03"}, {"2026-11-03", "2026-11-03"}, {"heute", FormatIsoDate(TodayLocal())}};
+      {"3.11.2026", "2026-11-03"}, {"2026-11-03", "2026-11-03"}, {"heute", FormatIsoDate(TodayInGermany())}};
   int N = 0;
   for (const auto& [Typed, Iso] : Dates) {
     const std::string Out = Path("datum" + std::to_string(++N) + "/xjustiz_nachricht.xml");
@@ -355,7 +357,7 @@ TEST_F(Cli, AnswersAFolderGoingOnPastFailures) {
       Run({"confirm", "--date", "heute", In, "--output-dir", Path("ausgang")}, "/dev/null", As.Program, As.Prefix);
   EXPECT_EQ(R.Exit, 1);
   const std::string First = Path("ausgang/" + SampleFolder), Second = First + "_2";
-  const std::string Day = FormatGermanDate(TodayLocal());
+  const std::string Day = FormatGermanDate(TodayInGermany());
   EXPECT_EQ(Lines(R.Out),
             (std::vector<std::string>{In + "/a.xml: Empfang zum " + Day + " bestätigt: " + First +
                                           "/xjustiz_nachricht.xml, " + First + "/xjustiz_nachricht.pdf",
@@ -588,6 +590,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"OneOutputForAFolder",
                    {"confirm", "--date", "heute", "@in", "-o", "@o.xml"},
                    "-o gilt für genau eine Datei"},
+        TUsageCase{"UnknownKindOfQuestion",
+                   {"confirm", "--allow", "ausgabename,alles", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
+                   "Unbekannte Art von Rückfrage „alles“ bei --allow. Erlaubt sind ausgabename, dateien-ersetzen, "},
         TUsageCase{"FlagWithValue",
                    {"confirm", "--yes=1", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
                    "Die Option --yes nimmt keinen Wert."}),
@@ -599,11 +604,24 @@ struct TQuestionCase {
   const char* Earlier;            // a file there before, inside the test's folder, or nullptr
   const char* Question;
   std::string EarlierBytes = "earlier";
+  bool Warning = false;  // --yes never answers it
 };
 
 void PrintTo(const TQuestionCase& C, std::ostream* AOut) { *AOut << C.Name; }
 
-class CliQuestions : public Cli, public ::testing::WithParamInterface<TQuestionCase> {};
+class CliQuestions : public Cli, public ::testing::WithParamInterface<TQuestionCase> {
+protected:
+  // The case's arguments with AMore, and its earlier file made anew.
+  std::vector<std::string> Prepared(const std::vector<std::string>& AMore) {
+    const TQuestionCase& C = GetParam();
+    fs::remove_all(Path("out"));
+    if (C.Earlier) WriteBytes(Path(C.Earlier), C.EarlierBytes);
+    std::vector<std::string> Args;
+    for (const std::string& A : C.Args) Args.push_back(A.starts_with("@") ? Path(A.substr(1)) : A);
+    Args.insert(Args.end(), AMore.begin(), AMore.end());
+    return Args;
+  }
+};
 
 // Without --yes no question counts as answered: the request is not answered, and nothing is written.
 TEST_P(CliQuestions, AreNeverTakenForYes) {
@@ -626,7 +644,33 @@ TEST_P(CliQuestions, AreNeverTakenForYes) {
   EXPECT_EQ(Listing(), Before);
 }
 
-const std::string Tomorrow = FormatGermanDate(TodayLocal() + 1);
+// --yes answers every kind but the warnings; --allow answers the kinds it names, warnings too.
+TEST_P(CliQuestions, AreAnsweredByTheirNameAndByYesUnlessAWarning) {
+  const TQuestionCase& C = GetParam();
+  const std::string Input = CopyOfSample("in/a.xml");
+  const TJson ByYes = RunJson(Prepared({"--yes", "--json", Input}), C.Warning ? 1 : 0);
+  ASSERT_EQ(ByYes.size(), 1u);
+  EXPECT_EQ(ByYes[0].at("fragen")[0].at("zugestimmt"), !C.Warning);
+  if (C.Warning) {
+    EXPECT_EQ(ByYes[0].at("fehler").at("art"), "frage-ohne-yes");
+    EXPECT_THAT(ByYes[0].at("fehler").at("text").get<std::string>(),
+                StartsWith("Rückfrage ohne --allow " + std::string(C.Question) + ": "));
+    EXPECT_TRUE(ByYes[0].at("geschrieben").empty());
+  }
+  for (const std::string& Allow : {std::string(C.Question), "ausgabename," + std::string(C.Question)}) {
+    const TJson ByName = RunJson(Prepared({"--allow", Allow, "--json", Input}), 0);
+    ASSERT_EQ(ByName.size(), 1u);
+    EXPECT_EQ(ByName[0].at("fragen")[0].at("zugestimmt"), true) << Allow;
+    EXPECT_EQ(ByName[0].at("ok"), true) << Allow;
+    ExpectValid(ByName[0].at("geschrieben")[0].get<std::string>());
+  }
+  // Another kind's name answers nothing of this one.
+  const std::string Other = C.Question == std::string("ausgabename") ? "dateien-ersetzen" : "ausgabename";
+  const TJson ByOther = RunJson(Prepared({"--allow", Other, "--json", Input}), 1);
+  EXPECT_EQ(ByOther[0].at("fehler").at("art"), "frage-ohne-yes");
+}
+
+const std::string Tomorrow = FormatGermanDate(TodayInGermany() + 1);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliQuestions,
@@ -641,7 +685,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "out/xjustiz_nachricht.xml",
                       "andere-antwort-ersetzen",
                       "<nachricht.eeb.zuruecklaufend.2200007><nachrichtenkopf><empfaenger><fremdeNachrichtenID>x-1"
-                      "</fremdeNachrichtenID></empfaenger></nachrichtenkopf></nachricht.eeb.zuruecklaufend.2200007>"},
+                      "</fremdeNachrichtenID></empfaenger></nachrichtenkopf></nachricht.eeb.zuruecklaufend.2200007>",
+                      true},
         TQuestionCase{"EarlierAnswerInItsFolder",
                       {"confirm", "--date", "heute", "--output-dir", "@out"},
                       "out/1_C_23_24_a0512833/xjustiz_nachricht.xml",
@@ -678,6 +723,61 @@ TEST_F(Cli, RefusesACourtFileChangedSinceItWasRead) {
   EXPECT_EQ(Listing(), "aus\naus/" + SampleFolder + "\naus/" + SampleFolder + "/xjustiz_nachricht.pdf\naus/" +
                            SampleFolder + "/xjustiz_nachricht.xml\nin\nin/a.xml\n");
   ExpectValid(Second);
+}
+
+// A receipt date a year or more from the court's message or from today is a slip, not a receipt: refused
+// whatever is allowed. Within a year it stays a question.
+TEST_F(Cli, ReceiptDatesFarFromTheMessageOrTodayAreRefusedWhateverIsAllowed) {
+  const std::string Input = CopyOfSample("in/a.xml");  // created on 14.03.2024
+  std::string AllKinds;
+  for (const TEEBQuestionKindInfo& K : QuestionKinds) AllKinds += (AllKinds.empty() ? "" : ",") + std::string(K.Id);
+  const std::string InAYear = FormatGermanDate(TodayInGermany() + 365);
+  const std::string Beyond = FormatGermanDate(TodayInGermany() + 367);
+  const std::pair<std::string, const char*> Cases[] = {
+      {"3.11.99", "Das Empfangsdatum 03.11.2099 liegt mehr als ein Jahr in der Zukunft. Bitte prüfen Sie das Datum."},
+      {Beyond, "liegt mehr als ein Jahr in der Zukunft."},
+      {"01.01.0001",
+       "Das Empfangsdatum 01.01.0001 liegt mehr als ein Jahr vor dem Erstellungsdatum der Nachricht des "
+       "Gerichts (14.03.2024). Bitte prüfen Sie das Datum."},
+      {"13.03.2023", "liegt mehr als ein Jahr vor dem Erstellungsdatum"},
+      {"14.03.2023", nullptr},
+      {InAYear, nullptr},
+  };
+  int N = 0;
+  for (const auto& [Date, Refusal] : Cases) {
+    const std::string Out = Path("aus" + std::to_string(++N));
+    const TJson All = RunJson({"confirm", "--date", Date, "--allow", AllKinds, "--json", "--output-dir", Out, Input},
+                              Refusal ? 1 : 0);
+    ASSERT_EQ(All.size(), 1u);
+    if (!Refusal) {
+      EXPECT_EQ(All[0].at("fragen").size(), 1u) << Date;
+      continue;
+    }
+    EXPECT_EQ(All[0].at("fehler").at("art"), "empfangsdatum-ungueltig") << Date;
+    EXPECT_THAT(All[0].at("fehler").at("text").get<std::string>(), HasSubstr(Refusal));
+    EXPECT_TRUE(All[0].at("fragen").empty()) << Date;
+    EXPECT_TRUE(All[0].at("geschrieben").empty()) << Date;
+  }
+}
+
+// "heute" is the day in Germany, whatever the process's time zone: at 23:30 UTC it is tomorrow there,
+// in summer and in winter. Any case of the word counts.
+TEST_F(Cli, TodayIsTheDayInGermany) {
+  const std::string Input = CopyOfSample("in/a.xml");
+  const std::tuple<const char*, const char*, const char*> Cases[] = {
+      {"2026-07-15 23:30:00", "heute", "2026-07-16"},
+      {"2026-01-15 23:30:00", "Heute", "2026-01-16"},
+      {"2026-01-15 22:30:00", "HEUTE", "2026-01-15"},
+  };
+  int N = 0;
+  for (const auto& [Utc, Word, Day] : Cases) {
+    const std::string Out = Path("aus" + std::to_string(++N) + "/xjustiz_nachricht.xml");
+    const TCliRun R = Run({"confirm", "--date", Word, "--json", "-o", Out, Input}, "/dev/null", EEB_CLI,
+                          {"env", "TZ=UTC", "faketime", Utc});
+    ASSERT_EQ(R.Exit, 0) << Utc << R.Err;
+    EXPECT_EQ(TJson::parse(R.Out)[0].at("empfangsdatum"), Day) << Utc;
+    EXPECT_THAT(ReadBytes(Out), HasSubstr("<tns:empfangsbestaetigung>" + std::string(Day) + "<")) << Utc;
+  }
 }
 
 TEST_F(Cli, HelpAndVersion) {

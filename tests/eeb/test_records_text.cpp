@@ -16,9 +16,9 @@ namespace eeb::test {
 namespace {
 
 TEST(Records, DefaultOptions) {
-  const TDateTime Before = TodayLocal();
+  const TDateTime Before = TodayInGermany();
   const TEEBCreateOptions O = TEEBCreateOptions::Default();
-  const TDateTime After = TodayLocal();
+  const TDateTime After = TodayInGermany();
   EXPECT_TRUE(O.Accepted);
   EXPECT_EQ(O.RejectionCode, "1");  // although nothing is refused
   EXPECT_EQ(O.RejectionText, "");
@@ -221,6 +221,30 @@ TEST(DateTime, IsoDates) {
       {"0000-01-01", std::nullopt}, {"03.11.2026", std::nullopt},  {"", std::nullopt},
   };
   for (const auto& [Text, Date] : Cases) EXPECT_EQ(ParseIsoDate(Text), Date) << Text;
+}
+
+// The day in Germany at moments in UTC around both switches of summer time (01:00 UTC on the last Sunday
+// of March and of October) and around midnight there.
+TEST(DateTime, TheDayInGermany) {
+  const auto At = [](int AYear, int AMonth, int ADay, int AHour, int AMinute) {
+    return EncodeDateTime({.Year = AYear, .Month = AMonth, .Day = ADay, .Hour = AHour, .Minute = AMinute});
+  };
+  const auto Day = [](int AYear, int AMonth, int ADay) {
+    return EncodeDateTime({.Year = AYear, .Month = AMonth, .Day = ADay});
+  };
+  const std::pair<TDateTime, TDateTime> Cases[] = {
+      {At(2026, 1, 15, 22, 59), Day(2026, 1, 15)},    // 23:59 CET
+      {At(2026, 1, 15, 23, 0), Day(2026, 1, 16)},     // 00:00 CET
+      {At(2026, 7, 15, 21, 59), Day(2026, 7, 15)},    // 23:59 CEST
+      {At(2026, 7, 15, 23, 30), Day(2026, 7, 16)},    // 01:30 CEST
+      {At(2026, 3, 28, 23, 30), Day(2026, 3, 29)},    // 00:30 CET, the night summer time starts
+      {At(2026, 10, 24, 22, 30), Day(2026, 10, 25)},  // 00:30 CEST, the night it ends
+      {At(2026, 10, 25, 22, 30), Day(2026, 10, 25)},  // 23:30 CET again
+      {At(2026, 12, 31, 23, 0), Day(2027, 1, 1)},     // the year changes in Germany first
+      {At(9999, 12, 31, 23, 30), Day(9999, 12, 31)},  // no day beyond the calendar
+  };
+  for (const auto& [Utc, Expected] : Cases) EXPECT_EQ(GermanDateOf(Utc), Expected) << FormatIsoDateTime(Utc);
+  EXPECT_EQ(TodayInGermany(), DateOf(TodayInGermany()));
 }
 
 TEST(Path, ReportBesideTheAnswer) {
