@@ -6,6 +6,8 @@ set -euo pipefail
 # nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time). libsqlite3-dev and
 # nettle-dev: the register of answers and the SHA-256 of its files.
 core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev libsqlite3-dev nettle-dev)
+# libpq-dev: the register on a PostgreSQL server.
+core+=(libpq-dev)
 app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 # appstream and desktop-file-utils judge the AppStream metadata and the desktop entry; at-spi2-core,
 # python3-pyatspi and dbus (dbus-run-session) let a test read the window as a screen reader does;
@@ -13,6 +15,8 @@ app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
 # tested at; sqlite3 checks the register of answers.
 test=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils qpdf poppler-utils locales appstream desktop-file-utils
   at-spi2-core python3-pyatspi dbus python3-jsonschema faketime sqlite3)
+# postgresql: a throwaway server of the tests' own; openssl makes its certificate.
+test+=(postgresql openssl)
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes, libxml2 to read our XML back.
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with
