@@ -181,13 +181,6 @@ TRequestDetails RequestDetailsOf(const TEEBRequest& ARequest) {
   return D;
 }
 
-// Both are the same message of the court, read again (perhaps from another copy): what the user has
-// decided for it still holds.
-bool SameCourtMessage(const TEEBRequest& A, const TEEBRequest& B) {
-  const std::string& Id = A.Data.OriginalOwnMessageID;
-  return !IsBlank(Id) && Id == B.Data.OriginalOwnMessageID;
-}
-
 // The one local file of a drop, or empty.
 QString DroppedFile(const QMimeData* AData) {
   if (AData == nullptr || !AData->hasUrls()) return {};
@@ -562,7 +555,9 @@ void TMainForm::ChooseInputFile(const QString& APath) {
   }
   // Everything shown is made before anything changes, so the window is never left half-changed.
   const QString Summary = RequestSummaryText(*Request);
-  const bool SameMessage = FRequest && SameCourtMessage(*FRequest, *Request);
+  // The same message of the court read again (perhaps from another copy): what the user decided still holds.
+  const bool SameMessage =
+      FRequest && SameCourtMessage(FRequest->Data.OriginalOwnMessageID, Request->Data.OriginalOwnMessageID);
   FInputFile = Path;
   FRequest = std::move(Request);
   ShowWithToolTip(InputPathLabel, FInputFile);

@@ -97,14 +97,14 @@ std::string RepeatText(const std::string& AFile, const std::string& AFirst, cons
 }
 
 // A court gets one answer per message: a later file with the message id of an earlier one (a copy, a link,
-// the same file or folder given twice) is not answered. Ids are UUIDs, which know no case.
+// the same file or folder given twice) is not answered.
 void MarkRepeats(std::vector<TCliResult>& AResults) {
-  std::map<std::string, std::string> FirstFile;  // by message id
+  std::map<std::string, std::string> FirstFile;  // by CourtMessageKey, the key of SameCourtMessage
   for (TCliResult& R : AResults) {
     if (!R.Ok()) continue;
     const std::string Id = TrimControl(R.Request->Data.OriginalOwnMessageID);
     if (Id.empty()) continue;
-    const auto [First, New] = FirstFile.emplace(LowerAscii(Id), R.File);
+    const auto [First, New] = FirstFile.emplace(CourtMessageKey(Id), R.File);
     if (New) continue;
     R.SameMessageAs = First->second;
     SetError(R, RepeatedMessageId, RepeatText(R.File, First->second, Id));

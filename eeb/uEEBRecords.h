@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eeb/uDateTime.h"
@@ -28,6 +29,11 @@ struct TEEBRequestData {
   std::vector<TEEBReportItem> ReportItems;
   std::string XJustizVersionHin;  // the header's xjustizVersion, untrimmed
 };
+
+// A court's message id as a key: ids are UUIDs, which know neither case nor the blanks around them.
+std::string CourtMessageKey(std::string_view ACourtMessageId);
+// Both ids name one message of the court; a blank id names none.
+bool SameCourtMessage(std::string_view AId, std::string_view AOtherId);
 
 // The user's decision.
 // Left as constructed it refuses without a reason, which the writer rejects: nothing is sent undecided.

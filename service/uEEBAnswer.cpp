@@ -245,7 +245,7 @@ std::string OtherAnswerWarning(const TEEBRequest& ARequest, const std::string& A
 // Replacing the answer to this very message is asked as always; replacing the answer to another warns.
 TEEBQuestion ReplaceQuestion(const TEEBRequest& ARequest, const TEEBOutput& AOutput, const TReplacedFiles& AFiles) {
   const std::optional<TAnswerOnDisk> Earlier = ReadAnswerOnDisk(AOutput.XmlFile);
-  if (!Earlier || Earlier->CourtMessageId == ARequest.Data.OriginalOwnMessageID)
+  if (!Earlier || SameCourtMessage(Earlier->CourtMessageId, ARequest.Data.OriginalOwnMessageID))
     return {TEEBQuestionKind::qkReplaceFiles, ReplaceFilesText(AFiles)};
   return {TEEBQuestionKind::qkReplaceOtherAnswer,
           OtherAnswerWarning(ARequest, AOutput.XmlFile, *Earlier) + std::string(Paragraph) + ReplaceFilesText(AFiles)};

@@ -39,8 +39,6 @@ std::string_view RegisterStateId(TRegisterState AState) {
   return "wird-geschrieben";
 }
 
-std::string CourtMessageKey(std::string_view ACourtMessageId) { return LowerAscii(TrimControl(ACourtMessageId)); }
-
 std::string NewerRegisterMessage(const std::string& ALocation, long long AVersion) {
   return "Das Antwortregister " + ALocation + " stammt von einer neueren Version von Tandor eEB (Registerversion " +
          std::to_string(AVersion) + ", diese Version kennt bis " + std::to_string(RegisterSchemaVersion) +

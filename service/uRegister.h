@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uEEBRecords.h"
 
 namespace eeb {
 
@@ -43,9 +44,7 @@ struct TRegisterRow {
   std::string FrontEnd;  // "fenster" or "kommandozeile"
 };
 
-// The key under which answers to one court's message are found: its id trimmed, ASCII folded (UUIDs
-// know no case).
-std::string CourtMessageKey(std::string_view ACourtMessageId);
+// Answers to one court's message are found under CourtMessageKey (eeb/uEEBRecords.h).
 
 // What a list shows; an empty field does not filter.
 struct TRegisterFilter {

@@ -974,6 +974,28 @@ private slots:
     QVERIFY(ReadAll(Output).contains(Typed.toString(Qt::ISODate).toUtf8()));
   }
 
+  // A copy of the message with its id in capitals and blanks around it is the same message, as in a batch
+  // of the command line: what was typed for it stays; another message starts afresh.
+  void copyWithItsIdInCapitalsIsTheSameMessage() {
+    QTemporaryDir Work;
+    const QByteArray Id = "a0512833-9ead-42ff-849b-e26839529acb";
+    const QString First = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Copy = Work.filePath(QStringLiteral("kopie.xml"));
+    QVERIFY(WriteAll(Copy, ReadAll(RequestSample).replace(Id, " " + Id.toUpper() + "\t")));
+    const QString Other = Work.filePath(QStringLiteral("andere.xml"));
+    QVERIFY(WriteAll(Other, ReadAll(RequestSample).replace(Id, "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c")));
+    FShell->OpenAnswers = {First, Copy, Other};
+    QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
+    ShowWindow();
+    const QDate Typed = QDate::currentDate().addDays(-2);
+    TypeDate(Typed);
+    QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
+    QCOMPARE(FForm->DateEdit1->text(), Shown(Typed));
+    QTest::mouseClick(FForm->SelectInputFileButton, Qt::LeftButton);
+    QVERIFY(FForm->DateEdit1->text() != Shown(Typed));
+    QVERIFY(FShell->Errors.isEmpty());
+  }
+
   // After a failed or abandoned creation the label still names the file created before.
   void labelAfterFailedCreation() {
     QTemporaryDir Work;

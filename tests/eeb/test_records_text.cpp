@@ -46,6 +46,27 @@ TEST(Records, CopiesShareNothing) {
   static_assert(static_cast<int>(TEEBPartnerKind::epFinanzbehoerde) == 3);
 }
 
+TEST(Records, SameCourtMessageByIdAsUuid) {
+  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
+  const struct {
+    std::string A, B;
+    bool Same;
+  } Cases[] = {
+      {Id, Id, true},
+      {Id, "A0512833-9EAD-42FF-849B-E26839529ACB", true},
+      {" " + Id + "\r\n", Id, true},
+      {Id, "a0512833-9ead-42ff-849b-e26839529acc", false},
+      {Id, Id + "0", false},
+      {"", "", false},  // a blank id names no message
+      {" ", " ", false},
+      {"ä-1", "Ä-1", false},  // only ASCII letters fold
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(SameCourtMessage(C.A, C.B), C.Same) << "\"" << C.A << "\" \"" << C.B << "\"";
+    EXPECT_EQ(SameCourtMessage(C.B, C.A), C.Same) << "\"" << C.B << "\" \"" << C.A << "\"";
+  }
+}
+
 TEST(Text, TrimAndBlank) {
   const struct {
     std::string In, Trimmed;

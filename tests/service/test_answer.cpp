@@ -426,6 +426,7 @@ TEST_F(Answer, ReplacingTheAnswerToAnotherMessageIsAWarning) {
     std::string Says;  // the warning's first sentence; "" for the question as always
   } Cases[] = {
       {"this message's answer", AnswerTo(Id, "1 C 23/24"), ""},
+      {"this message's answer, the id in capitals", AnswerTo(" A0512833-9EAD-42FF-849B-E26839529ACB", "1 C 23/24"), ""},
       {"another case", AnswerTo("x-1", "7 C 5/26"),
        Warning + " (Aktenzeichen des Gerichts: 7 C 5/26), nicht auf diese (Aktenzeichen des Gerichts: 1 C 23/24)."},
       {"another message of this case", AnswerTo("x-1", "1 C 23/24"), Warning + " (Nachrichten-ID: x-1), " + NotThisOne},
