@@ -670,7 +670,7 @@ TEEBCreateOptions TMainForm::BuildOptionsFromUi() const {
   QString Memo = ReasonMemo->document()->toRawText();
   Memo.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
   Memo.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  R.RejectionText = TrimControl(ToStd(Memo));
+  R.RejectionText = NormalizedRefusalText(ToStd(Memo));
 
   R.DeviatingRecipient = DeviatingRecipientCheckBox->isChecked();
   R.CreatePdf = CreatePdfCheckBox->isChecked();

@@ -10,6 +10,7 @@
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
+#include "service/uEEBAnswer.h"
 #include "eeb/uXJustiz.h"
 
 namespace eeb::cli {
@@ -117,9 +118,8 @@ std::string RefusalText(const TWords& AWords) {
     throw EUsage("Geben Sie die Begründung entweder mit --text oder mit --text-file an, nicht mit beiden.");
   const std::string Raw = Text ? *Text : File ? ReadTextFile(*File) : std::string();
   if (!IsValidUtf8(Raw)) throw EUsage("Die Begründung ist kein gültiger UTF-8-Text.");
-  std::string Trimmed = TrimControl(Raw);
-  if (Utf8Length(Trimmed) > MaxReasonChars) throw EUsage(ReasonTooLongMessage());
-  return Trimmed;
+  if (Utf8Length(NormalizedRefusalText(Raw)) > MaxReasonChars) throw EUsage(ReasonTooLongMessage());
+  return Raw;  // the answer takes it as the core normalises it
 }
 
 TEEBCreateOptions DecisionOf(bool AAccepted, const TWords& AWords, TDateTime AToday) {

@@ -54,6 +54,12 @@ std::string CourtListVersionFor(const TEEBRequestData& AData) {
   return std::string(CourtListDefaultVersion);
 }
 
+// The decision as every answer takes it, whichever front end built it.
+TEEBCreateOptions Normalized(TEEBCreateOptions AOptions) {
+  AOptions.RejectionText = NormalizedRefusalText(AOptions.RejectionText);
+  return AOptions;
+}
+
 // One path of an answer as the system sees it, asked once per answer however many rules look at it.
 struct TPathFacts {
   std::string Path;
@@ -470,12 +476,15 @@ bool IsOtherReason(const TEEBCreateOptions& AOptions) {
   return !AOptions.Accepted && Reason && !Reason->InXJustizList;
 }
 
+std::string NormalizedRefusalText(std::string_view AText) { return TrimControl(AText); }
+
 TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions) {
+  const TEEBCreateOptions Options = Normalized(AOptions);
   TEEBCheck R;
   if (!ARequest) R.Errors.push_back({TEEBErrorKind::ekNoInput, std::string(NoRequestChosenMessage)});
-  CheckReceiptDate(AOptions, R);
-  CheckReason(AOptions, R);
-  if (ARequest) CheckTexts(*ARequest, AOptions, R);
+  CheckReceiptDate(Options, R);
+  CheckReason(Options, R);
+  if (ARequest) CheckTexts(*ARequest, Options, R);
   return R;
 }
 
@@ -504,11 +513,11 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   // CheckAnswer's errors in its order, each rule asked once. The texts are fitted once: the message and
   // the report show the same texts.
   TEEBCheck Decision;
-  CheckReceiptDate(AOptions, Decision);
-  CheckReason(AOptions, Decision);
+  TEEBCreateOptions Options = Normalized(AOptions);
+  CheckReceiptDate(Options, Decision);
+  CheckReason(Options, Decision);
   ThrowFirstError(Decision);
   TEEBRequestData Data = ARequest.Data;
-  TEEBCreateOptions Options = AOptions;
   FitTexts(Data, Options);
   const TAnswerPaths Paths = PathsOf(ARequest.Path, AOutput);
   CheckPaths(Paths, AOptions);

@@ -101,6 +101,10 @@ struct TEEBCheck {
   std::vector<TEEBQuestion> Questions;  // each needs a yes before writing
 };
 
+// The refusal's text as every answer carries it: without the blanks and line breaks around it (U+0000 to
+// U+0020). The checks and CreateAnswer take it so themselves; a front end may show or measure it so.
+std::string NormalizedRefusalText(std::string_view AText);
+
 // What is known before an output is chosen, in the order the user meets it: a request chosen (ARequest
 // not null), a valid receipt date (only a confirmation carries one), a known refusal reason, its text
 // where the reason needs one, every text of the answer within its XJustiz character set. Errors only.

@@ -302,6 +302,23 @@ TEST_F(Answer, WritesMessageAndReportFromTheValuesRead) {
   EXPECT_THAT(ReadBytes(Out().XmlFile), HasSubstr("<tns:stoerungsGrund>&quot;Anlage&quot; - fehlt<"));
 }
 
+// The refusal's text as a front end passes it, with blanks and line breaks around it: every check and the
+// answer take it normalised, so a text of blanks alone is no text.
+TEST_F(Answer, TheCoreNormalisesTheRefusalText) {
+  const TEEBRequest Request = ReadRequest(Input);
+  const std::string Raw = " \r\n\tAnlage 2 fehlt.\r\nBitte erneut senden. \r\n";
+  EXPECT_EQ(NormalizedRefusalText(Raw), "Anlage 2 fehlt.\r\nBitte erneut senden.");
+  EXPECT_TRUE(CheckAnswer(&Request, Refusing("2", Raw.c_str()), Out(), Today).Errors.empty());
+  CreateAnswer(Request, Refusing("2", Raw.c_str()), Out(), NewRun());
+  EXPECT_THAT(ReadBytes(Out().XmlFile),
+              HasSubstr("<tns:stoerungsGrund>Anlage 2 fehlt.\r\nBitte erneut senden.</tns:stoerungsGrund>\r\n"));
+  EXPECT_THAT(PdfToText(Out().PdfFile), HasSubstr("Begründung: Anlage 2 fehlt."));
+
+  const TEEBCheck Blank = CheckDecision(&Request, Refusing("4", " \r\n\t"));
+  ASSERT_EQ(Blank.Errors.size(), 1U);
+  EXPECT_EQ(Blank.Errors[0].Kind, TEEBErrorKind::ekRefusalTextMissing);
+}
+
 // A name with letters the report's fonts lack reaches the court as written; the report shows it
 // simplified and says so.
 TEST_F(Answer, TheAnswerKeepsLettersTheReportSimplifies) {
