@@ -614,14 +614,10 @@ void TMainForm::SelectOutputFileButtonClick() {
   const TEEBCheck Check = CheckAnswer(Request(), Options, Output, FTodayLocal());
   ThrowFirstError(Check);
   if (!Confirmed(Check.Questions)) return;
-  TEEBCreated Created;
-  try {
-    Created = CreateAnswer(*FRequest, Options, Output, NewRun());
-  } catch (const Exception& E) {
-    if (E.Kind() == TEEBErrorKind::ekAnswerWithoutReport) ShowOutputFile(File);  // the answer itself is written
-    throw;
-  }
+  const TEEBCreated Created = CreateAnswer(*FRequest, Options, Output, NewRun());
   ShowOutputFile(File);
+  if (Created.ReportState == TEEBFileState::fsNotWritten)
+    return ShowErrorMessage(FromStd(Created.ReportProblem), {FInputFile});
   if (FShell.AskYesNo(this, SuccessText(Options, Created))) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
 }
 

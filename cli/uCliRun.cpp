@@ -123,9 +123,10 @@ void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday) 
   if (!Open.empty()) return SetError(AResult, QuestionNeedsYesId, QuestionsText(Open));
   try {
     AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, NewRun());
+    if (AResult.Created.ReportState == TEEBFileState::fsNotWritten)
+      SetError(AResult, ErrorKindId(TEEBErrorKind::ekAnswerWithoutReport), AResult.Created.ReportProblem);
   } catch (const Exception& E) {
     SetError(AResult, ErrorKindId(E.Kind()), E.what());
-    if (E.Kind() == TEEBErrorKind::ekAnswerWithoutReport) AResult.Created.Written = {Output.XmlFile};
   } catch (const std::exception& E) {
     SetError(AResult, ErrorKindId(TEEBErrorKind::ekOther), E.what());
   }

@@ -35,7 +35,7 @@ enum class TEEBErrorKind : std::uint8_t {
   // making and writing
   ekSchemaRejected,
   ekCannotWrite,
-  ekAnswerWithoutReport,  // the answer was written, its report step failed; the message says why
+  ekAnswerWithoutReport,  // the answer was written, its report not (TEEBFileState::fsNotWritten); the text says why
 };
 
 // A stable name of each kind for scripts (JSON, exit messages); never changed once published.

@@ -415,6 +415,7 @@ void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const
     try {
       WriteFile(APdfFile, APdfBytes);
       ACreated.Written.push_back(APdfFile);
+      ACreated.ReportState = TEEBFileState::fsWritten;
       return;
     } catch (const Exception& E) {
       Cause = E.what();
@@ -423,9 +424,9 @@ void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const
   const std::string Gone = AEarlier.Path.empty() ? "."
                            : AEarlier.OfAnAnswer ? "; der Bericht der bisherigen Antwort ist gelöscht."
                                                  : "; die Datei, die dort lag, ist gelöscht.";
-  throw EEEBServiceError(
-      Sentence(Cause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht" + Gone,
-      TEEBErrorKind::ekAnswerWithoutReport);
+  ACreated.ReportState = TEEBFileState::fsNotWritten;
+  ACreated.ReportProblem =
+      Sentence(Cause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht" + Gone;
 }
 
 }  // namespace

@@ -124,9 +124,20 @@ bool IsOtherReason(const TEEBCreateOptions& AOptions);
 TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                       TDateTime AToday);
 
-// The files an answer replaced and removed; the answer itself first. Version: the one it is written in.
+// What became of the report an answer asks for. The answer itself is written whenever CreateAnswer returns.
+enum class TEEBFileState : std::uint8_t {
+  fsNotAsked,    // no report asked for
+  fsWritten,     // written beside the answer
+  fsNotWritten,  // asked for and not written; the answer stands without it
+};
+
+// The files an answer wrote and removed, the answer itself first; the report's state; the version the
+// answer is written in.
 struct TEEBCreated {
   std::vector<std::string> Written, Removed;
+  TEEBFileState ReportState = TEEBFileState::fsNotAsked;
+  // For a report not written: why, and which file is in which state, in German for the user.
+  std::string ReportProblem;
   const TXJustizVersion* Version = nullptr;
 };
 
@@ -137,9 +148,9 @@ struct TEEBCreated {
 // deletes the report of the earlier answer (a file at the report's path when a report is asked for, else
 // StaleReportFile), writes the message and, when asked, the report: whichever step fails, no report is
 // left that contradicts the answer beside it. A report that cannot be made or written (a broken court
-// list, a full disk) leaves the answer written. Questions are the caller's to ask before. Throws Exception
-// with a kind; a failure after a step changed a file says which file is in which state
-// (ekAnswerWithoutReport when only the report is missing).
+// list, a full disk) leaves the answer written and is returned as the report's state, not thrown. Questions
+// are the caller's to ask before. Throws Exception with a kind; a failure after a step changed a file says
+// which file is in which state.
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
                          TEEBRun ARun);
 

@@ -21,7 +21,10 @@ void TEEBService::CreateResponseFile(const std::string& AInputXJustizFile, const
   }
   const TEEBRequest Request = ReadRequest(AInputXJustizFile);
   CheckRefusal(AOptions);  // in the words this call has always used; callers may match them
-  CreateAnswer(Request, AOptions, Output, NewRun());
+  const TEEBCreated Created = CreateAnswer(Request, AOptions, Output, NewRun());
+  // This call has always ended with the report's error, the answer written.
+  if (Created.ReportState == TEEBFileState::fsNotWritten)
+    throw EEEBServiceError(Created.ReportProblem, TEEBErrorKind::ekAnswerWithoutReport);
 }
 
 void TEEBService::CheckOutputPaths(const std::string& AInputXJustizFile, const std::string& AOutputXmlFile,

@@ -478,6 +478,21 @@ TEST_F(Cli, AFailedWriteSaysWhyAndLeavesNothing) {
   EXPECT_EQ(Listing(), Before);
 }
 
+// An answer written without its report is not answered in full: its kind says so, and the answer is listed.
+TEST_F(Cli, AnAnswerWithoutItsReportSaysSo) {
+  const std::string Input = CopyOfSample("in/a.xml");
+  const std::string Xml = Path("out/xjustiz_nachricht.xml");
+  fs::create_directories(Path("out/xjustiz_nachricht.pdf"));  // a folder where the report goes
+  const TJson All = RunJson({"confirm", "--date", "heute", "--json", Input, "-o", Xml}, 1);
+  ASSERT_EQ(All.size(), 1u);
+  EXPECT_EQ(All[0].at("fehler").at("art"), "antwort-ohne-bericht");
+  EXPECT_THAT(All[0].at("fehler").at("text").get<std::string>(),
+              HasSubstr(" Die Antwort " + Xml + " wurde gespeichert, der Bericht " + Path("out/xjustiz_nachricht.pdf") +
+                        " nicht"));
+  EXPECT_EQ(All[0].at("geschrieben"), TJson::array({Xml}));
+  EXPECT_TRUE(PassesReturnMessageSchema(Xml));
+}
+
 // -o names the answer's file: a path that ends in a separator or names a folder is refused before anything
 // is made.
 TEST_F(Cli, OutputMustNameAFile) {

@@ -398,22 +398,27 @@ TEST_F(Answer, OtherReasonIsCheckedAsBuiltWithAListedCode) {
   EXPECT_FALSE(fs::exists(Path("out")));
 }
 
-// A report that cannot be written leaves the answer, and the message says which file is which.
+// A report that cannot be written leaves the answer: the result says so and which file is which.
 TEST_F(Answer, AFailedReportLeavesTheAnswerAndSaysSo) {
   WriteBytes(Path("plain"), "a file, not a folder");
   const TEEBRequest Request = ReadRequest(Input);
   TEEBOutput Output = Out();
   Output.PdfFile = Path("plain/antwort.pdf");
-  try {
-    CreateAnswer(Request, Confirmation(Today), Output, NewRun());
-    FAIL() << "no error";
-  } catch (const EEEBServiceError& E) {
-    EXPECT_EQ(E.Kind(), K::ekAnswerWithoutReport);
-    EXPECT_THAT(E.what(), StartsWith("Cannot create file \"" + Output.PdfFile + "\". "));
-    EXPECT_THAT(E.what(), ::testing::EndsWith(". Die Antwort " + Output.XmlFile + " wurde gespeichert, der Bericht " +
-                                              Output.PdfFile + " nicht."));
-  }
+  const TEEBCreated Created = CreateAnswer(Request, Confirmation(Today), Output, NewRun());
+  EXPECT_EQ(Created.ReportState, TEEBFileState::fsNotWritten);
+  EXPECT_EQ(Created.Written, std::vector<std::string>{Output.XmlFile});
+  EXPECT_THAT(Created.ReportProblem, StartsWith("Cannot create file \"" + Output.PdfFile + "\". "));
+  EXPECT_THAT(Created.ReportProblem,
+              ::testing::EndsWith(". Die Antwort " + Output.XmlFile + " wurde gespeichert, der Bericht " +
+                                  Output.PdfFile + " nicht."));
   EXPECT_TRUE(PassesReturnMessageSchema(Output.XmlFile));
+
+  // Written, or not asked for: nothing to say.
+  EXPECT_EQ(CreateAnswer(Request, Confirmation(Today), Out("zweite.xml"), NewRun()).ReportState,
+            TEEBFileState::fsWritten);
+  const TEEBCreated Without = CreateAnswer(Request, Confirmation(Today, false), Out("dritte.xml"), NewRun());
+  EXPECT_EQ(Without.ReportState, TEEBFileState::fsNotAsked);
+  EXPECT_EQ(Without.ReportProblem, "");
 }
 
 // A return message as found on disk, answering the court's message AId with the court's file number
@@ -493,14 +498,11 @@ TEST_F(Answer, AReportThatCannotBeMadeLeavesNoEarlierReport) {
   TEEBRequest Request = ReadRequest(Input);
   CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
   Request.CourtListError = "Error parsing start element tag (\"GDS.Gerichte.xml\", offset 6)";
-  try {
-    CreateAnswer(Request, Refusing("2", "Anlage fehlt"), Out(), NewRun());
-    FAIL() << "no error";
-  } catch (const EEEBServiceError& E) {
-    EXPECT_EQ(E.Kind(), K::ekAnswerWithoutReport);
-    EXPECT_EQ(E.what(), Request.CourtListError + ". Die Antwort " + Out().XmlFile + " wurde gespeichert, der Bericht " +
-                            Out().PdfFile + " nicht; der Bericht der bisherigen Antwort ist gelöscht.");
-  }
+  const TEEBCreated Created = CreateAnswer(Request, Refusing("2", "Anlage fehlt"), Out(), NewRun());
+  EXPECT_EQ(Created.ReportState, TEEBFileState::fsNotWritten);
+  EXPECT_EQ(Created.ReportProblem, Request.CourtListError + ". Die Antwort " + Out().XmlFile +
+                                       " wurde gespeichert, der Bericht " + Out().PdfFile +
+                                       " nicht; der Bericht der bisherigen Antwort ist gelöscht.");
   EXPECT_THAT(ReadBytes(Out().XmlFile), HasSubstr("<tns:stoerungsmeldung>"));
   EXPECT_FALSE(fs::exists(Out().PdfFile));
   EXPECT_TRUE(PassesReturnMessageSchema(Out().XmlFile));
