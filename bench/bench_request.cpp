@@ -50,9 +50,11 @@ eeb::TEEBCreateOptions Options() {
   return O;
 }
 
-// The reader's parse options (eeb/uEEBRequestReader.cpp): the floor does the same parse.
-constexpr unsigned ReaderParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
-                                        pugi::parse_eol | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+// The reader's parse options (eeb/uXmlTree.cpp): the floor does the same parse, without the checks that
+// make it XML.
+constexpr unsigned ReaderParseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
+                                        pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment |
+                                        pugi::parse_declaration | pugi::parse_doctype;
 
 // What any reader of the request must do: read the file and parse it.
 std::size_t FloorOnce(const std::string& APath) {

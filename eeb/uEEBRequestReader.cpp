@@ -23,13 +23,6 @@ namespace {
 
 using pugi::xml_node;
 
-// Keeps comments, processing instructions and CDATA (they count for the single-text rule) and drops
-// white-space-only text. No DOCTYPE processing: pugixml only skips it and knows just the five
-// predefined entities and character references, so nothing is expanded or loaded. Fragment mode
-// keeps text outside any element, which tells a file without elements from one with stray text.
-constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
-                                  pugi::parse_eol | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
-
 constexpr std::string_view FlagName = "ruecksendungEEB.erforderlich";
 
 // Names differ in length or first letter far more often than in the rest; those tests stay inline.
@@ -106,40 +99,6 @@ bool LooksLikeUtf16Or32(std::string_view S) {
   const std::size_t Lt = S.find_first_not_of(std::string_view(" \t\r\n\0", 5));
   if (Lt == std::string_view::npos || S[Lt] != '<') return false;
   return (Lt > 0 && S[Lt - 1] == '\0') || (Lt + 1 < S.size() && S[Lt + 1] == '\0');
-}
-
-// The parser's reason, the line of AOffset and the first 40 characters of that line. The parse ran
-// over the buffer in place and changed it, so the line is taken from the file as it is read again.
-std::string ParseErrorMessage(const std::string& APath, const char* AReason, std::size_t AOffset,
-                              bool ASkipWhiteSpace) {
-  std::string Msg = AReason;
-  TFileBytes Bytes;
-  try {
-    Bytes = ReadAllBytes(APath);
-  } catch (const Exception&) {
-    return Msg;
-  }
-  std::string_view Text = Bytes.View();
-  Text.remove_prefix(BomLength(Text));
-  std::size_t Offset = std::min(AOffset, Text.size());
-  if (ASkipWhiteSpace)
-    while (Offset < Text.size() &&
-           (Text[Offset] == ' ' || Text[Offset] == '\t' || Text[Offset] == '\r' || Text[Offset] == '\n'))
-      ++Offset;
-
-  std::size_t Line = 1, LineStart = 0;
-  for (std::size_t I = 0; I < Offset; ++I) {
-    // CR LF, LF and a lone CR each end a line.
-    if (Text[I] == '\n' || (Text[I] == '\r' && (I + 1 >= Text.size() || Text[I + 1] != '\n'))) {
-      ++Line;
-      LineStart = I + 1;
-    }
-  }
-  std::size_t LineEnd = Text.find_first_of("\r\n", LineStart);
-  if (LineEnd == std::string_view::npos) LineEnd = Text.size();
-  Msg += "\r\nLine: " + std::to_string(Line);
-  Msg += "\r\n" + Utf8Left(Text.substr(LineStart, LineEnd - LineStart), 40);
-  return Msg;
 }
 
 // --- Collecting the report items in one pass -------------------------------------------------------
@@ -407,11 +366,26 @@ void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItem
 
 namespace {
 
-// The file's bytes, checked for an existing path first, and whether they are strict UTF-8.
+// The file's bytes, checked for an existing path first, and how their characters were found.
 struct TRequestBytes {
   TFileBytes Bytes;
-  bool IsUtf8 = false;
+  TXmlCharCheck::TResult Chars = TXmlCharCheck::crOk;
+  std::size_t FaultOffset = 0;  // of the first character fault
+  std::string FaultReason;
+  bool Ascii = true;
 };
+
+// The last part of a path, as the user sees the file named.
+std::string_view FileNameOf(std::string_view APath) {
+  const std::size_t Slash = APath.find_last_of("/\\");
+  return Slash == std::string_view::npos ? APath : APath.substr(Slash + 1);
+}
+
+std::string QuotedFileName(const std::string& APath) { return "„" + std::string(FileNameOf(APath)) + "“"; }
+
+constexpr std::string_view ChooseCourtsFile =
+    " Bitte wählen Sie die unveränderte Datei xjustiz_nachricht.xml aus der Nachricht des Gerichts; laden Sie sie "
+    "notfalls noch einmal herunter.";
 
 // AFingerprint, where given, gets the fingerprint of the bytes read; only then is it computed.
 TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerprint) {
@@ -421,54 +395,89 @@ TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerpr
     throw EEEBServiceError(APath + std::string(RequestIsFolderMessage), TEEBErrorKind::ekRequestIsFolder);
   if (Kind != TPathKind::File)
     throw EEEBServiceError(std::string(RequestNotFoundMessage) + APath, TEEBErrorKind::ekRequestNotFound);
-  TUtf8Check Check;
+  TXmlCharCheck Check;
   TFingerprintBuilder Fingerprint;
   TRequestBytes R;
-  R.Bytes = ReadAllBytes(APath, [&](std::string_view ARead) {
-    Check.Extend(ARead);
-    if (AFingerprint) Fingerprint.Extend(ARead);
-  });
-  R.IsUtf8 = Check.Finish(R.Bytes.View());
+  try {
+    R.Bytes = ReadAllBytes(APath, [&](std::string_view ARead) {
+      Check.Extend(ARead);
+      if (AFingerprint) Fingerprint.Extend(ARead);
+    });
+  } catch (const Exception& E) {
+    // The system's own words stay, after ours.
+    throw Exception("Die Datei " + QuotedFileName(APath) +
+                        " konnte nicht gelesen werden. Bitte prüfen Sie, ob Sie sie öffnen dürfen, oder kopieren "
+                        "Sie sie in einen eigenen Ordner und wählen Sie sie dort. (" +
+                        E.what() + ")",
+                    E.Kind());
+  }
+  R.Chars = Check.Finish(R.Bytes.View());
+  R.FaultOffset = Check.FaultOffset();
+  if (R.Chars == TXmlCharCheck::crNotXmlChar) R.FaultReason = Check.FaultReason();
+  R.Ascii = !Check.SawNonAscii();
   if (AFingerprint) *AFingerprint = Fingerprint.Finish(R.Bytes.View());
   return R;
 }
 
-// The text after an optional byte-order mark (itself a UTF-8 character): strict UTF-8, and not empty.
-std::string_view RequestText(const TRequestBytes& ARequest) {
-  const std::string_view Text = ARequest.Bytes.View().substr(BomLength(ARequest.Bytes.View()));
-  if (!ARequest.IsUtf8 || LooksLikeUtf16Or32(Text))
-    throw Exception("No mapping for the Unicode character exists in the target multi-byte code page");
+[[noreturn]] void ThrowNotXml(std::string_view AReason, std::size_t ALine) {
+  throw Exception("Die Datei ist kein gültiges XML: " + std::string(AReason) + ", Zeile " + std::to_string(ALine) +
+                  ".");
+}
+
+std::string HexByte(unsigned char AByte) {
+  constexpr const char* Hex = "0123456789ABCDEF";
+  return std::string("0x") + Hex[AByte >> 4] + Hex[AByte & 0xF];
+}
+
+// The text after an optional byte-order mark (itself a UTF-8 character): strict UTF-8 of XML
+// characters, and not empty.
+std::string_view RequestText(const TRequestBytes& ARequest, const std::string& APath) {
+  const std::string_view All = ARequest.Bytes.View();
+  const std::size_t Bom = BomLength(All);
+  const std::string_view Text = All.substr(Bom);
+  const bool Utf16Bom = All.starts_with("\xFF\xFE") || All.starts_with("\xFE\xFF");
+  if (Utf16Bom || LooksLikeUtf16Or32(Text))
+    throw Exception("Die Datei " + QuotedFileName(APath) +
+                    " ist in UTF-16 oder UTF-32 gespeichert; Nachrichten des Gerichts sind in UTF-8." +
+                    std::string(ChooseCourtsFile));
   if (IsBlank(Text)) throw EEEBServiceError(std::string(RequestEmptyMessage), TEEBErrorKind::ekRequestEmpty);
+  if (ARequest.Chars != TXmlCharCheck::crOk && All.find('\0') != std::string_view::npos)
+    throw Exception("Die Datei " + QuotedFileName(APath) + " ist keine Textdatei, also keine XJustiz-Nachricht." +
+                    std::string(ChooseCourtsFile));
+  const std::size_t At = ARequest.FaultOffset - std::min(ARequest.FaultOffset, Bom);
+  if (ARequest.Chars == TXmlCharCheck::crNotUtf8)
+    throw Exception("Die Datei " + QuotedFileName(APath) +
+                    " ist nicht in UTF-8 gespeichert, wie es Nachrichten des Gerichts sind, sondern etwa in Latin-1 "
+                    "oder Windows-1252." +
+                    std::string(ChooseCourtsFile) + " (Byte " + HexByte(static_cast<unsigned char>(Text[At])) +
+                    " in Zeile " + std::to_string(LineAt(Text, At)) + ")");
+  if (ARequest.Chars == TXmlCharCheck::crNotXmlChar) ThrowNotXml(ARequest.FaultReason, LineAt(Text, At));
   return Text;
 }
 
-constexpr std::size_t CdataOpeningLength = std::string_view("<![CDATA[").size();
-
-// Without an element, text outside markup makes the file malformed rather than merely empty.
-[[noreturn]] void RefuseDocumentWithoutElement(const pugi::xml_document& ADoc, const std::string& APath,
-                                               std::string_view AText) {
-  for (xml_node N = ADoc.first_child(); N; N = N.next_sibling()) {
-    if (N.type() != pugi::node_pcdata && N.type() != pugi::node_cdata) continue;
-    pugi::xml_parse_result NoElement;
-    NoElement.status = pugi::status_no_document_element;
-    std::size_t Offset = 0;
-    if (N.value() >= AText.data() && N.value() <= AText.data() + AText.size())
-      Offset = static_cast<std::size_t>(N.value() - AText.data());
-    if (N.type() == pugi::node_cdata && Offset >= CdataOpeningLength) Offset -= CdataOpeningLength;
-    throw Exception(ParseErrorMessage(APath, NoElement.description(), Offset, true));
-  }
-  throw EEEBServiceError("Die XJustiz-Datei enthält kein Root-Element.");
-}
-
 // Parses the text in place (the tree points into the file's buffer) and gives the document element.
-xml_node ParseRequest(pugi::xml_document& ADoc, TFileBytes& ABytes, std::string_view AText, const std::string& APath) {
-  char* const Buffer = ABytes.Data.get() + (AText.data() - ABytes.Data.get());
-  const pugi::xml_parse_result Parsed =
-      ADoc.load_buffer_inplace(Buffer, AText.size(), ParseOptions, pugi::encoding_utf8);
-  if (!Parsed)
-    throw Exception(ParseErrorMessage(APath, Parsed.description(), static_cast<std::size_t>(Parsed.offset), false));
+// The parse changed the buffer, so a fault's line is counted in the file as it is read again.
+xml_node ParseRequest(pugi::xml_document& ADoc, TRequestBytes& ARequest, std::string_view AText,
+                      const std::string& APath) {
+  TFileBytes& Bytes = ARequest.Bytes;
+  char* const Buffer = Bytes.Data.get() + (AText.data() - Bytes.Data.get());
+  if (const std::optional<TXmlFault> Fault = ParseXmlInPlace(ADoc, Buffer, AText.size(), ARequest.Ascii)) {
+    if (Fault->Doctype)
+      throw Exception(
+          "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.");
+    std::size_t Line = 0;
+    try {
+      const TFileBytes Again = ReadAllBytes(APath);
+      std::string_view Text = Again.View();
+      Text.remove_prefix(BomLength(Text));
+      Line = LineAt(Text, Fault->Offset);
+    } catch (const Exception&) {
+      Line = 0;
+    }
+    ThrowNotXml(Fault->Reason, Line + Fault->LinesAfterOffset);
+  }
   const xml_node Root = ADoc.document_element();
-  if (!Root) RefuseDocumentWithoutElement(ADoc, APath, AText);
+  if (!Root) throw EEEBServiceError("Die XJustiz-Datei enthält kein Root-Element.");
   return Root;
 }
 
@@ -550,9 +559,9 @@ void ReadHeader(xml_node AKopf, const THeaderNodes& AFound, TEEBRequestData& ADa
 
 TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
   TRequestBytes Request = ReadRequestBytes(AInputXJustizFile, AFingerprint);
-  const std::string_view Text = RequestText(Request);
+  const std::string_view Text = RequestText(Request, AInputXJustizFile);
   pugi::xml_document Doc;
-  const xml_node Root = ParseRequest(Doc, Request.Bytes, Text, AInputXJustizFile);
+  const xml_node Root = ParseRequest(Doc, Request, Text, AInputXJustizFile);
   const xml_node Kopf = EEBRequestHeader(Root);
 
   // Every read runs before a missing id is reported, so a broken element inside fails first.

@@ -79,15 +79,6 @@ std::size_t CheckFrom(std::string_view S, std::size_t APos, bool AAtEnd) {
 
 bool IsValidUtf8(std::string_view S) { return CheckFrom(S, 0, true) != Broken; }
 
-void TUtf8Check::Extend(std::string_view AText) {
-  if (!FValid) return;
-  const std::size_t Checked = CheckFrom(AText, FChecked, false);
-  FValid = Checked != Broken;
-  if (FValid) FChecked = Checked;
-}
-
-bool TUtf8Check::Finish(std::string_view AText) { return FValid && CheckFrom(AText, FChecked, true) != Broken; }
-
 std::size_t Utf8SequenceAt(std::string_view S, std::size_t APos, char32_t& ACodePoint) {
   const auto C = static_cast<unsigned char>(S[APos]);
   std::size_t Len;

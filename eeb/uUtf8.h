@@ -20,19 +20,6 @@ bool IsPrintableAscii(std::string_view S);
 // stray continuation bytes and sequences cut short.
 bool IsValidUtf8(std::string_view S);
 
-// The same check while a file comes in, so each piece is checked while it is still in the cache.
-// Call Extend with everything read so far (it only grows); a sequence cut off at its end waits for
-// the next call. Finish takes the whole text once the last byte is in.
-class TUtf8Check {
-public:
-  void Extend(std::string_view AText);
-  bool Finish(std::string_view AText);
-
-private:
-  std::size_t FChecked = 0;  // bytes before this are well-formed
-  bool FValid = true;
-};
-
 // The sequence at S[APos] by the strict rule. A broken one has Valid false and takes its lead byte
 // and the bytes after it that still fitted, so a reader that goes on after Length counts it once.
 struct TUtf8Sequence {

@@ -586,7 +586,8 @@ private slots:
     const QString Choose =
         QStringLiteral(" Bitte wählen Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts.");
     QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n")
-                         << NotAMessage + QStringLiteral("No mapping") << false;
+                         << NotAMessage + QStringLiteral("Die Datei „falsch.xml“ ist nicht in UTF-8 gespeichert")
+                         << false;
     QTest::newRow("letter") << QByteArray("Sehr geehrte Damen und Herren,\nanbei die Unterlagen.\n") << NotAMessage
                             << false;
     QTest::newRow("empty") << QByteArray("")

@@ -367,7 +367,8 @@ TEST_F(Cli, AnswersAFolderGoingOnPastFailures) {
   ASSERT_EQ(Errors.size(), 2u) << R.Err;
   EXPECT_EQ(Errors[0], In + "/c.xml: nicht beantwortet: Für diese Nachricht ist kein elektronisches "
                             "Empfangsbekenntnis angefordert.");
-  EXPECT_THAT(Errors[1], StartsWith(In + "/d.xml: nicht beantwortet: Cannot open file \"" + In + "/d.xml\". "));
+  EXPECT_THAT(Errors[1], StartsWith(In + "/d.xml: nicht beantwortet: Die Datei „d.xml“ konnte nicht gelesen werden. "));
+  EXPECT_THAT(Errors[1], HasSubstr("(Cannot open file \"" + In + "/d.xml\". "));
   const std::string Written = "ausgang\nausgang/" + SampleFolder + "\nausgang/" + SampleFolder +
                               "/xjustiz_nachricht.pdf\nausgang/" + SampleFolder + "/xjustiz_nachricht.xml\nausgang/" +
                               SampleFolder + "_2\nausgang/" + SampleFolder + "_2/xjustiz_nachricht.pdf\nausgang/" +

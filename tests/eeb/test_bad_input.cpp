@@ -14,13 +14,23 @@
 
 #include "eeb/uEEBService.h"
 #include "eeb/uUtf8.h"
+#include "eeb/uXmlTree.h"
 #include "tests/eeb/EebTestSupport.h"
 #include "tests/eeb/RequestGenerator.h"
 
 namespace eeb::test {
 namespace {
 
-const std::string NoMapping = "No mapping for the Unicode character exists in the target multi-byte code page";
+using ::testing::StartsWith;
+
+// The starts of the messages for a file in another encoding; what to do follows.
+const std::string NotUtf8 =
+    "Die Datei „request.xml“ ist nicht in UTF-8 gespeichert, wie es Nachrichten des Gerichts sind";
+const std::string Utf16 =
+    "Die Datei „request.xml“ ist in UTF-16 oder UTF-32 gespeichert; Nachrichten des Gerichts sind in UTF-8. Bitte "
+    "wählen Sie die unveränderte Datei xjustiz_nachricht.xml aus der Nachricht des Gerichts; laden Sie sie notfalls "
+    "noch einmal herunter.";
+const std::string NotText = "Die Datei „request.xml“ ist keine Textdatei, also keine XJustiz-Nachricht.";
 const std::string Head =
     "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>id-1</tns:eigeneNachrichtenID>"
     "</tns:nachrichtenkopf><tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>";
@@ -35,6 +45,10 @@ std::string Edges() {
 }
 
 class BadInput : public TTempFolderTest {};
+
+const std::string ReadAdvice =
+    "Bitte prüfen Sie, ob Sie sie öffnen dürfen, oder kopieren Sie sie in einen eigenen Ordner und wählen Sie sie "
+    "dort.";
 
 TEST_F(BadInput, OneMillionLevelsDeep) {
   // A million nested files, and at the bottom a "false" flag, a flagged document and the short title:
@@ -60,6 +74,7 @@ TEST_F(BadInput, OneMillionLevelsDeep) {
   EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"7", "dokument", "", ""}}));
 }
 
+// A billion laughs and external entities: refused for their DTD before anything of it is expanded or read.
 TEST_F(BadInput, EntityDefinitionsExpandNothingAndReadNothing) {
   std::string Dtd = "<!DOCTYPE r [\n<!ENTITY lol \"lol\">\n";
   for (int I = 1; I <= 9; ++I) {
@@ -75,11 +90,8 @@ TEST_F(BadInput, EntityDefinitionsExpandNothingAndReadNothing) {
       "</tns:absender.gericht></tns:auswahl_absender></tns:nachrichtenkopf>"
       "<tns:ruecksendungEEB.erforderlich>true</tns:ruecksendungEEB.erforderlich>"
       "<tns:kurzrubrum>&lol9;</tns:kurzrubrum></r>";
-  const TEEBRequestData D = LoadRequestDataFromFile(WriteFile("lol.xml", Xml));
-  EXPECT_EQ(D.Kurzrubrum, "&lol9;");
-  EXPECT_EQ(D.OriginalOwnMessageID, "&xxe;");
-  EXPECT_EQ(D.AbsenderHin.ListVersionID, "&lol9;");
-  EXPECT_EQ(D.AbsenderHin.Value, "<K1101>");  // the predefined entities and character references do resolve
+  EXPECT_EQ(LoadError(Xml),
+            "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.");
 }
 
 TEST_F(BadInput, TextThatIsNotUtf8) {
@@ -102,7 +114,7 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
       {"Latin-1 umlaut", "M\xFCller"},
   };
   for (const auto& C : Cases) {
-    EXPECT_EQ(LoadError(WithRubrum(C.Bytes)), NoMapping) << C.What;
+    EXPECT_THAT(LoadError(WithRubrum(C.Bytes)), StartsWith(NotUtf8)) << C.What;
     EXPECT_FALSE(IsValidUtf8(C.Bytes)) << C.What;
   }
   // Wherever the bad byte falls relative to the 32-byte steps of the fast path, and at the very end.
@@ -111,19 +123,40 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
     EXPECT_FALSE(IsValidUtf8(std::string(Pad, 'x') + "\x80" + std::string(20, 'y'))) << Pad;
     EXPECT_TRUE(IsValidUtf8(std::string(Pad, 'x') + "\xE2\x82\xAC" + std::string(Pad, 'y'))) << Pad;
   }
-  EXPECT_EQ(LoadError(WithRubrum("x") + "\xE2\x82"), NoMapping);
+  EXPECT_THAT(LoadError(WithRubrum("x") + "\xE2\x82"), StartsWith(NotUtf8));
+  // The byte and its line follow the advice.
+  EXPECT_THAT(LoadError("<r>\r\n\n\rM\xFCller</r>"),
+              ::testing::EndsWith(" Bitte wählen Sie die unveränderte Datei xjustiz_nachricht.xml aus der Nachricht "
+                                  "des Gerichts; laden Sie sie notfalls noch einmal herunter. (Byte 0xFC in Zeile 4)"));
 
   // Checked piece by piece as the file comes in, the verdict is the same wherever the pieces end.
   std::vector<std::string> Texts = {Edges(), "x\xE2\x82\xAC", std::string(40, 'a') + "\xF0\x9F\x98\x80"};
   for (const auto& C : Cases) Texts.push_back("ab" + C.Bytes + "cd");
   for (const std::string& T : Texts)
     for (std::size_t Cut = 0; Cut <= T.size(); ++Cut) {
-      TUtf8Check Check;
+      TXmlCharCheck Check;
       Check.Extend(std::string_view(T).substr(0, Cut));
-      EXPECT_EQ(Check.Finish(T), IsValidUtf8(T)) << T << " cut at " << Cut;
-      TUtf8Check ByteByByte;
+      EXPECT_EQ(Check.Finish(T) == TXmlCharCheck::crOk, IsValidUtf8(T)) << T << " cut at " << Cut;
+      TXmlCharCheck ByteByByte;
       for (std::size_t I = 1; I <= T.size(); ++I) ByteByByte.Extend(std::string_view(T).substr(0, I));
-      EXPECT_EQ(ByteByByte.Finish(T), IsValidUtf8(T)) << T;
+      EXPECT_EQ(ByteByByte.Finish(T) == TXmlCharCheck::crOk, IsValidUtf8(T)) << T;
+    }
+
+  // Characters XML forbids are found wherever they fall relative to the blocks of the fast path; tab, LF
+  // and CR are allowed.
+  for (std::size_t Pad = 0; Pad < 40; ++Pad)
+    for (const auto& [Bytes, CodePoint] : {std::pair<std::string, char32_t>{"\x01", 1},
+                                           {"\x1F", 0x1F},
+                                           {"\xEF\xBF\xBE", 0xFFFE},
+                                           {"\xEF\xBF\xBF", 0xFFFF}}) {
+      const std::string T = std::string(Pad, 'x') + "\t\n\r" + Bytes + std::string(20, 'y');
+      TXmlCharCheck Check;
+      EXPECT_EQ(Check.Finish(T), TXmlCharCheck::crNotXmlChar) << Pad;
+      EXPECT_EQ(Check.FaultOffset(), Pad + 3) << Pad;
+      EXPECT_EQ(Check.FaultCodePoint(), CodePoint) << Pad;
+      TXmlCharCheck Allowed;
+      EXPECT_EQ(Allowed.Finish(std::string(Pad, 'x') + "\t\n\r\xC2\x85\x7F" + std::string(20, 'y')),
+                TXmlCharCheck::crOk);
     }
 
   // The edges of the valid ranges read through unchanged.
@@ -143,7 +176,7 @@ TEST_F(BadInput, CharacterAcrossTheEndOfAReadPiece) {
     const std::string Good = Request.substr(0, At) + Filler + Euro + Request.substr(At);
     EXPECT_EQ(LoadRequestDataFromFile(WriteFile("good.xml", Good)).Kurzrubrum, Filler + Euro) << Before;
     const std::string Bad = Request.substr(0, At) + Filler + "\xE2\x82" + "x" + Request.substr(At);
-    EXPECT_EQ(LoadError(Bad), NoMapping) << Before;
+    EXPECT_THAT(LoadError(Bad), StartsWith(NotUtf8)) << Before;
   }
 }
 
@@ -179,7 +212,7 @@ TEST_F(BadInput, Utf16AndUtf32WithOrWithoutByteOrderMark) {
       {"UTF-16 BE after a UTF-8 mark", "\xEF\xBB\xBF" + Wide(Xml, "0x")},
       {"a single character", Wide("<", "x0")},
   };
-  for (const auto& C : Cases) EXPECT_EQ(LoadError(C.Bytes), NoMapping) << C.What;
+  for (const auto& C : Cases) EXPECT_EQ(LoadError(C.Bytes), Utf16) << C.What;
 
   const std::string Blank[] = {"",
                                "\xEF\xBB\xBF",
@@ -189,8 +222,12 @@ TEST_F(BadInput, Utf16AndUtf32WithOrWithoutByteOrderMark) {
                                Wide(" \r\n\t", "x0"),
                                Wide("\n\n", "000x")};
   for (const std::string& B : Blank) EXPECT_EQ(LoadError(B), "Die XJustiz-Datei ist leer.") << B.size();
-  // Zero bytes elsewhere still give the parser's answer; a zero byte ends its input.
-  EXPECT_EQ(LoadError(Xml + std::string(4, '\0')), "");
+  // Zero bytes elsewhere make a file no text, wherever they stand.
+  EXPECT_EQ(LoadError(Xml + std::string(4, '\0')), NotText +
+                                                       " Bitte wählen Sie die unveränderte Datei "
+                                                       "xjustiz_nachricht.xml aus der Nachricht des Gerichts; "
+                                                       "laden Sie sie notfalls noch einmal herunter.");
+  EXPECT_THAT(LoadError(std::string("%PDF-1.4\n\0\xE2\xE3\xCF\xD3\n", 15)), StartsWith(NotText));
 }
 
 TEST_F(BadInput, FolderInPlaceOfTheFile) {
@@ -219,7 +256,9 @@ TEST_F(BadInput, FileWhoseReadingFailsGivesTheSystemsError) {
   } catch (const EEEBServiceError& E) {
     ADD_FAILURE() << E.what();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.what(), std::string("Cannot read file \"/proc/self/mem\". ") + std::strerror(EIO));
+    EXPECT_EQ(E.what(), "Die Datei „mem“ konnte nicht gelesen werden. " + ReadAdvice +
+                            " (Cannot read file \"/proc/self/mem\". " + std::strerror(EIO) + ")");
+    EXPECT_EQ(E.Kind(), TEEBErrorKind::ekCannotReadFile);
   }
 }
 
@@ -227,7 +266,8 @@ TEST_F(BadInput, FileWithoutReadPermissionGivesTheSystemsError) {
   EEB_SKIP_ON_WINDOWS("POSIX file permissions");
   const std::string Locked = WriteFile("gesperrt.xml", WithRubrum("x"));
   ASSERT_EQ(::chmod(Locked.c_str(), 0), 0);
-  const std::string Expected = "Cannot open file \"" + Locked + "\". " + std::strerror(EACCES);
+  const std::string Expected = "Die Datei „gesperrt.xml“ konnte nicht gelesen werden. " + ReadAdvice +
+                               " (Cannot open file \"" + Locked + "\". " + std::strerror(EACCES) + ")";
   const auto Outcome = [&]() -> std::string {
     try {
       LoadRequestDataFromFile(Locked);

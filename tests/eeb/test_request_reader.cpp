@@ -9,6 +9,7 @@
 
 #include "eeb/uEEBService.h"
 #include "tests/eeb/EebTestSupport.h"
+#include "tests/eeb/XmlCases.h"
 
 namespace eeb::test {
 namespace {
@@ -330,10 +331,14 @@ TEST_F(RequestReader, FailureOrder) {
     std::string Message;
   } Cases[] = {
       {"not UTF-8", "\xEF\xBB\xBF<r>\xE4</r>",
-       "No mapping for the Unicode character exists in the target multi-byte code page"},
+       "Die Datei „request.xml“ ist nicht in UTF-8 gespeichert, wie es Nachrichten des Gerichts sind, sondern etwa "
+       "in Latin-1 oder Windows-1252. Bitte wählen Sie die unveränderte Datei xjustiz_nachricht.xml aus der "
+       "Nachricht des Gerichts; laden Sie sie notfalls noch einmal herunter. (Byte 0xE4 in Zeile 1)"},
       {"blank", "\xEF\xBB\xBF \r\n\t\x01", "Die XJustiz-Datei ist leer."},
-      {"malformed", "<r>\r\n  <a>ü</b>\r\n</r>", "Start-end tags mismatch\r\nLine: 2\r\n  <a>ü</b>"},
-      {"no element", "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- leer --><?pi x?>\n",
+      {"malformed", "<r>\r\n  <a>ü</b>\r\n</r>",
+       "Die Datei ist kein gültiges XML: Start- und End-Tag passen nicht zusammen, oder ein Element ist nicht "
+       "abgeschlossen, Zeile 2."},
+      {"no element", "<?xml version=\"1.0\"?>\n<!-- leer --><?pi x?>\n",
        "Die XJustiz-Datei enthält kein Root-Element."},
       {"no flag", "<r><tns:nachrichtenkopf>" + IdLine + "</tns:nachrichtenkopf></r>",
        "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert."},
@@ -383,23 +388,25 @@ TEST_F(RequestReader, FailureOrder) {
   }
 }
 
-TEST_F(RequestReader, ParseErrorNamesLineAndFirstFortyCharacters) {
-  const struct {
-    const char* What;
-    std::string Bytes;
-    std::string Message;
-  } Cases[] = {
-      {"CR LF lines, umlauts counted as one character each",
-       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<r>\r\n<a>Grüße aus Hamburg, Bremen, Köln und München</b>\r\n</r>",
-       "Start-end tags mismatch\r\nLine: 3\r\n<a>Grüße aus Hamburg, Bremen, Köln und M"},
-      {"LF and lone CR end lines too", "<r>\n\r<a x=1/></r>",
-       "Error parsing element attribute\r\nLine: 3\r\n<a x=1/></r>"},
-      {"the document ends inside an element", "<r>\n<a>\n", "Start-end tags mismatch\r\nLine: 2\r\n<a>"},
-      {"text outside any element", "<?xml version=\"1.0\"?>\n  \n  nur Text\n",
-       "No document element found\r\nLine: 3\r\n  nur Text"},
-      {"CDATA outside any element", "<!--x-->\n<![CDATA[y]]>", "No document element found\r\nLine: 2\r\n<![CDATA[y]]>"},
-  };
-  for (const auto& C : Cases) EXPECT_EQ(LoadError(C.Bytes), C.Message) << C.What;
+TEST_F(RequestReader, XmlThatIsNotWellFormedIsRefusedWithItsLine) {
+  for (const TMalformedCase& C : MalformedCases())
+    EXPECT_EQ(LoadError(C.Bytes),
+              "Die Datei ist kein gültiges XML: " + C.Reason + ", Zeile " + std::to_string(C.Line) + ".")
+        << C.What;
+}
+
+TEST_F(RequestReader, DocumentTypeDeclarationsAreRefusedUnread) {
+  for (const TDoctypeCase& C : DoctypeCases())
+    EXPECT_EQ(LoadError(C.Bytes),
+              "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.")
+        << C.What;
+}
+
+TEST_F(RequestReader, ReferencesAndLineEndsResolveAsXmlDefines) {
+  for (const TResolvedCase& C : ResolvedCases())
+    EXPECT_EQ(Load(RequestWith(C.Kurzrubrum)).Kurzrubrum, C.Read) << C.What;
+  for (const TAttributeCase& C : AttributeCases())
+    EXPECT_EQ(Load(RequestWith("x", C.Written)).AbsenderHin.ListVersionID, C.Read) << C.What;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,80 @@
+// The reader against xmllint: every file either is refused by both as not well-formed, or the reader
+// reads from it exactly what it reads from xmllint's own copy of it, in which xmllint has resolved every
+// reference and CDATA section and written UTF-8. Only what the reader refuses on purpose may differ: a
+// document type declaration, and an encoding other than UTF-8.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "eeb/uEEBService.h"
+#include "tests/eeb/EebTestSupport.h"
+#include "tests/eeb/XmlCases.h"
+
+namespace eeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the reader gives for a file: every field, or its message.
+std::string Outcome(const std::string& APath) {
+  TEEBRequestData D;
+  try {
+    D = LoadRequestDataFromFile(APath);
+  } catch (const Exception& E) {
+    return std::string("refused: ") + E.what();
+  }
+  std::string R;
+  for (const std::string* S : {&D.OriginalOwnMessageID, &D.AktenzeichenAbsenderHin, &D.AktenzeichenEmpfaengerHin,
+                               &D.AbsenderHin.Value, &D.AbsenderHin.ListVersionID, &D.EmpfaengerHin.Value,
+                               &D.EmpfaengerHin.ListVersionID, &D.Kurzrubrum, &D.ErstellungszeitpunktHin})
+    R += "[" + *S + "]";
+  R += std::to_string(static_cast<int>(D.AbsenderHin.Kind)) + std::to_string(static_cast<int>(D.EmpfaengerHin.Kind));
+  for (const TEEBReportItem& I : D.ReportItems)
+    R += "{" + I.Nr + "|" + I.Typ + "|" + I.DatumDesSchreibens + "|" + I.Anzeigename + "}";
+  return R;
+}
+
+bool StartsWith(const std::string& S, const std::string& APrefix) { return S.rfind(APrefix, 0) == 0; }
+
+class XmlAsXmllintReadsIt : public TTempFolderTest {
+protected:
+  void Compare(const std::string& AWhat, const std::string& ABytes) {
+    SCOPED_TRACE(AWhat);
+    const std::string File = WriteFile("datei.xml", ABytes);
+    const std::string Ours = Outcome(File);
+    const bool WellFormed = RunCommand(XmllintCommand() + " --noout " + Quoted(File)).ExitCode == 0;
+    if (StartsWith(Ours, "refused: Die Datei enthält eine Dokumenttyp-Deklaration") ||
+        Ours.find("nennt die Kodierung") != std::string::npos || StartsWith(Ours, "refused: Die Datei „"))
+      return;  // refused on purpose, or not UTF-8: nothing to compare
+    if (StartsWith(Ours, "refused: Die Datei ist kein gültiges XML")) {
+      EXPECT_FALSE(WellFormed) << Ours;
+      return;
+    }
+    ASSERT_TRUE(WellFormed) << "xmllint refuses what the reader took: " << Ours;
+    const std::string Copy = Path("kopie.xml");
+    const TCommandResult Written =
+        RunCommand(XmllintCommand() + " --nocdata --encode UTF-8 --output " + Quoted(Copy) + " " + Quoted(File));
+    ASSERT_EQ(Written.ExitCode, 0) << Written.Output;
+    EXPECT_EQ(Outcome(Copy), Ours) << ReadBytes(Copy);
+    ++Compared;
+  }
+  int Compared = 0;
+};
+
+TEST_F(XmlAsXmllintReadsIt, SamplesSeedsAndUnusualCases) {
+  EEB_SKIP_ON_WINDOWS("xmllint writing its copy to a file");
+  for (const std::string& Folder : {TestDataPath("samples"), std::string(EEB_SOURCE_DIR) + "/fuzz/seeds/request"})
+    for (const fs::directory_entry& E : fs::directory_iterator(Folder))
+      Compare(E.path().filename().string(), ReadBytes(E.path().string()));
+  for (const TMalformedCase& C : MalformedCases()) Compare(C.What, C.Bytes);
+  for (const TDoctypeCase& C : DoctypeCases()) Compare(C.What, C.Bytes);
+  for (const TResolvedCase& C : ResolvedCases()) Compare(C.What, RequestWith(C.Kurzrubrum));
+  for (const TAttributeCase& C : AttributeCases()) Compare(C.What, RequestWith("x", C.Written));
+  // Every accepted case was compared, not skipped.
+  EXPECT_GE(Compared, static_cast<int>(ResolvedCases().size() + AttributeCases().size()));
+}
+
+}  // namespace
+}  // namespace eeb::test
