@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,11 +27,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcutEvent>
 #include <QTimer>
 #include <QTextDocument>
 #include <QTranslator>
@@ -38,7 +42,9 @@
 #include "app/uDateField.h"
 #include "app/uElidingLabel.h"
 #include "app/uProgram.h"
+#include "app/uSettings.h"
 #include "app/uUiShell.h"
+#include "eeb/uAnswerFolder.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRun.h"
@@ -74,17 +80,20 @@ constexpr int HeadingPixelSize = 14;
 constexpr int TextPixelSize = 12;
 constexpr int DefaultPixelSize = 11;
 
+// The summary of the chosen request: below the input path (ends at y 194), the details button at its right,
+// below the input button. Its room holds four lines also in Windows' fonts; a summary that needs more (a
+// court's name that wraps) moves steps 2 and 3 further down.
+constexpr int SummaryX = 24, SummaryY = 195, SummaryWidth = 744, SummaryHeight = 64;
+constexpr int DetailsX = 776, DetailsY = 196, DetailsWidth = 129, DetailsHeight = 25;
+// Steps 2 and 3 lie this much lower than in the first design, which had room for two short lines only.
+constexpr int Step2Shift = 40;
+
 // The client area's size; the window opens at this size plus the menu bar.
 constexpr int ClientWidth = 932;
-constexpr int ClientHeight = 604;
+constexpr int ClientHeight = 604 + Step2Shift;
 // What a window frame takes besides the client area, left free when the screen is too small.
 constexpr int FrameAllowanceWidth = 16;
 constexpr int FrameAllowanceHeight = 48;
-
-// The summary of the chosen request: two lines between the input path (ends at y 194) and the
-// heading of step 2 (y 223), with the details button at the right, below the input button.
-constexpr int SummaryX = 24, SummaryY = 195, SummaryWidth = 744, SummaryHeight = 27;
-constexpr int DetailsX = 776, DetailsY = 196, DetailsWidth = 129, DetailsHeight = 25;
 
 const char* const DetailsTitle = "Details der Nachricht des Gerichts";
 const char* const SummarySeparator = " · ";
@@ -147,17 +156,19 @@ QString CreatedText(const std::string& AIso) {
   return IsBlank(AIso) ? QString() : QStringLiteral("Nachricht vom ") + FromStd(IsoDateTimeToGermanDateTime(AIso));
 }
 
-// The court names are those kept when the request was read: the list is not read again (a broken list
-// fails only the report).
-QString RequestSummaryText(const TEEBRequest& ARequest) {
+// The summary's lines: the sender, both file numbers, the message's date with the documents, and the short
+// title, the one line that may be shortened. The court names are those kept when the request was read: the
+// list is not read again (a broken list fails only the report).
+QStringList RequestSummaryLines(const TEEBRequest& ARequest) {
   const TEEBRequestData& R = ARequest.Data;
   const char* SenderLabel = R.AbsenderHin.Kind == TEEBPartnerKind::epGericht ? "Gericht" : "Absender";
-  const QString First = JoinFilled({Labelled(SenderLabel, PartnerToText(R.AbsenderHin, ARequest.AbsenderHinName)),
-                                    Labelled("Aktenzeichen des Gerichts", R.AktenzeichenAbsenderHin),
-                                    Labelled("Unser Aktenzeichen", R.AktenzeichenEmpfaengerHin)});
-  const QString Second = JoinFilled({CreatedText(R.ErstellungszeitpunktHin), DocumentCountText(R.ReportItems.size()),
-                                     Labelled("Kurzrubrum", R.Kurzrubrum)});
-  return First + u'\n' + Second;
+  QStringList Lines = {Labelled(SenderLabel, PartnerToText(R.AbsenderHin, ARequest.AbsenderHinName)),
+                       JoinFilled({Labelled("Aktenzeichen des Gerichts", R.AktenzeichenAbsenderHin),
+                                   Labelled("Unser Aktenzeichen", R.AktenzeichenEmpfaengerHin)}),
+                       JoinFilled({CreatedText(R.ErstellungszeitpunktHin), DocumentCountText(R.ReportItems.size())}),
+                       Labelled("Kurzrubrum", R.Kurzrubrum)};
+  Lines.removeAll(QString());
+  return Lines;
 }
 
 TRequestDetails RequestDetailsOf(const TEEBRequest& ARequest) {
@@ -222,9 +233,21 @@ QString SuccessText(const TEEBCreateOptions& AOptions, const TEEBCreated& ACreat
     Text += Paragraph + QStringLiteral("Gelöscht (der Bericht zur bisherigen Antwort):") + LineBreak +
             FromStd(ACreated.Removed).join(LineBreak);
   return Text + Paragraph + QStringLiteral("Senden Sie die Datei ") + FromUtf8(FileNamePart(ACreated.Written.front())) +
-         QStringLiteral(" als einzigen Anhang an das Gericht.") + Paragraph +
-         QStringLiteral("Soll der Zielordner geöffnet werden?");
+         QStringLiteral(" als einzigen Anhang an das Gericht.");
 }
+
+// The court's file is gone since it was read: said so before the save dialog, and in place of "changed".
+Exception CourtFileDeleted(const QString& APath) {
+  return Exception(ToStd(QStringLiteral("Die Datei des Gerichts wurde seit dem Einlesen gelöscht oder verschoben. "
+                                        "Bitte wählen Sie sie erneut aus:\r\n") +
+                         APath),
+                   TEEBErrorKind::ekRequestNotFound);
+}
+
+const char* const GuideFileName = "anleitung.html";
+const char* const GuideNotFound =
+    "Die Anleitung wurde nicht gefunden. Sie gehört als anleitung.html zur Installation des Programms; "
+    "Sie finden sie auch auf der Webseite:\r\n";
 
 // The whole text also as tooltip: the label may elide it.
 void ShowWithToolTip(QLabel* ALabel, const QString& AText) {
@@ -235,6 +258,14 @@ void ShowWithToolTip(QLabel* ALabel, const QString& AText) {
 }  // namespace
 
 QString FolderPartOf(const QString& AFileName) { return FromStd(FolderPart(ToStd(AFileName))); }
+
+// Beside the program (Windows, the build folder), then in the installed layouts' documentation folders.
+QStringList GuideCandidates(const QString& AExeFolder) {
+  const QDir Exe(AExeFolder);
+  const QString Name = QString::fromLatin1(GuideFileName);
+  return {Exe.filePath(Name), QDir::cleanPath(Exe.filePath(QStringLiteral("../share/doc/tandor_eeb/") + Name)),
+          QDir::cleanPath(Exe.filePath(QStringLiteral("../../share/doc/tandor-eeb/") + Name))};
+}
 
 QString ErrorDisplayText(const QString& AMessage, const QStringList& APaths) {
   // Sentences ending in "." or ":" stay as they are; the colon counts as an ending too,
@@ -295,8 +326,12 @@ void TMainForm::BuildLayout() {
 
   MainMenu1 = menuBar();
   MenuItem1 = MainMenu1->addMenu(QStringLiteral("&Datei"));
+  MenuItem7 = MenuItem1->addAction(QStringLiteral("&Einstellungen …"));
+  MenuItem1->addSeparator();
   MenuItem4 = MenuItem1->addAction(QStringLiteral("&Beenden"));
   MenuItem3 = MainMenu1->addMenu(QStringLiteral("&Hilfe"));
+  MenuItem8 = MenuItem3->addAction(QStringLiteral("&Anleitung"));
+  MenuItem8->setShortcut(QKeySequence::HelpContents);
   MenuItem5 = MenuItem3->addAction(QStringLiteral("&Webseite"));
   MenuItem6 = MenuItem3->addAction(QStringLiteral("&Über"));
 
@@ -337,48 +372,57 @@ void TMainForm::BuildLayout() {
   Place(SelectInputFileButton, 776, 136, 129, 33);
   Label3 = NewLabel(QStringLiteral("Ausgewählte Datei:"), DefaultFont, 24, 152, 120, 17);
   InputPathLabel = NewPathLabel(PathPlaceholder, 177);
-  RequestSummaryLabel = new TElidingLabel(Qt::ElideRight, Client);
-  Place(RequestSummaryLabel, SummaryX, SummaryY, SummaryWidth, SummaryHeight);
-  RequestDetailsButton = new QPushButton(QStringLiteral("Details …"), Client);
+  // The whole summary wraps; only the short title's line is shortened (ShowRequestSummary). It takes the
+  // keyboard once a request is read, so a screen reader can read it again.
+  RequestSummaryLabel = NewLabel(QString(), DefaultFont, SummaryX, SummaryY, SummaryWidth, SummaryHeight);
+  RequestSummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  RequestDetailsButton = new QPushButton(QStringLiteral("De&tails …"), Client);
   Place(RequestDetailsButton, DetailsX, DetailsY, DetailsWidth, DetailsHeight);
 
-  Label5 = NewLabel(QStringLiteral("2. Vorgehensweise auswählen:"), HeadingFont, 24, 223, 545, 26);
+  // Steps 2 and 3, below the summary's room.
+  const int S = Step2Shift;
+  Label5 = NewLabel(QStringLiteral("2. Vorgehensweise auswählen:"), HeadingFont, 24, S + 223, 545, 26);
+  Label11 = NewLabel(QStringLiteral("Begrü&ndung der Ablehnung:"), DefaultFont, 608, S + 223, 297, 17);
   ReasonMemo = new QPlainTextEdit(Client);
-  ReasonMemo->setPlaceholderText(QStringLiteral("Begründung der Ablehnung (bei „Sonstige“ erforderlich)"));
+  ReasonMemo->setPlaceholderText(QStringLiteral("Bei „Sonstige“ erforderlich"));
   ReasonMemo->setTabChangesFocus(true);
-  ReasonMemo->setAccessibleName(QStringLiteral("Begründung der Ablehnung"));
-  Place(ReasonMemo, 608, 232, 297, 131);
-  Label6 = NewLabel(QString::fromUtf8(TextB), TextFont, 24, 257, 497, 49);
+  Label11->setBuddy(ReasonMemo);
+  Place(ReasonMemo, 608, S + 243, 297, 120);
+  Label6 = NewLabel(QString::fromUtf8(TextB), TextFont, 24, S + 257, 497, 49);
   ConfirmRadioButton = new QRadioButton(QStringLiteral("&Bestätigen"), Client);
   ConfirmRadioButton->setFont(TextFont);
-  Place(ConfirmRadioButton, 24, 344, 97, 19);
+  Place(ConfirmRadioButton, 24, S + 344, 97, 19);
   RejectRadioButton = new QRadioButton(QStringLiteral("Ab&lehnen"), Client);
   RejectRadioButton->setFont(TextFont);
-  Place(RejectRadioButton, 144, 344, 97, 19);
+  Place(RejectRadioButton, 144, S + 344, 97, 19);
   DeviatingRecipientCheckBox = new QCheckBox(QStringLiteral("Abweichender Zustellempfänger"), Client);
-  Place(DeviatingRecipientCheckBox, 255, 344, 217, 19);
+  Place(DeviatingRecipientCheckBox, 255, S + 344, 217, 19);
   CreatePdfCheckBox = new QCheckBox(QStringLiteral("PDF erzeugen"), Client);
-  Place(CreatePdfCheckBox, 480, 344, 120, 19);
-  Label10 = NewLabel(QStringLiteral("Ablehnungsgrund:"), DefaultFont, 23, 376, 113, 17);
+  Place(CreatePdfCheckBox, 480, S + 344, 120, 19);
+  Label10 = NewLabel(QStringLiteral("Ablehnungs&grund:"), DefaultFont, 23, S + 376, 113, 17);
   ReasonComboBox = new QComboBox(Client);
   ReasonComboBox->setEditable(false);
   for (const TRefusalReason& Reason : RefusalReasons)
     ReasonComboBox->addItem(QString::fromUtf8(Reason.Label.data(), static_cast<qsizetype>(Reason.Label.size())));
-  Place(ReasonComboBox, 144, 371, 313, 22);
-  Label4 = NewLabel(QStringLiteral("Datum:"), DefaultFont, 543, 376, 57, 17);
+  Label10->setBuddy(ReasonComboBox);
+  Place(ReasonComboBox, 144, S + 371, 313, 22);
+  Label4 = NewLabel(QStringLiteral("Dat&um:"), DefaultFont, 543, S + 376, 57, 17);
   DateEdit1 = new TDateField(Client);
-  DateEdit1->setAccessibleName(QStringLiteral("Empfangsdatum"));
   DateEdit1->SetInvalidHint(FromUtf8(InvalidReceiptDateMessage));
-  Place(DateEdit1, 608, 371, 100, 22);
+  Label4->setBuddy(DateEdit1);
+  Place(DateEdit1, 608, S + 371, 100, 22);
 
-  Label7 = NewLabel(QStringLiteral("3. Ausgabedatei erstellen:"), HeadingFont, 24, 415, 545, 26);
-  Label8 = NewLabel(QString::fromUtf8(TextC), TextFont, 24, 465, 881, 49);
+  Label7 = NewLabel(QStringLiteral("3. Ausgabedatei erstellen:"), HeadingFont, 24, S + 415, 545, 26);
+  Label8 = NewLabel(QString::fromUtf8(TextC), TextFont, 24, S + 465, 881, 49);
   SelectOutputFileButton = new QPushButton(QStringLiteral("Datei aus&wählen"), Client);
-  Place(SelectOutputFileButton, 776, 513, 129, 33);
-  Label9 = NewLabel(QStringLiteral("Ausgewählte Datei:"), DefaultFont, 24, 536, 120, 17);
-  OutputPathLabel = NewPathLabel(PathPlaceholder, 561);
+  Place(SelectOutputFileButton, 776, S + 513, 129, 33);
+  Label9 = NewLabel(QStringLiteral("Ausgewählte Datei:"), DefaultFont, 24, S + 536, 120, 17);
+  OutputPathLabel = NewPathLabel(PathPlaceholder, S + 561);
+  for (QWidget* W : Client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (W->y() >= S + 223) FBelowSummary.insert(W, W->geometry());
 
   NameControls();
+  DescribeControls();
   SetTabOrder();
   setAcceptDrops(true);
 
@@ -394,8 +438,10 @@ void TMainForm::NameControls() {
       {ClientPanel, "ClientPanel"},
       {MainMenu1, "MainMenu1"},
       {MenuItem1, "MenuItem1"},
+      {MenuItem7, "MenuItem7"},
       {MenuItem4, "MenuItem4"},
       {MenuItem3, "MenuItem3"},
+      {MenuItem8, "MenuItem8"},
       {MenuItem5, "MenuItem5"},
       {MenuItem6, "MenuItem6"},
       {Label2, "Label2"},
@@ -406,6 +452,7 @@ void TMainForm::NameControls() {
       {RequestSummaryLabel, "RequestSummaryLabel"},
       {RequestDetailsButton, "RequestDetailsButton"},
       {Label5, "Label5"},
+      {Label11, "Label11"},
       {ReasonMemo, "ReasonMemo"},
       {Label6, "Label6"},
       {ConfirmRadioButton, "ConfirmRadioButton"},
@@ -425,16 +472,65 @@ void TMainForm::NameControls() {
   for (const auto& [Object, Name] : Names) Object->setObjectName(QString::fromLatin1(Name));
 }
 
+// What a screen reader says for each control: its name where the visible text is not enough, and what it does.
+void TMainForm::DescribeControls() {
+  struct TDescription {
+    QWidget* Control;
+    const char* Name;  // nullptr: the visible text
+    const char* Description;
+  };
+  const TDescription Descriptions[] = {
+      {SelectInputFileButton, "Nachricht des Gerichts auswählen",
+       "Öffnet die Datei xjustiz_nachricht.xml des Gerichts und liest sie ein."},
+      {RequestSummaryLabel, nullptr, "Was aus der Nachricht des Gerichts gelesen wurde."},
+      {RequestDetailsButton, "Details der Nachricht des Gerichts",
+       "Zeigt alles, was gelesen wurde, mit jedem Dokument."},
+      {ConfirmRadioButton, nullptr, "Bestätigt den Empfang zum Empfangsdatum."},
+      {RejectRadioButton, nullptr, "Lehnt das Empfangsbekenntnis mit einem Grund ab."},
+      {DeviatingRecipientCheckBox, nullptr, "Die Sendung ist an einen anderen Empfänger zugestellt worden."},
+      {CreatePdfCheckBox, nullptr, "Legt neben der Antwort einen PDF-Bericht ab."},
+      {ReasonComboBox, "Ablehnungsgrund", "Der Grund der Ablehnung."},
+      {ReasonMemo, "Begründung der Ablehnung", "Erläutert die Ablehnung; beim Grund „Sonstige“ erforderlich."},
+      {DateEdit1, "Empfangsdatum", "Tag.Monat.Jahr; F4 öffnet den Kalender."},
+      {SelectOutputFileButton, "Antwort speichern unter …",
+       "Wählt, wohin die Antwort kommt, und erstellt sie sogleich."},
+  };
+  for (const TDescription& D : Descriptions) {
+    if (D.Name != nullptr) D.Control->setAccessibleName(QString::fromUtf8(D.Name));
+    if (D.Description != nullptr) D.Control->setAccessibleDescription(QString::fromUtf8(D.Description));
+  }
+}
+
 // Tab follows the steps, not the order in which the controls were made, and starts at step 1's button.
 // Enter clicks a focused button as Space does: outside a dialog Qt's buttons take only Space.
+// A control that takes the keyboard is scrolled into view, also when a mnemonic or the program moves there.
 void TMainForm::SetTabOrder() {
   QWidget* const Order[] = {
-      SelectInputFileButton, RequestDetailsButton, ConfirmRadioButton, RejectRadioButton, DeviatingRecipientCheckBox,
-      CreatePdfCheckBox,     ReasonComboBox,       ReasonMemo,         DateEdit1,         SelectOutputFileButton};
+      SelectInputFileButton,      RequestSummaryLabel, RequestDetailsButton, ConfirmRadioButton, RejectRadioButton,
+      DeviatingRecipientCheckBox, CreatePdfCheckBox,   ReasonComboBox,       ReasonMemo,         DateEdit1,
+      SelectOutputFileButton};
   for (std::size_t I = 1; I < std::size(Order); ++I) setTabOrder(Order[I - 1], Order[I]);
   for (QPushButton* Button : {SelectInputFileButton, RequestDetailsButton, SelectOutputFileButton})
     Button->setAutoDefault(true);
+  for (QAbstractButton* Button : ClientPanel->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    Button->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANow) {
+    if (ANow != nullptr && ANow->parentWidget() == ClientPanel) ClientScrollArea->ensureWidgetVisible(ANow);
+  });
   SelectInputFileButton->setFocus();
+}
+
+// Without the button's animation the click is done before the next key is read: Alt+L then Tab reaches the
+// reason list, and keys typed after Alt+A go to the open dialog.
+bool TMainForm::eventFilter(QObject* AWatched, QEvent* AEvent) {
+  auto* Button = qobject_cast<QAbstractButton*>(AWatched);
+  if (AEvent->type() == QEvent::Shortcut && Button != nullptr && Button->isEnabled() &&
+      !static_cast<QShortcutEvent*>(AEvent)->isAmbiguous()) {
+    if ((Button->focusPolicy() & Qt::TabFocus) != 0) Button->setFocus(Qt::ShortcutFocusReason);
+    Button->click();
+    return true;
+  }
+  return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
 void TMainForm::WireEvents() {
@@ -450,6 +546,8 @@ void TMainForm::WireEvents() {
   connect(MenuItem4, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem4Click); });
   connect(MenuItem5, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem5Click); });
   connect(MenuItem6, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem6Click); });
+  connect(MenuItem7, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem7Click); });
+  connect(MenuItem8, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem8Click); });
   FDayTimer = new QTimer(this);
   FDayTimer->setSingleShot(true);
   connect(FDayTimer, &QTimer::timeout, this, [this] {
@@ -459,6 +557,7 @@ void TMainForm::WireEvents() {
 }
 
 void TMainForm::RunHandler(void (TMainForm::*AHandler)()) {
+  const QPointer<QWidget> Focus = QApplication::focusWidget();
   try {
     (this->*AHandler)();
   } catch (const std::exception& E) {  // eeb::Exception and every other error with a message
@@ -466,6 +565,22 @@ void TMainForm::RunHandler(void (TMainForm::*AHandler)()) {
   } catch (...) {
     ShowErrorMessage(QStringLiteral("Unbekannter Fehler"));
   }
+  TakeBackFocus(Focus);
+}
+
+// With an accessibility client listening, the window is not always made active again when a dialog closes:
+// then no control has the keyboard and Tab does nothing.
+void TMainForm::TakeBackFocus(QWidget* AFocus) {
+  if (!isVisible() || QApplication::activeModalWidget() != nullptr) return;
+  if (!isActiveWindow()) activateWindow();
+  const QWidget* Now = focusWidget();
+  if (Now != nullptr && Now->isVisible() && Now->isEnabled()) return;
+  const bool Usable = AFocus != nullptr && AFocus->window() == this && AFocus->isVisible() && AFocus->isEnabled();
+  (Usable ? AFocus : SelectInputFileButton)->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TMainForm::FirstControlOfStep2() const {
+  return RejectRadioButton->isChecked() ? RejectRadioButton : ConfirmRadioButton;
 }
 
 void TMainForm::ShowErrorMessage(const QString& AMessage, const QStringList& APaths) {
@@ -474,7 +589,7 @@ void TMainForm::ShowErrorMessage(const QString& AMessage, const QStringList& APa
 
 void TMainForm::FormCreate() {
   ShowWithToolTip(InputPathLabel, QString());
-  ShowRequestSummary(QString());
+  ShowRequestSummary({});
   StartAnswer();
   ArmDayTimer();
 }
@@ -539,7 +654,9 @@ void TMainForm::SelectInputFileButtonClick() {
 void TMainForm::ChooseInputFile(const QString& APath) {
   // Read now, so a wrong file shows up before the user has decided anything; the answer is to what
   // was read here.
-  const QString Path = QDir::toNativeSeparators(APath);
+  // Shown resolved: "r1/../r2/x.xml" would read like a file in r1.
+  const QString Path =
+      QDir::toNativeSeparators(IsBlank(ToStd(APath)) ? APath : QDir::cleanPath(QFileInfo(APath).absoluteFilePath()));
   std::optional<TEEBRequest> Request;
   try {
     Request = ReadRequest(ToStd(Path));
@@ -554,7 +671,7 @@ void TMainForm::ChooseInputFile(const QString& APath) {
     return;
   }
   // Everything shown is made before anything changes, so the window is never left half-changed.
-  const QString Summary = RequestSummaryText(*Request);
+  const QStringList Summary = RequestSummaryLines(*Request);
   // The same message of the court read again (perhaps from another copy): what the user decided still holds.
   const bool SameMessage =
       FRequest && SameCourtMessage(FRequest->Data.OriginalOwnMessageID, Request->Data.OriginalOwnMessageID);
@@ -565,6 +682,9 @@ void TMainForm::ChooseInputFile(const QString& APath) {
   // Nothing decided for one court's message carries over to another. The same message chosen again
   // (say after it was refused as changed on disk) keeps what the user has typed and chosen.
   if (!SameMessage) StartAnswer();
+  // On to the decision, the same control every time; Shift+Tab reads the summary.
+  FirstControlOfStep2()->setFocus(Qt::OtherFocusReason);
+  TakeBackFocus(FirstControlOfStep2());
 }
 
 void TMainForm::ShowAndChooseInputFile(const QString& APath) {
@@ -582,9 +702,25 @@ void TMainForm::ShowReadingError(const QString& APath, TEEBErrorKind AKind, cons
 
 const TEEBRequest* TMainForm::Request() const { return FRequest ? &*FRequest : nullptr; }
 
-void TMainForm::ShowRequestSummary(const QString& ASummary) {
-  ShowWithToolTip(RequestSummaryLabel, ASummary);
+// Every line whole, wrapped where it must be; only the short title is cut to one line. The tooltip and
+// "Details …" have all of it.
+void TMainForm::ShowRequestSummary(const QStringList& ALines) {
+  QStringList Shown = ALines;
+  if (!Shown.isEmpty() && Shown.last().startsWith(QStringLiteral("Kurzrubrum: ")))
+    Shown.last() = RequestSummaryLabel->fontMetrics().elidedText(Shown.last(), Qt::ElideRight, SummaryWidth);
+  RequestSummaryLabel->setText(Shown.join(u'\n'));
+  RequestSummaryLabel->setToolTip(ALines.join(u'\n'));
+  RequestSummaryLabel->setFocusPolicy(ALines.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
   RequestDetailsButton->setVisible(FRequest.has_value());
+  LayOutBelowSummary();
+}
+
+void TMainForm::LayOutBelowSummary() {
+  const int Extra = std::max(0, RequestSummaryLabel->heightForWidth(SummaryWidth) - SummaryHeight);
+  RequestSummaryLabel->resize(SummaryWidth, SummaryHeight + Extra);
+  for (auto It = FBelowSummary.cbegin(); It != FBelowSummary.cend(); ++It)
+    It.key()->move(It.value().x(), It.value().y() + Extra);
+  ClientPanel->setFixedSize(ClientWidth, ClientHeight + Extra);
 }
 
 void TMainForm::RequestDetailsButtonClick() {
@@ -607,18 +743,49 @@ void TMainForm::dropEvent(QDropEvent* AEvent) {
 // The date questions compare with today as it is when they are asked.
 void TMainForm::SelectOutputFileButtonClick() {
   const QScopedValueRollback<bool> Creating(FCreating, true);
+  if (FRequest && !QFileInfo::exists(FInputFile)) throw CourtFileDeleted(FInputFile);
   const TEEBCreateOptions Options = CheckedOptions();
-  const QString File = QDir::toNativeSeparators(AskOutputFile());
+  const QString Proposed = ProposedOutputFile();
+  const QString Chosen = AskOutputFile(Proposed);
+  if (Chosen.isEmpty()) return;
+  const QString File = ResolvedOutputFile(Chosen, Proposed);
   if (File.isEmpty()) return;
   const TEEBOutput Output = OutputAt(ToStd(File));
   const TEEBCheck Check = CheckAnswer(Request(), Options, Output, FTodayLocal());
   ThrowFirstError(Check);
   if (!Confirmed(Check.Questions)) return;
-  const TEEBCreated Created = CreateAnswer(*FRequest, Options, Output, NewRun());
+  TEEBCreated Created;
+  try {
+    Created = CreateAnswer(*FRequest, Options, Output, NewRun());
+  } catch (const Exception& E) {
+    if (E.Kind() == TEEBErrorKind::ekRequestChanged && !QFileInfo::exists(FInputFile))
+      throw CourtFileDeleted(FInputFile);
+    throw;
+  }
   ShowOutputFile(File);
   if (Created.ReportState == TEEBFileState::fsNotWritten)
     return ShowErrorMessage(FromStd(Created.ReportProblem), {FInputFile});
-  if (FShell.AskYesNo(this, SuccessText(Options, Created))) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+  if (FShell.ShowCreated(this, SuccessText(Options, Created))) OpenFolderInFileManager(FolderPartOf(FOutputXmlFile));
+}
+
+// Inside the answers folder of the settings, else beside the court's file, a folder named as the command
+// line's --output-dir names it: answering one message after another needs no typing, and no answer lands
+// in the folder of the previous one.
+QString TMainForm::ProposedOutputFile() const {
+  QString Base = LoadWindowSettings().AnswersFolder;
+  if (Base.isEmpty() || !QFileInfo(Base).isDir()) Base = QFileInfo(FInputFile).absolutePath();
+  const QString Folder = QDir(Base).filePath(FromStd(AnswerFolderName(FRequest->Data)));
+  return QDir::toNativeSeparators(QDir(Folder).filePath(FromUtf8(MessageFileName)));
+}
+
+QString TMainForm::ResolvedOutputFile(const QString& AChosen, const QString& AProposed) {
+  const QString File = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(AChosen).absoluteFilePath()));
+  const QString Folder = QFileInfo(File).absolutePath();
+  if (QFileInfo::exists(Folder) || QDir::cleanPath(Folder) == QDir::cleanPath(QFileInfo(AProposed).absolutePath()))
+    return File;
+  const QString Question =
+      QStringLiteral("Den Ordner %1 gibt es nicht. Soll er angelegt werden?").arg(QDir::toNativeSeparators(Folder));
+  return FShell.AskYesNo(this, Question, false) ? File : QString();
 }
 
 // Shown only once written: after a failure the label still names what was really created.
@@ -638,12 +805,12 @@ void TMainForm::ThrowFirstError(const TEEBCheck& ACheck) {
   throw Exception(ACheck.Errors.front().Text, ACheck.Errors.front().Kind);
 }
 
-QString TMainForm::AskOutputFile() {
+QString TMainForm::AskOutputFile(const QString& AProposed) {
   const QString CourtName = FromUtf8(MessageFileName);
   return FShell.ChooseSaveFile(
       this, QStringLiteral("Rücklaufendes eEB speichern"),
       {{QStringLiteral("XJustiz-Nachricht"), CourtName}, {QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")}},
-      CourtName);
+      AProposed);
 }
 
 bool TMainForm::Confirmed(const std::vector<TEEBQuestion>& AQuestions) {
@@ -700,6 +867,24 @@ void TMainForm::OpenWebsite(const QString& AUrl) {
 void TMainForm::MenuItem4Click() { close(); }
 
 void TMainForm::MenuItem5Click() { OpenWebsite(QString::fromUtf8(WebsiteUrl)); }
+
+void TMainForm::MenuItem7Click() {
+  TWindowSettings Settings = LoadWindowSettings();
+  if (FShell.EditSettings(this, Settings)) SaveWindowSettings(Settings);
+}
+
+// The guide as a page the system's browser shows; without it, where else it is.
+void TMainForm::MenuItem8Click() {
+  for (const QString& Guide : GuideCandidates(QCoreApplication::applicationDirPath())) {
+    if (!QFileInfo(Guide).isFile()) continue;
+    if (FShell.OpenUrl(QUrl::fromLocalFile(Guide))) return;
+    FShell.ShowInformation(this, QStringLiteral("Die Anleitung konnte nicht geöffnet werden, weil kein Webbrowser "
+                                                "gestartet werden konnte. Sie liegt unter:\r\n") +
+                                     QDir::toNativeSeparators(Guide));
+    return;
+  }
+  FShell.ShowInformation(this, QString::fromUtf8(GuideNotFound) + QString::fromUtf8(WebsiteUrl));
+}
 
 void TMainForm::MenuItem6Click() {
   FShell.ShowMessage(this, ProgramDisplayName(),

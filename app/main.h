@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include <QHash>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +55,10 @@ public:
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* MenuItem1 = nullptr;
+  QAction* MenuItem7 = nullptr;  // Datei > Einstellungen …
   QAction* MenuItem4 = nullptr;
   QMenu* MenuItem3 = nullptr;
+  QAction* MenuItem8 = nullptr;  // Hilfe > Anleitung (F1)
   QAction* MenuItem5 = nullptr;
   QAction* MenuItem6 = nullptr;
 
@@ -66,6 +70,7 @@ public:
   QLabel* RequestSummaryLabel = nullptr;
   QPushButton* RequestDetailsButton = nullptr;
   QLabel* Label5 = nullptr;
+  QLabel* Label11 = nullptr;  // names the text box
   QPlainTextEdit* ReasonMemo = nullptr;
   QLabel* Label6 = nullptr;
   QRadioButton* ConfirmRadioButton = nullptr;
@@ -105,6 +110,8 @@ public:
   void MenuItem4Click();
   void MenuItem5Click();
   void MenuItem6Click();
+  void MenuItem7Click();
+  void MenuItem8Click();
 
   void OpenWebsite(const QString& AUrl);
   void OpenFolderInFileManager(const QString& AFolder);
@@ -115,6 +122,8 @@ protected:
   void dropEvent(QDropEvent* AEvent) override;
   // Coming back to the window brings an unchanged receipt date up to today.
   void changeEvent(QEvent* AEvent) override;
+  // A button's mnemonic clicks it at once.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
   TUiShell& FShell;
@@ -124,10 +133,12 @@ private:
   std::function<TDateTime()> FTodayLocal = TodayInGermany;  // the day in Germany; tests set another
   QTimer* FDayTimer = nullptr;                          // for the receipt date proposed as today
   bool FCreating = false;                               // an answer is being made: its date stays
+  QHash<QWidget*, QRect> FBelowSummary;                 // steps 2 and 3 as placed for a summary of usual size
   std::jthread FWarmUp;                                 // loads what the first answer needs; joined on destruction
 
   void BuildLayout();
   void NameControls();
+  void DescribeControls();
   void SetTabOrder();
   void WireEvents();
   void UpdateDecisionControls();
@@ -135,7 +146,18 @@ private:
   void ProposeToday();
   void FollowCalendarDay();
   void ArmDayTimer();
-  void ShowRequestSummary(const QString& ASummary);
+  void ShowRequestSummary(const QStringList& ALines);
+  // Moves steps 2 and 3 down as far as the summary needs beyond its usual room.
+  void LayOutBelowSummary();
+  // The first control of step 2: the decision's radio button that is selected.
+  QWidget* FirstControlOfStep2() const;
+  // After a dialog the window has the keyboard again, on AFocus when nothing in the window has it.
+  void TakeBackFocus(QWidget* AFocus);
+  // Where the save dialog opens: a folder of its own for the chosen message.
+  QString ProposedOutputFile() const;
+  // The output file chosen, as an absolute path without "." or ".."; empty when the user declined to
+  // have a folder made that is not there and was not proposed.
+  QString ResolvedOutputFile(const QString& AChosen, const QString& AProposed);
   void ShowOutputFile(const QString& AXmlFile);
   void ShowReadingError(const QString& APath, TEEBErrorKind AKind, const QString& AMessage);
   // The request chosen, or null.
@@ -146,8 +168,8 @@ private:
   TEEBCreateOptions CheckedOptions() const;
   TEEBCreateOptions BuildOptionsFromUi() const;
   static void ThrowFirstError(const TEEBCheck& ACheck);
-  // Then the save dialog; empty when cancelled.
-  QString AskOutputFile();
+  // Then the save dialog, opened on AProposed; empty when cancelled.
+  QString AskOutputFile(const QString& AProposed);
   // Then the core's questions in its order; false at the first the user answers No.
   bool Confirmed(const std::vector<TEEBQuestion>& AQuestions);
 
@@ -159,6 +181,8 @@ private:
 // The window of the running program, set by the program start.
 extern TMainForm* MainForm;
 
+// Where the user guide is looked for, in this order, beside an executable in AExeFolder.
+QStringList GuideCandidates(const QString& AExeFolder);
 // The folder of AFileName, up to and including its last separator; empty without one.
 QString FolderPartOf(const QString& AFileName);
 // The error box adds a full stop unless the message ends in a character up to "." (code 46), in ":"

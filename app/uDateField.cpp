@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QColor>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -62,12 +65,99 @@ QIcon DropDownIcon(const QWidget& AWidget) {
   return QIcon(Pixmap);
 }
 
+// What a screen reader learns of the field: Qt's line edit as a text to read and edit, and besides the
+// state "invalid entry" while the text is no whole date (Qt's own line edit reports no such state).
+class TDateFieldAccessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
+public:
+  explicit TDateFieldAccessible(TDateField* AField) : QAccessibleWidget(AField, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType AType) override {
+    if (AType == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (AType == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(AType);
+  }
+  QString text(QAccessible::Text AText) const override {
+    return AText == QAccessible::Value ? Field()->text() : QAccessibleWidget::text(AText);
+  }
+  void setText(QAccessible::Text AText, const QString& AValue) override {
+    if (AText == QAccessible::Value)
+      Field()->setText(AValue);
+    else
+      QAccessibleWidget::setText(AText, AValue);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State S = QAccessibleWidget::state();
+    S.editable = true;
+    S.selectableText = true;
+    S.invalid = Field()->isEnabled() && !Field()->hasAcceptableInput();
+    return S;
+  }
+
+  // The text.
+  void selection(int AIndex, int* AStart, int* AEnd) const override {
+    *AStart = *AEnd = 0;
+    if (AIndex != 0 || !Field()->hasSelectedText()) return;
+    *AStart = Field()->selectionStart();
+    *AEnd = Field()->selectionEnd();
+  }
+  int selectionCount() const override { return Field()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int AStart, int AEnd) override { setSelection(0, AStart, AEnd); }
+  void removeSelection(int /*AIndex*/) override { Field()->deselect(); }
+  void setSelection(int /*AIndex*/, int AStart, int AEnd) override { Field()->setSelection(AStart, AEnd - AStart); }
+  int cursorPosition() const override { return Field()->cursorPosition(); }
+  void setCursorPosition(int APosition) override { Field()->setCursorPosition(APosition); }
+  QString text(int AStart, int AEnd) const override { return Field()->text().mid(AStart, AEnd - AStart); }
+  int characterCount() const override { return int(Field()->text().size()); }
+  QRect characterRect(int AOffset) const override {
+    const QString T = Field()->text();
+    if (AOffset < 0 || AOffset >= T.size()) return {};
+    const QFontMetrics Metrics = Field()->fontMetrics();
+    const int X = Metrics.horizontalAdvance(T.left(AOffset)) + Field()->textMargins().left();
+    const int Y = (Field()->height() - Metrics.height()) / 2;
+    return {Field()->mapToGlobal(QPoint(X, Y)), QSize(Metrics.horizontalAdvance(T.at(AOffset)), Metrics.height())};
+  }
+  int offsetAtPoint(const QPoint& APoint) const override {
+    return Field()->cursorPositionAt(Field()->mapFromGlobal(APoint));
+  }
+  void scrollToSubstring(int /*AStart*/, int /*AEnd*/) override {}
+  QString attributes(int AOffset, int* AStart, int* AEnd) const override {
+    *AStart = *AEnd = AOffset;
+    return {};
+  }
+
+  // Editing.
+  void deleteText(int AStart, int AEnd) override { replaceText(AStart, AEnd, QString()); }
+  void insertText(int AOffset, const QString& AText) override { replaceText(AOffset, AOffset, AText); }
+  void replaceText(int AStart, int AEnd, const QString& AText) override {
+    QString T = Field()->text();
+    Field()->setText(T.replace(AStart, AEnd - AStart, AText));
+  }
+
+private:
+  TDateField* Field() const { return static_cast<TDateField*>(widget()); }
+};
+
+QAccessibleInterface* DateFieldAccessibleFactory(const QString& AClassName, QObject* AObject) {
+  if (AClassName != QLatin1String(TDateField::staticMetaObject.className())) return nullptr;
+  auto* Field = qobject_cast<TDateField*>(AObject);
+  return Field != nullptr ? new TDateFieldAccessible(Field) : nullptr;
+}
+
 }  // namespace
 
 TDateField::TDateField(QWidget* AParent) : QLineEdit(AParent) {
+  static const bool AccessibleInstalled = [] {
+    QAccessible::installFactory(DateFieldAccessibleFactory);
+    return true;
+  }();
+  (void)AccessibleInstalled;
   setValidator(new TDateValidator(this));
   QAction* OpenCalendar = addAction(DropDownIcon(*this), QLineEdit::TrailingPosition);
+  OpenCalendar->setText(QStringLiteral("Kalender öffnen"));
   OpenCalendar->setToolTip(QStringLiteral("Kalender öffnen (F4)"));
+  for (QToolButton* Button : findChildren<QToolButton*>()) Button->setAccessibleName(OpenCalendar->text());
   connect(OpenCalendar, &QAction::triggered, this, &TDateField::ShowCalendar);
   connect(this, &QLineEdit::textChanged, this, &TDateField::ShowValidity);
   connect(this, &QLineEdit::textChanged, this, [this] { FProposal = FProposing; });
@@ -253,6 +343,12 @@ void TDateField::ShowValidity() {
   }
   setPalette(Colours);
   setToolTip(Marked ? FInvalidHint : QString());
+  if (Marked == FMarked) return;
+  FMarked = Marked;
+  QAccessible::State Changed;
+  Changed.invalid = true;
+  QAccessibleStateChangeEvent Event(this, Changed);
+  QAccessible::updateAccessibility(&Event);
 }
 
 }  // namespace eeb

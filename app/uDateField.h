@@ -15,7 +15,7 @@ namespace eeb {
 // A click selects the day, month or year under it, so typing replaces that part; Home selects the day;
 // a typed "." goes on to the next part, and so does a day or month once it has two digits. Up and
 // Down step the part at the cursor. The button at its right, F4 or Alt+Down open a calendar.
-// One Tab stop: the button takes no focus.
+// One Tab stop: the button takes no focus. A screen reader hears "invalid entry" while the text is no date.
 class TDateField : public QLineEdit {
   Q_OBJECT
 
@@ -53,6 +53,7 @@ private:
   QFrame* FPopup = nullptr;
   QCalendarWidget* FCalendar = nullptr;
   QString FInvalidHint;
+  bool FMarked = false;  // shown as no date
   bool FProposal = false;
   bool FProposing = false;
 

@@ -7,16 +7,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpacerItem>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/uProgram.h"
+#include "app/uSettings.h"
 
 namespace eeb {
 
@@ -39,9 +46,9 @@ QStringList NameFilters(const QList<TFileFilter>& AFilters) {
   return R;
 }
 
-// Settings keys of the folders last chosen in the open and in the save dialog.
+// Settings key of the folder last chosen in the open dialog. The save dialog proposes a folder of its own
+// for each answer instead.
 const char* const OpenFolderKey = "Dialoge/LetzterOrdnerEingabe";
-const char* const SaveFolderKey = "Dialoge/LetzterOrdnerAusgabe";
 
 // Details dialog: its size when the screen has room, and the share of the screen it takes at most.
 constexpr int DetailsWidth = 760;
@@ -50,22 +57,52 @@ constexpr double DetailsScreenShare = 0.9;
 // Space above and below a table row's text; Qt's default rows are about twice the text's height.
 constexpr int DetailsRowPadding = 6;
 
-void OpenInRememberedFolder(QFileDialog& ADialog, const char* AKey) {
-  const QString Folder = QSettings().value(QString::fromLatin1(AKey)).toString();
+// What a window frame's title bar needs besides the caption's text: icon, buttons and margins.
+constexpr int CaptionAllowance = 160;
+
+// The folder last chosen, else the user's Downloads folder, where court messages arrive.
+void OpenInRememberedFolder(QFileDialog& ADialog) {
+  QString Folder = QSettings().value(QString::fromLatin1(OpenFolderKey)).toString();
+  if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+    Folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   if (!Folder.isEmpty() && QFileInfo(Folder).isDir()) ADialog.setDirectory(Folder);
 }
 
+// A dialog no larger than the free area of its parent's screen.
+void FitToScreen(QWidget& ADialog, const QWidget* AParent) {
+  const QScreen* Screen = AParent != nullptr ? AParent->screen() : ADialog.screen();
+  if (Screen == nullptr) return;
+  ADialog.ensurePolished();
+  const QSize Free = Screen->availableSize();
+  ADialog.resize(ADialog.sizeHint().expandedTo(ADialog.size()).boundedTo(Free));
+  ADialog.setMaximumSize(Free);
+}
+
+// A box at least as wide as its caption needs, so the frame shows the caption whole.
+void KeepCaptionWhole(QMessageBox& ABox) {
+  auto* Grid = qobject_cast<QGridLayout*>(ABox.layout());
+  if (Grid == nullptr) return;
+  const int Width = ABox.fontMetrics().horizontalAdvance(ABox.windowTitle()) + CaptionAllowance;
+  Grid->addItem(new QSpacerItem(Width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), Grid->rowCount(), 0, 1,
+                Grid->columnCount());
+}
+
+int RunBox(QMessageBox& ABox) {
+  ABox.setTextFormat(Qt::PlainText);  // paths and messages may hold "<"
+  KeepCaptionWhole(ABox);
+  return ABox.exec();
+}
+
 QString RunFileDialog(QFileDialog& ADialog, bool AUseNativeDialogs, const QList<TFileFilter>& AFilters,
-                      const char* AFolderKey) {
+                      const QWidget* AParent) {
   ADialog.setOption(QFileDialog::DontUseNativeDialog, !AUseNativeDialogs);
   const QStringList Filters = NameFilters(AFilters);
   ADialog.setNameFilters(Filters);
   if (!Filters.isEmpty()) ADialog.selectNameFilter(Filters.first());
+  FitToScreen(ADialog, AParent);
   if (ADialog.exec() != QDialog::Accepted) return {};
   const QStringList Files = ADialog.selectedFiles();
-  if (Files.isEmpty()) return {};
-  QSettings().setValue(QString::fromLatin1(AFolderKey), QFileInfo(Files.first()).absolutePath());
-  return Files.first();
+  return Files.isEmpty() ? QString() : Files.first();
 }
 
 QWidget* NewDetailsFacts(const TRequestDetails& ADetails, QWidget* AParent) {
@@ -108,45 +145,99 @@ QString TQtUiShell::ChooseOpenFile(QWidget* AParent, const QString& ATitle, cons
   QFileDialog Dialog(AParent, ATitle);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setFileMode(QFileDialog::ExistingFile);
-  OpenInRememberedFolder(Dialog, OpenFolderKey);
-  return RunFileDialog(Dialog, FUseNativeDialogs, AFilters, OpenFolderKey);
+  OpenInRememberedFolder(Dialog);
+  const QString File = RunFileDialog(Dialog, FUseNativeDialogs, AFilters, AParent);
+  if (!File.isEmpty()) QSettings().setValue(QString::fromLatin1(OpenFolderKey), QFileInfo(File).absolutePath());
+  return File;
 }
 
+// The dialog shows the proposed folder itself, also where a native dialog cannot open a folder that is not
+// there yet; a folder made only for the dialog does not stay behind.
 QString TQtUiShell::ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
-                                   const QString& ADefaultName) {
+                                   const QString& AProposedFile) {
+  const QFileInfo Proposed(AProposedFile);
+  const QString Folder = Proposed.absolutePath();
+  const bool Made = !QFileInfo::exists(Folder) && QDir().mkdir(Folder);
   QFileDialog Dialog(AParent, ATitle);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  OpenInRememberedFolder(Dialog, SaveFolderKey);
-  Dialog.selectFile(ADefaultName);
-  return RunFileDialog(Dialog, FUseNativeDialogs, AFilters, SaveFolderKey);
+  Dialog.setDirectory(Folder);
+  Dialog.selectFile(Proposed.fileName());
+  const QString File = RunFileDialog(Dialog, FUseNativeDialogs, AFilters, AParent);
+  if (Made && (File.isEmpty() || QFileInfo(File).absolutePath() != Folder)) QDir().rmdir(Folder);
+  return File;
 }
 
 bool TQtUiShell::AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes) {
   QMessageBox Box(QMessageBox::Question, QStringLiteral("Bitte bestätigen"), QtLineBreaks(AText),
                   QMessageBox::Yes | QMessageBox::No, AParent);
-  Box.setTextFormat(Qt::PlainText);
   Box.setDefaultButton(ADefaultYes ? QMessageBox::Yes : QMessageBox::No);
-  return Box.exec() == QMessageBox::Yes;
+  return RunBox(Box) == QMessageBox::Yes;
 }
 
 void TQtUiShell::ShowError(QWidget* AParent, const QString& AText) {
   QMessageBox Box(QMessageBox::Critical, QStringLiteral("Fehler"), QtLineBreaks(AText), QMessageBox::Ok, AParent);
-  Box.setTextFormat(Qt::PlainText);  // paths and messages may hold "<"
-  Box.exec();
+  RunBox(Box);
+}
+
+bool TQtUiShell::ShowCreated(QWidget* AParent, const QString& AText) {
+  QMessageBox Box(QMessageBox::Information, ProgramDisplayName(), QtLineBreaks(AText), QMessageBox::NoButton, AParent);
+  QPushButton* Open = Box.addButton(QStringLiteral("&Ordner öffnen"), QMessageBox::ActionRole);
+  QPushButton* Close = Box.addButton(QStringLiteral("&Schließen"), QMessageBox::RejectRole);
+  Box.setDefaultButton(Close);
+  Box.setEscapeButton(Close);
+  RunBox(Box);
+  return Box.clickedButton() == Open;
+}
+
+bool TQtUiShell::EditSettings(QWidget* AParent, TWindowSettings& ASettings) {
+  QDialog Dialog(AParent);
+  Dialog.setWindowTitle(QStringLiteral("Einstellungen"));
+  auto* Column = new QVBoxLayout(&Dialog);
+  auto* Label =
+      new QLabel(QStringLiteral("&Antwortordner (leer: jede Antwort neben der Datei des Gerichts):"), &Dialog);
+  Column->addWidget(Label);
+  auto* Row = new QHBoxLayout;
+  auto* Folder = new QLineEdit(QDir::toNativeSeparators(ASettings.AnswersFolder), &Dialog);
+  Folder->setObjectName(QStringLiteral("AnswersFolderEdit"));
+  Folder->setAccessibleName(QStringLiteral("Antwortordner"));
+  Folder->setAccessibleDescription(
+      QStringLiteral("Jede Antwort kommt in einen eigenen Ordner darin; leer: neben die Datei des Gerichts"));
+  Folder->setClearButtonEnabled(true);
+  Label->setBuddy(Folder);
+  Row->addWidget(Folder, 1);
+  auto* Browse = new QPushButton(QStringLiteral("&Durchsuchen …"), &Dialog);
+  Browse->setObjectName(QStringLiteral("AnswersFolderBrowseButton"));
+  Browse->setAccessibleName(QStringLiteral("Antwortordner auswählen"));
+  Row->addWidget(Browse);
+  Column->addLayout(Row);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+  Column->addWidget(Buttons);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+  QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+  const bool Native = FUseNativeDialogs;
+  QObject::connect(Browse, &QPushButton::clicked, &Dialog, [&Dialog, Folder, Native] {
+    const QString Chosen = QFileDialog::getExistingDirectory(
+        &Dialog, QStringLiteral("Antwortordner auswählen"), Folder->text(),
+        Native ? QFileDialog::ShowDirsOnly : QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!Chosen.isEmpty()) Folder->setText(QDir::toNativeSeparators(Chosen));
+  });
+  FitToScreen(Dialog, AParent);
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  const QString Text = Folder->text().trimmed();
+  ASettings.AnswersFolder = Text.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(Text).absoluteFilePath());
+  return true;
 }
 
 void TQtUiShell::ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) {
   QMessageBox Box(QMessageBox::NoIcon, ACaption, QtLineBreaks(AText), QMessageBox::Ok, AParent);
-  Box.setTextFormat(Qt::PlainText);
-  Box.exec();
+  RunBox(Box);
 }
 
 void TQtUiShell::ShowInformation(QWidget* AParent, const QString& AText) {
   QMessageBox Box(QMessageBox::Information, ProgramDisplayName(), QtLineBreaks(AText), QMessageBox::Ok, AParent);
-  Box.setTextFormat(Qt::PlainText);
-  Box.exec();
+  RunBox(Box);
 }
 
 void TQtUiShell::ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) {

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace eeb {
 
+struct TWindowSettings;
+
 // One entry of a file dialog's filter list: what the user reads and the file-name pattern.
 struct TFileFilter {
   QString Name;
@@ -32,13 +34,20 @@ public:
 
   // Full path of the confirmed file; empty when the user cancels.
   virtual QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) = 0;
-  // Never warns about an existing file: the window asks that itself.
+  // Opens in the folder of AProposedFile with its name filled in; the folder, when it does not exist yet, is
+  // made for the dialog and removed again unless the file chosen lies in it. Never warns about an existing
+  // file: the window asks that itself.
   virtual QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
-                                 const QString& ADefaultName) = 0;
+                                 const QString& AProposedFile) = 0;
   // Question box captioned "Bitte bestätigen", Yes or No the default; true only for Yes.
   virtual bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) = 0;
   // Error box captioned "Fehler" with one OK button; the text is shown as given.
   virtual void ShowError(QWidget* AParent, const QString& AText) = 0;
+  // Information box captioned with the program's name after an answer was made: "Ordner öffnen" and
+  // "Schließen", the default (Enter and Escape close it). True only for "Ordner öffnen".
+  virtual bool ShowCreated(QWidget* AParent, const QString& AText) = 0;
+  // The settings dialog, filled from ASettings; true and ASettings changed when the user confirms.
+  virtual bool EditSettings(QWidget* AParent, TWindowSettings& ASettings) = 0;
   // Plain box without icon and with one OK button.
   virtual void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) = 0;
   // Information box captioned with the program's name, with one OK button: news, not a fault.
@@ -50,8 +59,9 @@ public:
   virtual bool OpenUrl(const QUrl& AUrl) = 0;
 };
 
-// The real dialogs and message boxes of Qt and QDesktopServices. The file dialogs open in the folder
-// last chosen in them, remembered in the application's QSettings.
+// The real dialogs and message boxes of Qt and QDesktopServices. The open dialog starts in the folder last
+// chosen in it, remembered in the application's QSettings, and on first use in the user's Downloads folder.
+// No dialog is larger than the free area of its screen.
 class TQtUiShell : public TUiShell {
 public:
   // Tests switch native dialogs off so they can find and drive Qt's own widgets.
@@ -59,9 +69,11 @@ public:
 
   QString ChooseOpenFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters) override;
   QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
-                         const QString& ADefaultName) override;
+                         const QString& AProposedFile) override;
   bool AskYesNo(QWidget* AParent, const QString& AText, bool ADefaultYes = true) override;
   void ShowError(QWidget* AParent, const QString& AText) override;
+  bool ShowCreated(QWidget* AParent, const QString& AText) override;
+  bool EditSettings(QWidget* AParent, TWindowSettings& ASettings) override;
   void ShowMessage(QWidget* AParent, const QString& ACaption, const QString& AText) override;
   void ShowInformation(QWidget* AParent, const QString& AText) override;
   void ShowRequestDetails(QWidget* AParent, const QString& ATitle, const TRequestDetails& ADetails) override;

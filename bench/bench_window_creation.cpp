@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -30,20 +31,20 @@ using namespace std::chrono;
 constexpr double DefaultSecondsToDecide = 2;
 constexpr int DefaultLaterClicks = 3;
 
-// Saves each answer into a folder of its own, so every click writes the same new files; answers No to
-// the question after success (the folder stays closed) and Yes to any other.
+// Saves each answer into a folder of its own, so every click writes the same new files; closes the box after
+// success (the folder stays closed) and answers Yes to every question.
 class TBenchShell : public eeb::TUiShell {
 public:
   explicit TBenchShell(const QString& AWork) : FWork(AWork) {}
   int Failures = 0;
 
   QString ChooseOpenFile(QWidget*, const QString&, const QList<eeb::TFileFilter>&) override { return {}; }
-  QString ChooseSaveFile(QWidget*, const QString&, const QList<eeb::TFileFilter>&, const QString& AName) override {
-    return FWork + QStringLiteral("/%1/").arg(++FSaved) + AName;
+  QString ChooseSaveFile(QWidget*, const QString&, const QList<eeb::TFileFilter>&, const QString& AProposed) override {
+    return FWork + QStringLiteral("/%1/").arg(++FSaved) + QFileInfo(AProposed).fileName();
   }
-  bool AskYesNo(QWidget*, const QString& AText, bool) override {
-    return !AText.startsWith(QStringLiteral("Sie haben"));
-  }
+  bool AskYesNo(QWidget*, const QString&, bool) override { return true; }
+  bool ShowCreated(QWidget*, const QString&) override { return false; }
+  bool EditSettings(QWidget*, eeb::TWindowSettings&) override { return false; }
   void ShowError(QWidget*, const QString& AText) override { Fail(AText); }
   void ShowMessage(QWidget*, const QString&, const QString& AText) override { Fail(AText); }
   void ShowInformation(QWidget*, const QString& AText) override { Fail(AText); }

@@ -33,7 +33,7 @@ private slots:
     QCOMPARE(Form.InputFile(), Input);
     QCOMPARE(Form.InputPathLabel->text(), Input);
     QVERIFY2(Form.RequestSummaryLabel->text().startsWith(
-                 QStringLiteral("Gericht: Gerichtscode: K1101 · Aktenzeichen des Gerichts: 1 C 23/24")),
+                 QStringLiteral("Gericht: Gerichtscode: K1101\nAktenzeichen des Gerichts: 1 C 23/24")),
              qPrintable(Form.RequestSummaryLabel->text()));
     QTest::mouseClick(Form.RequestDetailsButton, Qt::LeftButton);
     QCOMPARE(Shell.DetailDialogs.size(), 1);

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -101,10 +102,8 @@ QString CreatedQuestion(const QString& ADecision, const QString& AXml, const QSt
                                              : QStringLiteral("\r\n\r\nGespeicherte Dateien:\r\n") + AXml +
                                                    QStringLiteral("\r\n") + APdf);
   if (!AStale.isEmpty()) Text += QStringLiteral("\r\n\r\nGelöscht (der Bericht zur bisherigen Antwort):\r\n") + AStale;
-  return Text +
-         QStringLiteral("\r\n\r\nSenden Sie die Datei %1 als einzigen Anhang an das Gericht.")
-             .arg(AXml.mid(AXml.lastIndexOf(u'/') + 1)) +
-         QStringLiteral("\r\n\r\nSoll der Zielordner geöffnet werden?");
+  return Text + QStringLiteral("\r\n\r\nSenden Sie die Datei %1 als einzigen Anhang an das Gericht.")
+                    .arg(AXml.mid(AXml.lastIndexOf(u'/') + 1));
 }
 
 QByteArray ReadAll(const QString& AFile) {
@@ -270,28 +269,29 @@ private slots:
         {"SelectInputFileButton", {776, 136, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
         {"Label3", {24, 152, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
         {"InputPathLabel", {24, 177, 881, 17}, QString(), 12, false},
-        {"RequestSummaryLabel", {24, 195, 744, 27}, QString(), 11, false},
+        {"RequestSummaryLabel", {24, 195, 744, 64}, QString(), 11, false},
         {"RequestDetailsButton", {776, 196, 129, 25}, QStringLiteral("Details …"), 11, false},
-        {"Label5", {24, 223, 545, 26}, QStringLiteral("2. Vorgehensweise auswählen:"), 14, true},
-        {"ReasonMemo", {608, 232, 297, 131}, QString(), 11, false},
-        {"Label6", {24, 257, 497, 49}, TextB, 12, false},
-        {"ConfirmRadioButton", {24, 344, 97, 19}, QStringLiteral("Bestätigen"), 12, false},
-        {"RejectRadioButton", {144, 344, 97, 19}, QStringLiteral("Ablehnen"), 12, false},
-        {"DeviatingRecipientCheckBox", {255, 344, 217, 19}, QStringLiteral("Abweichender Zustellempfänger"), 11, false},
-        {"CreatePdfCheckBox", {480, 344, 120, 19}, QStringLiteral("PDF erzeugen"), 11, false},
-        {"Label10", {23, 376, 113, 17}, QStringLiteral("Ablehnungsgrund:"), 11, false},
+        {"Label5", {24, 263, 545, 26}, QStringLiteral("2. Vorgehensweise auswählen:"), 14, true},
+        {"Label11", {608, 263, 297, 17}, QStringLiteral("Begründung der Ablehnung:"), 11, false},
+        {"ReasonMemo", {608, 283, 297, 120}, QString(), 11, false},
+        {"Label6", {24, 297, 497, 49}, TextB, 12, false},
+        {"ConfirmRadioButton", {24, 384, 97, 19}, QStringLiteral("Bestätigen"), 12, false},
+        {"RejectRadioButton", {144, 384, 97, 19}, QStringLiteral("Ablehnen"), 12, false},
+        {"DeviatingRecipientCheckBox", {255, 384, 217, 19}, QStringLiteral("Abweichender Zustellempfänger"), 11, false},
+        {"CreatePdfCheckBox", {480, 384, 120, 19}, QStringLiteral("PDF erzeugen"), 11, false},
+        {"Label10", {23, 416, 113, 17}, QStringLiteral("Ablehnungsgrund:"), 11, false},
         {"ReasonComboBox",
-         {144, 371, 313, 22},
+         {144, 411, 313, 22},
          QStringLiteral("Zustellungsempfänger nicht am Verfahren beteiligt"),
          11,
          false},
-        {"Label4", {543, 376, 57, 17}, QStringLiteral("Datum:"), 11, false},
-        {"DateEdit1", {608, 371, 100, 22}, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), 11, false},
-        {"Label7", {24, 415, 545, 26}, QStringLiteral("3. Ausgabedatei erstellen:"), 14, true},
-        {"Label8", {24, 465, 881, 49}, TextC, 12, false},
-        {"SelectOutputFileButton", {776, 513, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
-        {"Label9", {24, 536, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
-        {"OutputPathLabel", {24, 561, 881, 17}, QString(), 12, false},
+        {"Label4", {543, 416, 57, 17}, QStringLiteral("Datum:"), 11, false},
+        {"DateEdit1", {608, 411, 100, 22}, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), 11, false},
+        {"Label7", {24, 455, 545, 26}, QStringLiteral("3. Ausgabedatei erstellen:"), 14, true},
+        {"Label8", {24, 505, 881, 49}, TextC, 12, false},
+        {"SelectOutputFileButton", {776, 553, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
+        {"Label9", {24, 576, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
+        {"OutputPathLabel", {24, 601, 881, 17}, QString(), 12, false},
     };
     for (const TRow& R : Rows) QTest::newRow(R.Name) << R.Rect << R.Text << R.PixelSize << R.Bold;
   }
@@ -308,12 +308,12 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     QCOMPARE(FForm->windowTitle(), QStringLiteral("Tandor eEB 1.0"));
     QCOMPARE(FForm->centralWidget(), FForm->ClientScrollArea);
-    QCOMPARE(FForm->ClientScrollArea->viewport()->size(), QSize(932, 604));  // no scroll bars
-    QCOMPARE(FForm->ClientPanel->size(), QSize(932, 604));
+    QCOMPARE(FForm->ClientScrollArea->viewport()->size(), QSize(932, 644));  // no scroll bars
+    QCOMPARE(FForm->ClientPanel->size(), QSize(932, 644));
     QVERIFY(FForm->ClientPanel->layout() == nullptr);
     FForm->resize(1400, 1000);
     QCoreApplication::processEvents();
-    QCOMPARE(FForm->ClientPanel->geometry(), QRect(0, 0, 932, 604));
+    QCOMPARE(FForm->ClientPanel->geometry(), QRect(0, 0, 932, 644));
 
     auto* W = FForm->ClientPanel->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(W != nullptr);
@@ -324,8 +324,8 @@ private slots:
 
     QString Shown;
     if (auto* L = qobject_cast<QLabel*>(W)) {
-      QCOMPARE(L->wordWrap(), qobject_cast<TElidingLabel*>(L) == nullptr);  // paths and summary never wrap
-      Shown = L->text();
+      QCOMPARE(L->wordWrap(), qobject_cast<TElidingLabel*>(L) == nullptr);  // paths never wrap
+      Shown = L->buddy() != nullptr ? L->text().remove(u'&') : L->text();
     } else if (auto* B = qobject_cast<QAbstractButton*>(W)) {
       Shown = B->text().remove(u'&');
     } else if (auto* C = qobject_cast<QComboBox*>(W)) {
@@ -354,7 +354,7 @@ private slots:
     const QSize Viewport = Form.ClientScrollArea->viewport()->size();
     QApplication::setStyle(Before);
     QVERIFY(Exposed);
-    QCOMPARE(Viewport, QSize(932, 604));
+    QCOMPARE(Viewport, QSize(932, 644));
   }
 
   // With the fonts chosen, no control cuts off its text (checked with the fonts installed here).
@@ -405,8 +405,7 @@ private slots:
     for (int I = 0; I < Items.size(); ++I) QCOMPARE(FForm->ReasonComboBox->itemText(I), Items[I]);
     QVERIFY(!FForm->ReasonMemo->isEnabled());
     QVERIFY(FForm->ReasonMemo->toPlainText().isEmpty());
-    QCOMPARE(FForm->ReasonMemo->placeholderText(),
-             QStringLiteral("Begründung der Ablehnung (bei „Sonstige“ erforderlich)"));
+    QCOMPARE(FForm->ReasonMemo->placeholderText(), QStringLiteral("Bei „Sonstige“ erforderlich"));
     QCOMPARE(FForm->DateEdit1->Date(), QDate::currentDate());
     QCOMPARE(FForm->DateEdit1->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     QVERIFY(FForm->DateEdit1->hasAcceptableInput());
@@ -426,9 +425,16 @@ private slots:
     QCOMPARE(Bar[1]->menu(), FForm->MenuItem3);
     QCOMPARE(FForm->MenuItem1->title(), QStringLiteral("&Datei"));
     QCOMPARE(FForm->MenuItem3->title(), QStringLiteral("&Hilfe"));
-    QCOMPARE(FForm->MenuItem1->actions(), QList<QAction*>{FForm->MenuItem4});
-    QCOMPARE(FForm->MenuItem3->actions(), (QList<QAction*>{FForm->MenuItem5, FForm->MenuItem6}));
+    const QList<QAction*> Datei = FForm->MenuItem1->actions();
+    QCOMPARE(Datei.size(), 3);
+    QCOMPARE(Datei[0], FForm->MenuItem7);
+    QVERIFY(Datei[1]->isSeparator());
+    QCOMPARE(Datei[2], FForm->MenuItem4);
+    QCOMPARE(FForm->MenuItem3->actions(), (QList<QAction*>{FForm->MenuItem8, FForm->MenuItem5, FForm->MenuItem6}));
+    QCOMPARE(FForm->MenuItem7->text(), QStringLiteral("&Einstellungen …"));
     QCOMPARE(FForm->MenuItem4->text(), QStringLiteral("&Beenden"));
+    QCOMPARE(FForm->MenuItem8->text(), QStringLiteral("&Anleitung"));
+    QCOMPARE(FForm->MenuItem8->shortcut(), QKeySequence(Qt::Key_F1));
     QCOMPARE(FForm->MenuItem5->text(), QStringLiteral("&Webseite"));
     QCOMPARE(FForm->MenuItem6->text(), QStringLiteral("&Über"));
   }
@@ -489,7 +495,7 @@ private slots:
       QCOMPARE(D.Title, QStringLiteral("Eingehende XJustiz-Datei auswählen"));
       QVERIFY(SameFilters(D.Filters, {{QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")},
                                       {QStringLiteral("Alle Dateien"), QStringLiteral("*")}}));
-      QVERIFY(D.DefaultName.isEmpty());
+      QVERIFY(D.ProposedFile.isEmpty());
     }
   }
 
@@ -501,7 +507,7 @@ private slots:
     FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
 
     const QString Summary = QStringLiteral(
-        "Gericht: Amtsgericht Hamburg (K1101) · Aktenzeichen des Gerichts: 1 C 23/24 · Unser Aktenzeichen: AZ-1\n"
+        "Gericht: Amtsgericht Hamburg (K1101)\nAktenzeichen des Gerichts: 1 C 23/24 · Unser Aktenzeichen: AZ-1\n"
         "Nachricht vom 14.03.2024, 10:12 Uhr · 1 Dokument mit eEB-Anforderung");
     QCOMPARE(FForm->RequestSummaryLabel->text(), Summary);
     QCOMPARE(FForm->RequestSummaryLabel->toolTip(), Summary);
@@ -528,32 +534,84 @@ private slots:
                                           QStringLiteral("001"), QStringLiteral("14.03.2024")}}));
   }
 
-  // A request with hundreds of documents and a long short title: two lines that fit the band,
-  // shortened at their end, every document in the details.
-  void summaryOfALongRequest() {
-    QTemporaryDir Work;
-    const QString Input = Work.filePath(QStringLiteral("lang.xml"));
+  void summaryWhole_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QStringList>("whole");  // lines shown whole, each perhaps wrapped
+    QTest::addColumn<bool>("movesSteps");    // needs more than the usual room
+
     const QByteArray Rubrum = "Mustermann\n./. " + QByteArray("Beispielversicherung Aktiengesellschaft ").repeated(8);
-    QVERIFY(WriteAll(Input, RequestWith(250, Rubrum)));
+    QTest::newRow("hundreds of documents, a long short title")
+        << RequestWith(250, Rubrum)
+        << QStringList{QStringLiteral("Gericht: Amtsgericht Hamburg (K1101)"),
+                       QStringLiteral("Aktenzeichen des Gerichts: 1 C 23/24 · Unser Aktenzeichen: AZ-1"),
+                       QStringLiteral("Nachricht vom 14.03.2024, 10:12 Uhr · 250 Dokumente mit eEB-Anforderung")}
+        << false;
+    // The longest name of the court list, with long file numbers on both sides.
+    QTest::newRow("the longest court name")
+        << RequestWith(1, "Meier ./. Schulze")
+               .replace("<code>K1101</code>", "<code>D2720</code>")
+               .replace("1 C 23/24", "123 StVK 4567/26 - Vollstreckungsheft 12")
+               .replace("AZ-1", "Kanzlei Beispiel 2026/000123-MS-ZV")
+        << QStringList{QStringLiteral("Gericht: Landgericht München II Auswärtige Strafvollstreckungskammer b.d. "
+                                      "Amtsger. Garmisch-Partenkirchen (D2720)"),
+                       QStringLiteral("Aktenzeichen des Gerichts: 123 StVK 4567/26 - Vollstreckungsheft 12 · Unser "
+                                      "Aktenzeichen: Kanzlei Beispiel 2026/000123-MS-ZV"),
+                       QStringLiteral("Nachricht vom 14.03.2024, 10:12 Uhr · 1 Dokument mit eEB-Anforderung"),
+                       QStringLiteral("Kurzrubrum: Meier ./. Schulze")}
+        << false;
+    const QByteArray Old = ReadAll(QStringLiteral(EEB_TESTDATA_DIR "/samples/xjustiz_nachricht_eeb1_v3_2.xml"));
+    const QString OldNumbers = QStringLiteral(
+        "Aktenzeichen des Gerichts: 12345BG1234567 987654321 · Unser Aktenzeichen: Testaktenzeichen Empfaenger");
+    const QString OldDate = QStringLiteral("Nachricht vom 20.01.2020, 13:39 Uhr · 1 Dokument mit eEB-Anforderung");
+    QTest::newRow("a 3.2 request") << Old << QStringList{QString(), OldNumbers, OldDate} << false;
+    const QByteArray LongSender =
+        QByteArray("Bundesagentur für Arbeit Regionaldirektion Nordrhein-Westfalen ").repeated(4);
+    QTest::newRow("a 3.2 request from a sender whose name wraps")
+        << QString::fromUtf8(Old)
+               .replace(QRegularExpression(QStringLiteral("<ns0:absender.gericht .*</ns0:absender.gericht>"),
+                                           QRegularExpression::DotMatchesEverythingOption),
+                        QStringLiteral("<ns0:absender.sonstige>") + QString::fromUtf8(LongSender) +
+                            QStringLiteral("</ns0:absender.sonstige>"))
+               .toUtf8()
+        << QStringList{QStringLiteral("Absender: ") + QString::fromUtf8(LongSender).trimmed(), OldNumbers, OldDate}
+        << true;
+  }
+
+  // Sender, both file numbers and the message's date are shown whole, wrapped where they must be; only the
+  // short title is shortened. Steps 2 and 3 move down when the summary needs more than its room, and the
+  // panel grows with them, so nothing overlaps and everything stays reachable.
+  void summaryWhole() {
+    QFETCH(QByteArray, request);
+    QFETCH(QStringList, whole);
+    QFETCH(bool, movesSteps);
+    QTemporaryDir Work;
+    const QString Input = Work.filePath(QStringLiteral("anforderung.xml"));
+    QVERIFY(WriteAll(Input, request));
     FForm->ChooseInputFile(Input);
     QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
 
-    auto* Summary = qobject_cast<TElidingLabel*>(FForm->RequestSummaryLabel);
-    QVERIFY(Summary != nullptr);
-    QVERIFY(Summary->text().contains(QStringLiteral("250 Dokumente mit eEB-Anforderung")));
-    QVERIFY(Summary->toolTip().contains(QString::fromUtf8(Rubrum).simplified()));  // on one line
-    const QStringList Lines = Summary->ShownLines();
-    QCOMPARE(Lines.size(), 2);
-    QVERIFY(Lines[1].startsWith(QStringLiteral("Nachricht vom 14.03.2024, 10:12 Uhr · 250 Dokumente")));
-    QVERIFY(Lines[1].endsWith(QChar(0x2026)));
-    for (const QString& Line : Lines) QVERIFY(Summary->fontMetrics().horizontalAdvance(Line) <= Summary->width());
-    QVERIFY(Lines.size() * Summary->fontMetrics().lineSpacing() <= Summary->height());
+    QLabel* Summary = FForm->RequestSummaryLabel;
+    const QStringList Lines = Summary->text().split(u'\n');
+    QVERIFY(Lines.size() >= whole.size());
+    for (qsizetype I = 0; I < whole.size(); ++I)
+      if (!whole[I].isEmpty()) QCOMPARE(Lines[I], whole[I]);
+    const QFontMetrics Metrics = Summary->fontMetrics();
+    if (Lines.size() > whole.size()) {  // the short title: one line, all of it in the tooltip
+      QVERIFY(Metrics.horizontalAdvance(Lines.last()) <= Summary->width());
+      const QString Shown = Lines.last().endsWith(QChar(0x2026)) ? Lines.last().chopped(1) : Lines.last();
+      QVERIFY(Summary->toolTip().section(u'\n', -1).startsWith(Shown));
+    }
+    QVERIFY(Summary->heightForWidth(Summary->width()) <= Summary->height());
+    const int Extra = FForm->Label5->y() - (263);
+    QCOMPARE(Extra > 0, movesSteps);
+    QVERIFY(Summary->geometry().bottom() < FForm->Label5->y());
+    QCOMPARE(FForm->ClientPanel->height(), 644 + Extra);
+    QCOMPARE(FForm->OutputPathLabel->y(), 601 + Extra);
 
-    FForm->RequestDetailsButton->click();
-    QCOMPARE(FShell->DetailDialogs.size(), 1);
-    const TRequestDetails& D = FShell->DetailDialogs[0].Details;
-    QCOMPARE(D.Rows.size(), 250);
-    QCOMPARE(D.Rows.last().first(), QStringLiteral("250"));
+    // Another message with a short summary: everything back in its place.
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("kurz.xml")));
+    QCOMPARE(FForm->Label5->y(), 263);
+    QCOMPARE(FForm->ClientPanel->height(), 644);
   }
 
   // A long path stays on one line, shortened in the middle; the tooltip has all of it.
@@ -1003,6 +1061,7 @@ private slots:
     FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
     const QString First = Work.filePath(QStringLiteral("erste/xjustiz_nachricht.xml"));
     const QString Second = Work.filePath(QStringLiteral("zweite/xjustiz_nachricht.xml"));
+    QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("erste")) && QDir(Work.path()).mkpath(QStringLiteral("zweite")));
     FShell->SaveAnswers = {First, Second};
     FShell->YesNoAnswers = {false, false};
     FForm->SelectOutputFileButton->click();
@@ -1042,6 +1101,7 @@ private slots:
     QVERIFY(WriteAll(Second, OtherRequest()));
     const QString FirstAnswer = Work.filePath(QStringLiteral("a/xjustiz_nachricht.xml"));
     const QString SecondAnswer = Work.filePath(QStringLiteral("b/xjustiz_nachricht.xml"));
+    QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("a")) && QDir(Work.path()).mkpath(QStringLiteral("b")));
     const QDate Today = QDate::currentDate();
     ShowWindow();
     FShell->OpenAnswers = {First, Second};
@@ -1121,6 +1181,7 @@ private slots:
     // the button was pressed, a day ahead then, and is not asked about, since by now it is today.
     TypeDate(Start.addDays(6));
     const QString Later = Work.filePath(QStringLiteral("spaeter/xjustiz_nachricht.xml"));
+    QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("spaeter")));
     FShell->SaveAnswers = {Later};
     FShell->YesNoAnswers = {false};
     DayChangesWhileSaving(Start.addDays(6));
@@ -1158,7 +1219,8 @@ private slots:
     FShell->OpenAnswers = {Input};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(FForm->InputFile(), Input);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), FForm->ConfirmRadioButton);  // on to the decision
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), FForm->RequestDetailsButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(FShell->DetailDialogs.size(), 1);
@@ -1171,9 +1233,8 @@ private slots:
     QCOMPARE(Round, (QStringList{QStringLiteral("ConfirmRadioButton"), QStringLiteral("DeviatingRecipientCheckBox"),
                                  QStringLiteral("CreatePdfCheckBox"), QStringLiteral("DateEdit1"),
                                  QStringLiteral("SelectOutputFileButton"), QStringLiteral("SelectInputFileButton"),
-                                 QStringLiteral("RequestDetailsButton")}));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+                                 QStringLiteral("RequestSummaryLabel"), QStringLiteral("RequestDetailsButton")}));
+    for (int I = 0; I < 3; ++I) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), FForm->SelectOutputFileButton);
 
     const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
@@ -1222,9 +1283,9 @@ private slots:
       }
       return Walked;
     };
-    const QStringList Start = {QStringLiteral("SelectInputFileButton"), QStringLiteral("RequestDetailsButton"),
-                               QStringLiteral("a radio button"), QStringLiteral("DeviatingRecipientCheckBox"),
-                               QStringLiteral("CreatePdfCheckBox")};
+    const QStringList Start = {QStringLiteral("SelectInputFileButton"),      QStringLiteral("RequestSummaryLabel"),
+                               QStringLiteral("RequestDetailsButton"),       QStringLiteral("a radio button"),
+                               QStringLiteral("DeviatingRecipientCheckBox"), QStringLiteral("CreatePdfCheckBox")};
     const QString End = QStringLiteral("SelectOutputFileButton");
     QCOMPARE(Walk(), (Start + QStringList{QStringLiteral("DateEdit1"), End}));
     FForm->RejectRadioButton->click();
@@ -1249,9 +1310,9 @@ private slots:
     FForm->resize(420, 300);
     QCoreApplication::processEvents();
     QWidget* const View = FForm->ClientScrollArea->viewport();
-    QVERIFY(View->width() < 932 && View->height() < 604);
+    QVERIFY(View->width() < 932 && View->height() < 644);
     QCOMPARE(FForm->ClientScrollArea->horizontalScrollBar()->maximum(), 932 - View->width());
-    QCOMPARE(FForm->ClientScrollArea->verticalScrollBar()->maximum(), 604 - View->height());
+    QCOMPARE(FForm->ClientScrollArea->verticalScrollBar()->maximum(), 644 - View->height());
 
     for (QWidget* W : FForm->ClientPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       const QRect G = W->geometry();
@@ -1292,7 +1353,8 @@ private slots:
     const QString NotTheInput = QStringLiteral("?darf nicht die eingehende XJustiz-Datei sein");
     // Placeholders for questions that name the case's files and decision.
     const QString Created = QStringLiteral("created"), Replace = QStringLiteral("replace"),
-                  Name = QStringLiteral("name"), Future = QStringLiteral("future");
+                  Name = QStringLiteral("name"), Future = QStringLiteral("future"),
+                  NewFolder = QStringLiteral("new folder");
     struct TCase {
       const char* Name;
       QString Input = RequestSample;                 // empty: no input chosen
@@ -1340,10 +1402,14 @@ private slots:
         {.Name = "folder cannot be written", .SaveAs = "blocker/xjustiz_nachricht.xml", .Error = CannotCreate},
         {.Name = "success with report, folder opened",
          .SaveAs = "neu/tief/xjustiz_nachricht.xml",
-         .Answers = {true},
-         .Questions = {Created},
+         .Answers = {true, true},
+         .Questions = {NewFolder, Created},
          .Written = true,
          .FolderOpened = true},
+        {.Name = "typed folder that is not there, declined",
+         .SaveAs = "Tippfehler/xjustiz_nachricht.xml",
+         .Answers = {false},
+         .Questions = {NewFolder}},
         {.Name = "other name declined", .SaveAs = "antwort", .Answers = {false}, .Questions = {Name}},
         {.Name = "other name confirmed",
          .SaveAs = "antwort",
@@ -1420,17 +1486,20 @@ private slots:
       for (QString& Q : Questions) {
         if (Q == Created) Q = CreatedQuestion(Decision, XmlFile, C.CreatePdf ? PdfFile : QString());
         if (Q == Replace) Q = ReplacingQuestion({XmlFile});
+        if (Q == NewFolder)
+          Q = QStringLiteral("Den Ordner %1 gibt es nicht. Soll er angelegt werden?").arg(QFileInfo(XmlFile).path());
         if (Q == Name) Q = NameQuestion(QString::fromUtf8(C.SaveAs));
         if (Q == Future)
           Q = QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?")
                   .arg(Date.toString(QStringLiteral("dd.MM.yyyy")));
       }
       QVERIFY2(FShell->Questions == Questions, qPrintable(FShell->Questions.join(u'|')));
-      // Every question that warns has No as its default button.
+      // Every question that warns has No as its default button, and the box after success "Schließen".
       for (qsizetype I = 0; I < FShell->Questions.size(); ++I) {
-        const bool Warns = !FShell->Questions[I].startsWith(QStringLiteral("Diese Datei")) &&
-                           !FShell->Questions[I].startsWith(QStringLiteral("Sie haben"));
-        QVERIFY2(FShell->QuestionDefaultsYes[I] != Warns, N);
+        const bool Replacing = FShell->Questions[I].startsWith(QStringLiteral("Diese Datei"));
+        QVERIFY2(FShell->QuestionDefaultsYes[I] == Replacing, N);
+        QVERIFY2(FShell->SuccessBoxes.contains(int(I)) == FShell->Questions[I].startsWith(QStringLiteral("Sie haben")),
+                 N);
       }
       if (C.Error.isEmpty()) {
         QVERIFY2(FShell->Errors.isEmpty(), qPrintable(FShell->Errors.join(u'|')));
@@ -1485,7 +1554,7 @@ private slots:
     QCOMPARE(FShell->SaveDialogs.size(), 2);
     for (const auto& D : FShell->SaveDialogs) {
       QCOMPARE(D.Title, QStringLiteral("Rücklaufendes eEB speichern"));
-      QCOMPARE(D.DefaultName, QStringLiteral("xjustiz_nachricht.xml"));
+      QCOMPARE(QFileInfo(D.ProposedFile).fileName(), QStringLiteral("xjustiz_nachricht.xml"));
       QVERIFY(SameFilters(D.Filters, {{QStringLiteral("XJustiz-Nachricht"), QStringLiteral("xjustiz_nachricht.xml")},
                                       {QStringLiteral("XML-Dateien"), QStringLiteral("*.xml")}}));
     }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,13 +210,35 @@ class TRealDialogsTest : public QObject {
               {{QMessageBox::Yes, QStringLiteral("Ja")}, {QMessageBox::No, QStringLiteral("Nein")}}, ADefault, APress);
   }
 
-  // The question after a confirmation dated today, naming both files written.
-  void ExpectCreated(const QString& AXml, const QString& APdf, QMessageBox::StandardButton APress) {
-    ExpectQuestion(QStringLiteral("Sie haben den Empfang zum %1 bestätigt.\n\nGespeicherte Dateien:\n%2\n%3\n\n"
-                                  "Senden Sie die Datei xjustiz_nachricht.xml als einzigen Anhang an das Gericht.\n\n"
-                                  "Soll der Zielordner geöffnet werden?")
-                       .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), AXml, APdf),
-                   APress);
+  // The box after a confirmation dated today, naming both files written: news, no question. Enter closes it
+  // ("Schließen" is the default), so a habitual Enter opens no file manager.
+  void ExpectCreated(const QString& AXml, const QString& APdf) {
+    const QString Text = QStringLiteral(
+                             "Sie haben den Empfang zum %1 bestätigt.\n\nGespeicherte Dateien:\n%2\n%3\n\n"
+                             "Senden Sie die Datei xjustiz_nachricht.xml als einzigen Anhang an das Gericht.")
+                             .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), AXml, APdf);
+    FDriver->Expect([this, Text](QWidget* W) {
+      TModalDriver& C = *FDriver;
+      auto* B = qobject_cast<QMessageBox*>(W);
+      if (B == nullptr) {
+        C.Check(false, QStringLiteral("no message box: ") + W->windowTitle());
+        W->close();
+        return;
+      }
+      C.Check(B->windowTitle() == QStringLiteral("Tandor eEB"), QStringLiteral("caption ") + B->windowTitle());
+      C.Check(B->icon() == QMessageBox::Information, QStringLiteral("icon of the success box"));
+      C.Check(B->text() == Text, QStringLiteral("text ") + B->text());
+      QStringList Buttons;
+      for (QAbstractButton* Button : B->buttons()) Buttons << WithoutMnemonic(Button->text());
+      Buttons.sort();
+      C.Check(Buttons == QStringList({QStringLiteral("Ordner öffnen"), QStringLiteral("Schließen")}),
+              QStringLiteral("buttons ") + Buttons.join(u','));
+      C.Check(B->defaultButton() && WithoutMnemonic(B->defaultButton()->text()) == QStringLiteral("Schließen"),
+              QStringLiteral("default of the success box"));
+      C.Check(B->width() >= B->fontMetrics().horizontalAdvance(B->windowTitle()) * 2,
+              QStringLiteral("too narrow for its caption"));
+      QTest::keyClick(B, Qt::Key_Return);
+    });
   }
 
   // The question before files are overwritten, naming them.
@@ -239,6 +262,30 @@ class TRealDialogsTest : public QObject {
     });
   }
 
+  // Checks that the save dialog opens in AFolder with the court's name filled in; then presses Enter in the
+  // name field when AKeys is "Enter", else cancels.
+  void ExpectSaveDialogIn(const QString& AFolder, const QString& AKeys) {
+    FDriver->Expect([=, this](QWidget* W) {
+      auto* D = qobject_cast<QFileDialog*>(W);
+      auto* Edit = D ? D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+      FDriver->Check(D && QDir(D->directory()).absolutePath() == QDir(AFolder).absolutePath(),
+                     QStringLiteral("folder ") + (D ? D->directory().absolutePath() : W->windowTitle()));
+      FDriver->Check(Edit && Edit->text() == QStringLiteral("xjustiz_nachricht.xml"), QStringLiteral("name"));
+      if (Edit && AKeys == QStringLiteral("Enter"))
+        QTest::keyClick(Edit, Qt::Key_Return);
+      else if (D)
+        D->reject();
+      else
+        W->close();
+    });
+  }
+
+  // A copy of the sample request in AWork, so that nothing is made beside the sample itself.
+  static QString CopyInto(const QTemporaryDir& AWork, const QString& AName) {
+    const QString Copy = AWork.filePath(AName);
+    return QFile::copy(RequestSample, Copy) ? Copy : QString();
+  }
+
   void ExpectError(const QString& AText) {
     ExpectBox(QStringLiteral("Fehler"), QMessageBox::Critical, AText, {{QMessageBox::Ok, QStringLiteral("OK")}},
               QMessageBox::NoButton, QMessageBox::Ok);
@@ -250,6 +297,7 @@ class TRealDialogsTest : public QObject {
   }
 
   QTemporaryDir FSettings;  // the remembered folders go here, not into the user's settings
+  QTemporaryDir FHome;      // the desktop's folders (Downloads) as the test sets them
 
 private slots:
   void initTestCase() {
@@ -257,6 +305,15 @@ private slots:
     QVERIFY(FSettings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
     QCoreApplication::setOrganizationName(QStringLiteral("Tandor"));
+    // The user's folders are named in XDG_CONFIG_HOME/user-dirs.dirs; a Downloads folder of the test's own.
+    QVERIFY(FHome.isValid());
+    QFile Dirs(FHome.filePath(QStringLiteral("user-dirs.dirs")));
+    QVERIFY(Dirs.open(QIODevice::WriteOnly));
+    Dirs.write("XDG_DOWNLOAD_DIR=\"" + FHome.filePath(QStringLiteral("Downloads")).toUtf8() + "\"\n");
+    Dirs.close();
+    qputenv("XDG_CONFIG_HOME", FHome.path().toUtf8());
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+             FHome.filePath(QStringLiteral("Downloads")));
   }
   void init() { FDriver = new TModalDriver; }
   void cleanup() {
@@ -273,6 +330,7 @@ private slots:
       QVERIFY(Old.open(QIODevice::WriteOnly) && Old.write("old") == 3);
     }
 
+    const QString Input = CopyInto(Work, QStringLiteral("eingang.xml"));
     TQtUiShell Shell(false);
     TMainForm Form(Shell);
     Form.show();
@@ -288,11 +346,11 @@ private slots:
     Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QVERIFY(Form.InputFile().isEmpty());
-    ExpectOpenDialog(RequestSample);
+    ExpectOpenDialog(Input);
     Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
-    QCOMPARE(Form.InputFile(), RequestSample);
-    QCOMPARE(Form.InputPathLabel->text(), RequestSample);
+    QCOMPARE(Form.InputFile(), Input);
+    QCOMPARE(Form.InputPathLabel->text(), Input);
 
     // Save dialog onto an existing file, overwrite refused.
     ExpectSaveDialog(Output);
@@ -305,7 +363,7 @@ private slots:
     // Again: Enter answers Yes, the files are written, the folder is not opened.
     ExpectSaveDialog(Output);
     ExpectReplacing({Output}, QMessageBox::NoButton);
-    ExpectCreated(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")), QMessageBox::No);
+    ExpectCreated(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")));
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QCOMPARE(Form.OutputPathLabel->text(), Output);
@@ -320,11 +378,14 @@ private slots:
     QTest::keyClicks(Form.DateEdit1, Tomorrow);
     const QString Later = Work.filePath(QStringLiteral("zukunft/xjustiz_nachricht.xml"));
     ExpectSaveDialog(Later);
+    ExpectQuestion(QStringLiteral("Den Ordner %1 gibt es nicht. Soll er angelegt werden?")
+                       .arg(Work.filePath(QStringLiteral("zukunft"))),
+                   QMessageBox::Yes, QMessageBox::No);
     ExpectQuestion(QStringLiteral("Das Empfangsdatum %1 liegt in der Zukunft. Trotzdem erstellen?").arg(Tomorrow),
                    QMessageBox::NoButton, QMessageBox::No);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
-    QVERIFY(!QFile::exists(Later));
+    QVERIFY(!QFileInfo::exists(QFileInfo(Later).path()));
     QCOMPARE(Form.OutputPathLabel->text(), Output);
     QCOMPARE(ReadAll(Output), Written);
 
@@ -366,7 +427,7 @@ private slots:
               {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.ChooseInputFile(QStringLiteral(EEB_TESTDATA_DIR "/samples/xjustiz_nachricht_kein_eeb_v3_2.xml"));
     DIALOGS_AS_EXPECTED();
-    QCOMPARE(Form.InputFile(), RequestSample);
+    QCOMPARE(Form.InputFile(), Input);
 
     // The About box: the program's name as caption, two lines, no icon.
     ExpectBox(QStringLiteral("Tandor eEB"), QMessageBox::NoIcon, QStringLiteral("Tandor eEB Edition\nVersion 1.0.2"),
@@ -377,13 +438,14 @@ private slots:
     Finish();
   }
 
-  // After one court's message is answered into a folder, the keys of a hurried clerk (Alt+W, Enter in the
-  // save dialog, which offers that folder and the fixed name, Enter on the question) no longer replace
-  // that answer with the answer to another message: the question warns and answers No to Enter.
-  void enterEnterKeepsTheAnswerToAnotherMessage() {
+  // A clerk answers one message after another with Enter alone: the save dialog offers each message a folder
+  // of its own beside its file, named by the court's file number and the message id, so no answer lands in
+  // another's folder and nothing is typed. Cancelling leaves no folder behind.
+  void eachMessageIntoAFolderOfItsOwn() {
     QTemporaryDir Work;
     QVERIFY(Work.isValid());
-    const QString Second = Work.filePath(QStringLiteral("zweite_nachricht.xml"));
+    const QString First = CopyInto(Work, QStringLiteral("erste.xml"));
+    const QString Second = Work.filePath(QStringLiteral("zweite.xml"));
     {
       QFile File(Second);
       QVERIFY(File.open(QIODevice::WriteOnly));
@@ -391,73 +453,60 @@ private slots:
                      .replace("a0512833-9ead-42ff-849b-e26839529acb", "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c")
                      .replace("1 C 23/24", "7 C 5/26"));
     }
-    QVERIFY(QDir().mkdir(Work.filePath(QStringLiteral("akte"))));
-    const QString Xml = Work.filePath(QStringLiteral("akte/xjustiz_nachricht.xml"));
-    const QString Pdf = Work.filePath(QStringLiteral("akte/xjustiz_nachricht.pdf"));
     TQtUiShell Shell(false);
     TMainForm Form(Shell);
     Form.show();
     QVERIFY(QTest::qWaitForWindowActive(&Form));
-    Form.ChooseInputFile(RequestSample);
-    ExpectSaveDialog(Xml);
-    ExpectCreated(Xml, Pdf, QMessageBox::No);
+
+    Form.ChooseInputFile(First);
+    const QString FirstFolder = Work.filePath(QStringLiteral("1_C_23_24_a0512833"));
+    ExpectSaveDialogIn(FirstFolder, QString());  // cancelled
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
-    const QByteArray FirstAnswer = ReadAll(Xml);
+    QVERIFY(!QFileInfo::exists(FirstFolder));
 
-    Form.ChooseInputFile(Second);
-    FDriver->Expect([this, &Work](QWidget* W) {
-      auto* D = qobject_cast<QFileDialog*>(W);
-      auto* Edit = D ? D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-      FDriver->Check(D && D->directory().absolutePath() == Work.filePath(QStringLiteral("akte")),
-                     QStringLiteral("not in the last folder"));
-      FDriver->Check(Edit && Edit->text() == QStringLiteral("xjustiz_nachricht.xml"), QStringLiteral("name"));
-      if (Edit)
-        QTest::keyClick(Edit, Qt::Key_Return);
-      else
-        W->close();
-    });
-    ExpectQuestion(QStringLiteral("Achtung: Die Datei %1 ist die Antwort auf eine andere Nachricht des Gerichts "
-                                  "(Aktenzeichen des Gerichts: 1 C 23/24), nicht auf diese (Aktenzeichen des Gerichts: "
-                                  "7 C 5/26). Wird sie überschrieben, ist die Antwort auf jene Nachricht verloren. "
-                                  "Speichern Sie jede Antwort in einem eigenen Ordner.\n\nDiese Dateien gibt es "
-                                  "bereits; sie werden überschrieben:\n%1\n%2\n\nTrotzdem speichern?")
-                       .arg(Xml, Pdf),
-                   QMessageBox::NoButton, QMessageBox::No);
-    Form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&Form));
-    QTest::keyClick(&Form, Qt::Key_W, Qt::AltModifier);
-    QTRY_VERIFY(FDriver->AllHandled());
-    QTest::qWait(50);  // the question's answer returns to the click
-    DIALOGS_AS_EXPECTED();
-    QCOMPARE(ReadAll(Xml), FirstAnswer);
-    QVERIFY(Form.OutputPathLabel->text().isEmpty());  // nothing of the second message was written
+    struct TAnswer {
+      QString Input, Folder;
+    };
+    const TAnswer Answers[] = {{First, FirstFolder}, {Second, Work.filePath(QStringLiteral("7_C_5_26_b7d0c1e2"))}};
+    for (const TAnswer& A : Answers) {
+      Form.ChooseInputFile(A.Input);
+      const QString Xml = QDir(A.Folder).filePath(QStringLiteral("xjustiz_nachricht.xml"));
+      ExpectSaveDialogIn(A.Folder, QStringLiteral("Enter"));
+      ExpectCreated(Xml, QDir(A.Folder).filePath(QStringLiteral("xjustiz_nachricht.pdf")));
+      QVERIFY(QTest::qWaitForWindowActive(&Form));
+      QTest::keyClick(&Form, Qt::Key_W, Qt::AltModifier);
+      QTRY_VERIFY(FDriver->AllHandled());
+      QTRY_COMPARE(Form.OutputXmlFile(), Xml);
+      DIALOGS_AS_EXPECTED();
+      QVERIFY(
+          ReadAll(Xml).contains(ReadAll(A.Input).mid(ReadAll(A.Input).indexOf("<tns:eigeneNachrichtenID>") + 25, 36)));
+    }
     Finish();
   }
 
-  // The file dialogs open where the user last chose a file, also after a restart.
-  void dialogsRememberTheirFolders() {
+  // The open dialog starts in the Downloads folder on first use, later where the user last chose a file,
+  // also after a restart.
+  void openDialogStartsInDownloadsThenRemembers() {
     QTemporaryDir Work;
     QVERIFY(Work.isValid());
-    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    const QString Downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QVERIFY(QDir().mkpath(Downloads));
+    QSettings().remove(QStringLiteral("Dialoge"));
     {
       TQtUiShell Shell(false);
       TMainForm Form(Shell);
-      ExpectOpenDialog(RequestSample);
+      ExpectFileDialogIn(QFileInfo(Downloads).absoluteFilePath());
       Form.SelectInputFileButton->click();
-      ExpectSaveDialog(Output);
-      ExpectCreated(Output, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")), QMessageBox::No);
-      Form.SelectOutputFileButton->click();
+      DIALOGS_AS_EXPECTED();
+      ExpectOpenDialog(CopyInto(Work, QStringLiteral("eingang.xml")));
+      Form.SelectInputFileButton->click();
       DIALOGS_AS_EXPECTED();
     }
     TQtUiShell Shell(false);
     TMainForm Form(Shell);
-    ExpectFileDialogIn(QFileInfo(RequestSample).absolutePath());
-    Form.SelectInputFileButton->click();
-    DIALOGS_AS_EXPECTED();
     ExpectFileDialogIn(Work.path());
-    Form.ChooseInputFile(RequestSample);
-    Form.SelectOutputFileButton->click();
+    Form.SelectInputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QVERIFY(QFile::exists(FSettings.filePath(QStringLiteral("Tandor"))));  // kept in the test's folder
 

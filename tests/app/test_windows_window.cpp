@@ -87,7 +87,7 @@ private slots:
     TMainForm Form(Shell);
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
-    QCOMPARE(Form.ClientScrollArea->viewport()->size(), QSize(932, 604));
+    QCOMPARE(Form.ClientScrollArea->viewport()->size(), QSize(932, 644));
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "app/uSettings.h"
 #include "app/uUiShell.h"
 
 namespace eeb {
@@ -18,13 +20,16 @@ public:
   struct TFileDialogCall {
     QString Title;
     QList<TFileFilter> Filters;
-    QString DefaultName;
+    QString ProposedFile;
   };
 
   // Answers, used in order; an empty path cancels the dialog. A question without a
-  // prepared answer is recorded in Unexpected and answered No.
+  // prepared answer is recorded in Unexpected and answered No. The box after success takes its answer
+  // from YesNoAnswers too (true: "Ordner öffnen") and is recorded among the questions.
   QStringList OpenAnswers, SaveAnswers;
   QList<bool> YesNoAnswers;
+  // The settings dialog: the settings it returns, or none to cancel it.
+  QList<std::optional<TWindowSettings>> SettingsAnswers;
 
   struct TDetailsCall {
     QString Title;
@@ -34,6 +39,8 @@ public:
   QList<TFileDialogCall> OpenDialogs, SaveDialogs;
   QStringList Questions, Errors, Informations, Unexpected;
   QList<bool> QuestionDefaultsYes;  // per question: whether Yes was the default
+  QList<int> SuccessBoxes;          // which of the questions were the box after success
+  QList<TWindowSettings> SettingsShown;
   QList<TDetailsCall> DetailDialogs;
   QList<QPair<QString, QString>> Messages;  // caption, text
   QList<QUrl> OpenedUrls;
@@ -48,9 +55,9 @@ public:
     return Take(OpenAnswers, "open dialog");
   }
   QString ChooseSaveFile(QWidget* AParent, const QString& ATitle, const QList<TFileFilter>& AFilters,
-                         const QString& ADefaultName) override {
+                         const QString& AProposedFile) override {
     Note(AParent);
-    SaveDialogs.append({ATitle, AFilters, ADefaultName});
+    SaveDialogs.append({ATitle, AFilters, AProposedFile});
     if (WhileSaveDialogOpen) WhileSaveDialogOpen();
     return Take(SaveAnswers, "save dialog");
   }
@@ -63,6 +70,21 @@ public:
       return false;
     }
     return YesNoAnswers.takeFirst();
+  }
+  bool ShowCreated(QWidget* AParent, const QString& AText) override {
+    SuccessBoxes.append(int(Questions.size()));
+    return AskYesNo(AParent, AText, false);
+  }
+  bool EditSettings(QWidget* AParent, TWindowSettings& ASettings) override {
+    Note(AParent);
+    SettingsShown.append(ASettings);
+    if (SettingsAnswers.isEmpty()) {
+      Unexpected.append(QStringLiteral("settings dialog"));
+      return false;
+    }
+    const std::optional<TWindowSettings> Answer = SettingsAnswers.takeFirst();
+    if (Answer) ASettings = *Answer;
+    return Answer.has_value();
   }
   void ShowError(QWidget* AParent, const QString& AText) override {
     Note(AParent);
