@@ -115,17 +115,24 @@ class TRealDialogsTest : public QObject {
 
   TModalDriver* FDriver = nullptr;
 
+  // AWidget as the kind of modal widget expected; else the fault is recorded, the widget closed, null returned.
+  template <class T>
+  T* As(QWidget* AWidget, const char* AKind) {
+    auto* R = qobject_cast<T*>(AWidget);
+    if (R == nullptr) {
+      FDriver->Check(false, QStringLiteral("no %1: ").arg(QString::fromLatin1(AKind)) + AWidget->windowTitle());
+      AWidget->close();
+    }
+    return R;
+  }
+
   // Checks a file dialog's set-up, then types APath and presses the accept button (or Cancel).
   void ExpectFileDialog(QFileDialog::AcceptMode AMode, const QString& ATitle, const QStringList& AFilters,
                         const QString& ADefaultName, const QString& AAcceptText, const QString& APath) {
     FDriver->Expect([=, this](QWidget* W) {
       TModalDriver& C = *FDriver;
-      auto* D = qobject_cast<QFileDialog*>(W);
-      if (D == nullptr) {
-        C.Check(false, QStringLiteral("no file dialog: ") + W->windowTitle());
-        W->close();
-        return;
-      }
+      auto* D = As<QFileDialog>(W, "file dialog");
+      if (D == nullptr) return;
       C.Check(D->windowTitle() == ATitle, QStringLiteral("title ") + D->windowTitle());
       C.Check(D->acceptMode() == AMode, QStringLiteral("accept mode"));
       C.Check(D->nameFilters() == AFilters, QStringLiteral("filters ") + D->nameFilters().join(u'|'));
@@ -179,12 +186,8 @@ class TRealDialogsTest : public QObject {
                  QMessageBox::StandardButton ADefault, QMessageBox::StandardButton APress) {
     FDriver->Expect([=, this](QWidget* W) {
       TModalDriver& C = *FDriver;
-      auto* B = qobject_cast<QMessageBox*>(W);
-      if (B == nullptr) {
-        C.Check(false, QStringLiteral("no message box: ") + W->windowTitle());
-        W->close();
-        return;
-      }
+      auto* B = As<QMessageBox>(W, "message box");
+      if (B == nullptr) return;
       C.Check(B->windowTitle() == ACaption, QStringLiteral("caption ") + B->windowTitle());
       C.Check(B->icon() == AIcon, QStringLiteral("icon of ") + ACaption);
       C.Check(B->text() == AText, QStringLiteral("text ") + B->text());
@@ -219,12 +222,8 @@ class TRealDialogsTest : public QObject {
                              .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), AXml, APdf);
     FDriver->Expect([this, Text](QWidget* W) {
       TModalDriver& C = *FDriver;
-      auto* B = qobject_cast<QMessageBox*>(W);
-      if (B == nullptr) {
-        C.Check(false, QStringLiteral("no message box: ") + W->windowTitle());
-        W->close();
-        return;
-      }
+      auto* B = As<QMessageBox>(W, "message box");
+      if (B == nullptr) return;
       C.Check(B->windowTitle() == QStringLiteral("Tandor eEB"), QStringLiteral("caption ") + B->windowTitle());
       C.Check(B->icon() == QMessageBox::Information, QStringLiteral("icon of the success box"));
       C.Check(B->text() == Text, QStringLiteral("text ") + B->text());
