@@ -171,10 +171,6 @@ bool WaitFor(int ASocket, bool AWrite, std::chrono::steady_clock::time_point ADe
 
 }  // namespace
 
-bool IsServerLocation(std::string_view ALocation) {
-  return ALocation.starts_with("postgresql://") || ALocation.starts_with("postgres://");
-}
-
 std::string ServerDisplay(const std::string& AUri) {
   const TOptions Options = ParseAddress(AUri);
   if (!Options)
@@ -271,8 +267,13 @@ TPgResult TPgConnection::Exec(std::string_view ASql, const std::vector<std::stri
   Values.reserve(AParams.size());
   for (const std::string& P : AParams) Values.push_back(P.c_str());
   const std::string Sql(ASql);
-  PGresult* R =
-      PQexecParams(FConn, Sql.c_str(), static_cast<int>(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0);
+  return Checked(
+      PQexecParams(FConn, Sql.c_str(), static_cast<int>(Values.size()), nullptr, Values.data(), nullptr, nullptr, 0));
+}
+
+void TPgConnection::ExecScript(std::string_view ASql) { Checked(PQexec(FConn, std::string(ASql).c_str())); }
+
+TPgResult TPgConnection::Checked(PGresult* R) {
   TPgResult Result(R);
   const ExecStatusType Status = PQresultStatus(R);
   if (R && (Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK)) return Result;

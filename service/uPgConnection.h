@@ -18,7 +18,9 @@ struct pg_result;
 namespace eeb {
 
 // Whether a register's location names a PostgreSQL server (postgresql://… or postgres://…), not a file.
-bool IsServerLocation(std::string_view ALocation);
+inline bool IsServerLocation(std::string_view ALocation) {
+  return ALocation.starts_with("postgresql://") || ALocation.starts_with("postgres://");
+}
 
 // The server as a user may be shown it: the address rebuilt from its parts, without a password.
 // Throws EServerError for an address libpq cannot read.
@@ -83,10 +85,13 @@ public:
   // Runs ASql with AParams bound as text to $1, $2 …; the SQL itself is always the program's own.
   // Throws EServerError.
   TPgResult Exec(std::string_view ASql, const std::vector<std::string>& AParams = {});
+  // Runs statements of the program's own that take no value (the register's tables).
+  void ExecScript(std::string_view ASql);
   // Whether the connection still stands (after a failure it may have broken off).
   bool IsOpen() const;
 
 private:
+  TPgResult Checked(pg_result* AResult);
   pg_conn* FConn = nullptr;
   std::string FDisplay;
 };

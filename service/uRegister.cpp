@@ -2,6 +2,7 @@
 
 #include "eeb/uPath.h"
 #include "eeb/uText.h"
+#include "service/uPgConnection.h"
 #include "service/uRegisterEngine.h"
 #include "service/uRegisterSystem.h"
 #include "service/uSha256.h"
@@ -56,7 +57,18 @@ std::string RegisterLocation(const std::string& AOption) {
 std::unique_ptr<TRegister> OpenRegister(const std::string& ALocation) {
   if (IsBlank(ALocation))
     throw ERegisterError("Für das Antwortregister ist kein Ort bekannt: Bitte geben Sie eine Registerdatei an.");
-  std::unique_ptr<TRegisterEngine> Engine = OpenSqliteRegister(ALocation);
+  std::unique_ptr<TRegisterEngine> Engine;
+  if (IsServerLocation(ALocation)) {
+#ifdef EEB_WITH_REGISTER_SERVER
+    Engine = OpenServerRegister(ALocation);
+#else
+    throw ERegisterError(
+        "Diese Ausgabe von Tandor eEB kann kein Antwortregister auf einem PostgreSQL-Server führen: "
+        "Bitte geben Sie eine Registerdatei an.");
+#endif
+  } else {
+    Engine = OpenSqliteRegister(ALocation);
+  }
   Engine->SettleUnfinished(SettledByFiles);
   return Engine;
 }

@@ -25,5 +25,7 @@ inline constexpr int RegisterSchemaVersion = 1;
 std::string NewerRegisterMessage(const std::string& ALocation, long long AVersion);
 
 std::unique_ptr<TRegisterEngine> OpenSqliteRegister(const std::string& APath);
+// The register on a PostgreSQL server (a postgresql:// address); built where libpq is found.
+std::unique_ptr<TRegisterEngine> OpenServerRegister(const std::string& AUri);
 
 }  // namespace eeb

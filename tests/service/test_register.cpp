@@ -13,6 +13,9 @@
 #include "service/uRegister.h"
 #include "service/uSha256.h"
 #include "tests/support/TestSupport.h"
+#ifdef EEB_WITH_REGISTER_SERVER
+#include "tests/support/PgTestCluster.h"
+#endif
 
 namespace eeb::test {
 namespace {
@@ -69,6 +72,7 @@ protected:
   void SetUp() override {
     TTempDirTest::SetUp();
     Where = GetParam().Location(Dir);
+    if (Where.empty()) GTEST_SKIP() << GetParam().Name << " is not at hand for this test";
   }
   std::unique_ptr<TRegister> Open() { return OpenRegister(Where); }
   // Records an answer whose file exists, as an answer does.
@@ -231,6 +235,9 @@ TEST_P(Register, SettlesARowLeftBeingWrittenByTheFilesOnTheNextOpen) {
 
 const TEngine Engines[] = {
     {"Sqlite", [](const fs::path& ADir) { return Utf8Path(ADir / "daten" / "antworten.sqlite"); }},
+#ifdef EEB_WITH_REGISTER_SERVER
+    {"Postgresql", [](const fs::path& ADir) { return NewServerRegister(Utf8Path(ADir)); }},
+#endif
 };
 INSTANTIATE_TEST_SUITE_P(Engines, Register, ::testing::ValuesIn(Engines),
                          [](const auto& AInfo) { return std::string(AInfo.param.Name); });

@@ -81,6 +81,18 @@ private:
   std::map<std::string, std::string> FEnv;
 };
 
+// A register on the cluster for a test of this process: a database of its own made anew, the password
+// file in AFolder; "" when no cluster was started for the test.
+inline std::string NewServerRegister(const std::string& AFolder) {
+  const TPgTestCluster Cluster;
+  if (Cluster.Port.empty()) return "";
+  Cluster.UsePasswords(AFolder);
+  const std::string Database = TPgTestCluster::Name("register");
+  Cluster.Admin().Exec("DROP DATABASE IF EXISTS " + Database + " WITH (FORCE)");
+  Cluster.Admin().Exec("CREATE DATABASE " + Database);
+  return Cluster.Uri("eeb_admin", Database);
+}
+
 // A test against the cluster: a fresh folder, the process's password file, a database of its own
 // (Database, owned by the superuser) that is dropped afterwards with the test's roles.
 class TPgTest : public TTempDirTest {
