@@ -81,7 +81,7 @@ constexpr std::string_view RowColumns =
 constexpr int RowColumnCount = 23;
 
 const std::string SelectRows = "SELECT id, zustand, COALESCE(ersetzt_durch, 0), " + std::string(RowColumns) +
-                               ", arbeitsplatz, benutzer FROM antworten ";
+                               ", arbeitsplatz, benutzer, rolle FROM antworten ";
 
 constexpr std::string_view Accepted = "bestaetigt", Refused = "abgelehnt";
 
@@ -96,6 +96,7 @@ TRegisterState StateFromId(std::string_view AId) {
 // Who recorded a row: the workstation and the user signed in there.
 struct TWho {
   std::string Workstation, User;
+  std::string Role;  // the register's user on the server, given by the server
 };
 
 TWho ThisWorkstation() {
@@ -150,6 +151,7 @@ TRowWithWho RowFrom(const TPgResult& S, int ARow) {
   TWho Who;
   Who.Workstation = Text();
   Who.User = Text();
+  Who.Role = Text();
   return {std::move(R), std::move(Who)};
 }
 
@@ -221,6 +223,7 @@ std::string TextArray(const std::vector<std::string>& AValues) {
 std::string WhoText(const TWho& AWho) {
   std::string R;
   if (!AWho.User.empty()) R += " von „" + AWho.User + "“";
+  if (!AWho.Role.empty() && AWho.Role != AWho.User) R += " (am Server angemeldet als „" + AWho.Role + "“)";
   if (!AWho.Workstation.empty()) R += " am Arbeitsplatz „" + AWho.Workstation + "“";
   return R;
 }
@@ -291,9 +294,9 @@ public:
             Db().Exec(SelectRows + "WHERE nachricht_schluessel = $1 AND zustand = $2", {Key, BeingWritten()});
         if (Busy.Rows() > 0) {
           TRowWithWho Other = RowFrom(Busy, 0);
-          throw ERegisterConflict("Diese Nachricht des Gerichts wird gerade" + WhoText(Other.Who) + " beantwortet" +
-                                      SinceText(Other.Row) + ".",
-                                  std::move(Other.Row));
+          const std::string Message = "Diese Nachricht des Gerichts wird gerade" + WhoText(Other.Who) + " beantwortet" +
+                                      SinceText(Other.Row) + ".";
+          throw ERegisterConflict(Message, std::move(Other.Row));
         }
         // The other writer is between its lock and its row, or just done: its end is waited for.
         Db().Exec("SELECT pg_advisory_lock($1::int, hashtext($2))", {std::string(LockClass), Key});
@@ -429,15 +432,18 @@ private:
       const TPgResult Latest = C.Exec(SelectRows + "WHERE nachricht_schluessel = $1 ORDER BY id DESC LIMIT 1", {AKey});
       if (Latest.Rows() > 0) {
         TRowWithWho Earlier = RowFrom(Latest, 0);
-        if (Earlier.Row.State == TRegisterState::rsBeingWritten)
-          throw ERegisterConflict("Diese Nachricht des Gerichts wurde" + WhoText(Earlier.Who) +
+        // The message first: the row moves into the error.
+        if (Earlier.Row.State == TRegisterState::rsBeingWritten) {
+          const std::string Message = "Diese Nachricht des Gerichts wurde" + WhoText(Earlier.Who) +
                                       " zu beantworten begonnen" + SinceText(Earlier.Row) +
-                                      "; das ist noch nicht abgeschlossen.",
-                                  std::move(Earlier.Row));
-        if (Earlier.Row.Id != AKnownLatest)
-          throw ERegisterConflict(
-              "Diese Nachricht des Gerichts wurde inzwischen" + WhoText(Earlier.Who) + " beantwortet.",
-              std::move(Earlier.Row));
+                                      "; das ist noch nicht abgeschlossen.";
+          throw ERegisterConflict(Message, std::move(Earlier.Row));
+        }
+        if (Earlier.Row.Id != AKnownLatest) {
+          const std::string Message =
+              "Diese Nachricht des Gerichts wurde inzwischen" + WhoText(Earlier.Who) + " beantwortet.";
+          throw ERegisterConflict(Message, std::move(Earlier.Row));
+        }
       } else if (AKnownLatest != 0) {
         throw ERegisterError("Die frühere Antwort auf diese Nachricht des Gerichts steht nicht mehr im Register.");
       }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "service/uPgConnection.h"
+#include "service/uRegister.h"
+#include "service/uSha256.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {
@@ -80,6 +82,29 @@ private:
   std::string FState, FAdminLine;
   std::map<std::string, std::string> FEnv;
 };
+
+// The rows of a test of the register on a server: what the table requires, the court's message and the
+// answer's file with the SHA-256 of AXmlBytes.
+inline TRegisterRow ServerTestRow(const std::string& AMessageId, const std::string& AXmlFile,
+                                  const std::string& AXmlBytes) {
+  TRegisterRow R;
+  R.CourtMessageId = AMessageId;
+  R.CourtFileNumber = "1 C 23/24";
+  R.Accepted = true;
+  R.ReceiptDate = "2026-11-03";
+  R.CreatedAtUtc = "2026-12-16T09:12:00.000Z";
+  R.CreatedAtLocal = "2026-12-16T10:12:00.000";
+  R.XmlFile = AXmlFile;
+  R.XmlSha256 = Sha256Hex(AXmlBytes);
+  R.FrontEnd = "kommandozeile";
+  return R;
+}
+
+// The rights the guide for administrators gives the program's users: rows, no tables.
+inline std::string GrantOfTheGuide(const std::string& ARole) {
+  return "GRANT SELECT, INSERT, UPDATE, DELETE ON antworten TO " + ARole + "; GRANT SELECT ON registerversion TO " +
+         ARole;
+}
 
 // A register on the cluster for a test of this process: a database of its own made anew, the password
 // file in AFolder; "" when no cluster was started for the test.
