@@ -41,14 +41,24 @@ enum class TEEBErrorKind : std::uint8_t {
 // A stable name of each kind for scripts (JSON, exit messages); never changed once published.
 std::string_view ErrorKindId(TEEBErrorKind AKind);
 
-// General error of the program; its message is shown to the user as it stands.
+// The error of the program: what went wrong for the program (Kind), the text for the user (Text) and, where
+// the system or a library gave one, its own reason (Reason). The message shown, what(), is the text followed
+// by the reason; a program tells failures apart by their kind, never by their words.
 class Exception : public std::runtime_error {
 public:
   explicit Exception(const std::string& AMessage, TEEBErrorKind AKind = TEEBErrorKind::ekOther)
-      : std::runtime_error(AMessage), FKind(AKind) {}
+      : std::runtime_error(AMessage), FKind(AKind), FText(AMessage) {}
   explicit Exception(const char* AMessage, TEEBErrorKind AKind = TEEBErrorKind::ekOther)
-      : std::runtime_error(AMessage), FKind(AKind) {}
+      : Exception(std::string(AMessage), AKind) {}
+  // The text and the system's reason apart; the message shown joins them with AJoin.
+  Exception(TEEBErrorKind AKind, const std::string& AText, const std::string& AReason, std::string_view AJoin)
+      : std::runtime_error(AReason.empty() ? AText : AText + std::string(AJoin) + AReason),
+        FKind(AKind),
+        FText(AText),
+        FReason(AReason) {}
   TEEBErrorKind Kind() const noexcept { return FKind; }
+  const std::string& Text() const noexcept { return FText; }
+  const std::string& Reason() const noexcept { return FReason; }
   // Where a failure without a kind of its own is caught, the catcher knows what it means.
   void KindIfOther(TEEBErrorKind AKind) noexcept {
     if (FKind == TEEBErrorKind::ekOther) FKind = AKind;
@@ -56,9 +66,11 @@ public:
 
 private:
   TEEBErrorKind FKind;
+  std::string FText, FReason;
 };
 
-// Errors the eEB service raises with German sentences meant for the user.
+// The same error, raised by the eEB service with German sentences meant for the user; the name tells it
+// from the general errors of the window and the report's path check, nothing more.
 class EEEBServiceError : public Exception {
 public:
   using Exception::Exception;

@@ -26,7 +26,7 @@ namespace {
 // Every file error of this seam reads "<what failed> "<path>". <the system's reason>".
 [[noreturn]] void ThrowFileError(std::string_view AStart, const std::string& APath, int AErrno,
                                  TEEBErrorKind AKind = TEEBErrorKind::ekOther) {
-  throw Exception(std::string(AStart) + "\"" + APath + "\". " + std::strerror(AErrno), AKind);
+  throw Exception(AKind, std::string(AStart) + "\"" + APath + "\".", std::strerror(AErrno), " ");
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ std::string ReasonText(DWORD AError) {
 
 [[noreturn]] void ThrowFileError(std::string_view AStart, const std::string& APath, DWORD AError,
                                  TEEBErrorKind AKind = TEEBErrorKind::ekOther) {
-  throw Exception(std::string(AStart) + "\"" + APath + "\". " + ReasonText(AError), AKind);
+  throw Exception(AKind, std::string(AStart) + "\"" + APath + "\".", ReasonText(AError), " ");
 }
 
 // Opened only to ask about the file: no access right, so no other program's sharing mode stands in the way.

@@ -146,10 +146,13 @@ using TParserCtxt = std::unique_ptr<xmlParserCtxt, TFreer<xmlParserCtxt, xmlFree
 using TValidCtxt = std::unique_ptr<xmlSchemaValidCtxt, TFreer<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>>;
 using TSchemaParserCtxt = std::unique_ptr<xmlSchemaParserCtxt, TFreer<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>>;
 
+constexpr std::string_view DetailJoin = "\r\n\r\nTechnische Angabe: ";
+
 [[noreturn]] void SchemaLoadFailed(std::string_view AVersion, const std::string& ADetail) {
-  throw EEEBServiceError("Das XJustiz-Schema " + std::string(AVersion) +
-                         " konnte nicht geladen werden; die Rückmeldung wurde nicht erstellt." +
-                         std::string(ADetail.empty() ? "" : "\r\n\r\nTechnische Angabe: " + ADetail));
+  throw EEEBServiceError(TEEBErrorKind::ekOther,
+                         "Das XJustiz-Schema " + std::string(AVersion) +
+                             " konnte nicht geladen werden; die Rückmeldung wurde nicht erstellt.",
+                         ADetail, DetailJoin);
 }
 
 // A document of ours, parsed without network and without loading anything it names. Its tree is only
@@ -354,19 +357,18 @@ void ValidateReturnMessage(std::string_view AXml, const TXJustizVersion& AVersio
   TFirstError Error;
   const TDoc Doc = ParseOwnDocument(AXml, "rueckmeldung.xml", Error);
   if (!Doc)
-    throw EEEBServiceError(
-        "Die Rückmeldung ist kein wohlgeformtes XML und wurde nicht gespeichert.\r\n\r\nTechnische Angabe: " +
-            TechnicalDetail(Error),
-        TEEBErrorKind::ekSchemaRejected);
+    throw EEEBServiceError(TEEBErrorKind::ekSchemaRejected,
+                           "Die Rückmeldung ist kein wohlgeformtes XML und wurde nicht gespeichert.",
+                           TechnicalDetail(Error), DetailJoin);
 
   const TValidCtxt Ctxt(xmlSchemaNewValidCtxt(Schema));
   if (!Ctxt) throw Exception("Out of memory");
   xmlSchemaSetValidStructuredErrors(Ctxt.get(), KeepFirstError, &Error);
   if (xmlSchemaValidateDoc(Ctxt.get(), Doc.get()) == 0) return;
-  throw EEEBServiceError("Die Rückmeldung entspricht nicht dem XJustiz-Schema " + std::string(AVersion.Name) +
-                             " und wurde nicht gespeichert: " + WhereOf(Error) + ": " + ReasonOf(Error.Code) +
-                             ".\r\n\r\nTechnische Angabe: " + TechnicalDetail(Error),
-                         TEEBErrorKind::ekSchemaRejected);
+  throw EEEBServiceError(TEEBErrorKind::ekSchemaRejected,
+                         "Die Rückmeldung entspricht nicht dem XJustiz-Schema " + std::string(AVersion.Name) +
+                             " und wurde nicht gespeichert: " + WhereOf(Error) + ": " + ReasonOf(Error.Code) + ".",
+                         TechnicalDetail(Error), DetailJoin);
 }
 
 }  // namespace eeb

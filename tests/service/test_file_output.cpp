@@ -54,6 +54,8 @@ TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {
   } catch (const Exception& E) {
     const std::string Expected = "Cannot create file \"" + Path(C.Target) + "\". " + C.MessageEnd;
     EXPECT_EQ(E.what(), Expected);
+    EXPECT_EQ(E.Reason(), C.MessageEnd);  // the system's reason apart, for a program to read
+    EXPECT_EQ(E.Text(), "Cannot create file \"" + Path(C.Target) + "\".");
   }
   EXPECT_EQ(Listing(), Before);
 }

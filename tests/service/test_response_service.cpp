@@ -130,7 +130,7 @@ TEST_F(ResponseService, ReceiptDateOutOfRangeFailsFirst) {
         TEEBService::CreateResponseFile(Path("missing.xml"), Path("o/a/antwort.xml"), Path("o/a/antwort.pdf"), O);
         ADD_FAILURE() << Bad;
       } catch (const EEEBServiceError& E) {
-        EXPECT_THAT(E.what(), StartsWith("Ungültiger Datumswert: ")) << Bad;
+        EXPECT_EQ(E.Kind(), TEEBErrorKind::ekInvalidReceiptDate) << Bad;
       }
       EXPECT_EQ(Listing(), Before);
     }
@@ -274,9 +274,12 @@ TEST_F(ResponseService, AMessageTheSchemaRejectsIsNotWritten) {
     TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), Path("o/antwort.pdf"), TEEBCreateOptions::Default());
     FAIL() << "no error";
   } catch (const EEEBServiceError& E) {
-    EXPECT_THAT(E.what(), StartsWith("Die Rückmeldung entspricht nicht dem XJustiz-Schema 3.6.2 und wurde nicht "
-                                     "gespeichert: Element „fremdeNachrichtenID“: der Wert hat nicht die "
-                                     "vorgeschriebene Form.\r\n\r\nTechnische Angabe: Zeile "));
+    EXPECT_EQ(E.Kind(), TEEBErrorKind::ekSchemaRejected);
+    EXPECT_EQ(E.Text(),
+              "Die Rückmeldung entspricht nicht dem XJustiz-Schema 3.6.2 und wurde nicht gespeichert: Element "
+              "„fremdeNachrichtenID“: der Wert hat nicht die vorgeschriebene Form.");
+    EXPECT_THAT(E.Reason(), HasSubstr("fremdeNachrichtenID"));  // libxml2's own words, with the line
+    EXPECT_EQ(E.what(), E.Text() + "\r\n\r\nTechnische Angabe: " + E.Reason());
   }
   EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\n");
 }
