@@ -227,6 +227,13 @@ const std::vector<TOption>& OptionTable() {
        "Nachricht des Gerichts, Ablehnungsgrund „Sonstige“; nie die Warnungen,\n"
        "die von Verlust oder Widerspruch sprechen (siehe --allow)"},
       {"--allow", "ART[,ART…]", AllowHelp()},
+      {"--register", "DATEI",
+       "das Antwortregister in DATEI statt am üblichen Ort (auch über die\nUmgebungsvariable TANDOR_EEB_REGISTER)"},
+      {"--no-register", "",
+       "ohne Antwortregister antworten: die Antwort wird nicht festgehalten\nund nicht mit früheren verglichen"},
+      {"--skip-answered", "",
+       "eine Nachricht, die laut Antwortregister schon mit derselben Entscheidung\n"
+       "beantwortet ist, gilt als erledigt: nichts wird geschrieben"},
       {"--json", "", "das Ergebnis als ein JSON-Array auf der Standardausgabe"},
   };
   return Table;
@@ -293,6 +300,12 @@ TAnswerArgs AnswerArgsOf(const TWords& AWords, bool AAccepted, TDateTime AToday)
   R.Decision = DecisionOf(AAccepted, AWords, AToday);
   R.Json = AWords.Has("--json");
   R.Allowed = AllowedKinds(AWords);
+  if (const std::string* Register = AWords.Value("--register")) R.Register = *Register;
+  R.NoRegister = AWords.Has("--no-register");
+  R.SkipAnswered = AWords.Has("--skip-answered");
+  if (R.NoRegister && (!R.Register.empty() || R.SkipAnswered))
+    throw EUsage(std::string(R.SkipAnswered ? "--skip-answered" : "--register") +
+                 " braucht das Antwortregister und passt nicht zu --no-register.");
   return R;
 }
 

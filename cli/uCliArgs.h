@@ -58,6 +58,9 @@ struct TAnswerArgs {
   TEEBCreateOptions Decision;
   bool Json = false;
   std::set<TEEBQuestionKind> Allowed;  // the kinds of question answered with yes
+  std::string Register;                // --register: the register's file; "" for the usual place
+  bool NoRegister = false;             // --no-register
+  bool SkipAnswered = false;           // --skip-answered
 };
 
 // confirm (AAccepted) or refuse: the decision and where the answer goes. AToday stands for "heute".

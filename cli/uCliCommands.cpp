@@ -83,19 +83,22 @@ int RunAnswer(const TWords& AWords, const TCliContext& AContext, bool AAccepted)
   if (AWords.Files.empty()) throw EUsage("Es fehlt die Datei des Gerichts (DATEI oder ORDNER).");
   const TAnswerArgs Args = AnswerArgsOf(AWords, AAccepted, AContext.Today);
   std::vector<TCliResult> Results = Listed(AWords, AContext);
-  AnswerEach(Results, Args, AContext.Today);
+  TBatchRegister Register = OpenBatchRegister(Args);
+  AnswerEach(Results, Args, AContext.Today, Register);
+  const std::string RegisterFile = Register.Register ? Register.Register->Location() : std::string();
   if (Args.Json)
-    AContext.Out << AnswersJson(Results, Args);
+    AContext.Out << AnswersJson(Results, Args, RegisterFile);
   else
-    PrintAnswersText(Results, Args, AContext.Out, AContext.Err);
+    PrintAnswersText(Results, Args, RegisterFile, AContext.Out, AContext.Err);
   return StatusOf(Results);
 }
 
 int RunConfirm(const TWords& AWords, const TCliContext& AContext) { return RunAnswer(AWords, AContext, true); }
 int RunRefuse(const TWords& AWords, const TCliContext& AContext) { return RunAnswer(AWords, AContext, false); }
 
-const std::vector<std::string_view> AnswerOptions = {"-o",    "--output-dir", "--no-pdf", "--deviating-recipient",
-                                                     "--yes", "--allow",      "--json"};
+const std::vector<std::string_view> AnswerOptions = {
+    "-o",      "--output-dir",    "--no-pdf",   "--deviating-recipient", "--yes",
+    "--allow", "--skip-answered", "--register", "--no-register",         "--json"};
 
 std::vector<std::string_view> With(std::vector<std::string_view> AFirst, const std::vector<std::string_view>& AThen) {
   AFirst.insert(AFirst.end(), AThen.begin(), AThen.end());

@@ -6,6 +6,7 @@
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"
+#include "service/uAnswerRecord.h"
 #include "service/uEEBAnswer.h"
 
 namespace eeb::cli {
@@ -45,6 +46,36 @@ std::string Printable(const std::string& AText) {
       R += AText[I];
     }
   }
+  return R;
+}
+
+// A row of the register as scripts read it.
+TJson RowJson(const TRegisterRow& ARow) {
+  TJson R = {{"zeile", ARow.Id},
+             {"zustand", RegisterStateId(ARow.State)},
+             {"ersetztDurch", ARow.ReplacedBy == 0 ? TJson(nullptr) : TJson(ARow.ReplacedBy)},
+             {"nachrichtDesGerichts", ARow.CourtMessageId},
+             {"gericht", {{"code", ARow.CourtCode}, {"name", ARow.CourtName}}},
+             {"aktenzeichenGericht", ARow.CourtFileNumber},
+             {"aktenzeichenEigen", ARow.OwnFileNumber},
+             {"kurzrubrum", ARow.Kurzrubrum},
+             {"entscheidung", ARow.Accepted ? "bestaetigt" : "abgelehnt"}};
+  if (ARow.Accepted) {
+    R["empfangsdatum"] = ARow.ReceiptDate;
+  } else {
+    R["ablehnungsgrund"] = ARow.RejectionCode;
+    R["begruendung"] = ARow.RejectionText;
+  }
+  R["abweichenderEmpfaenger"] = ARow.DeviatingRecipient;
+  R["beantwortetAm"] = ARow.CreatedAtLocal;
+  R["beantwortetAmUtc"] = ARow.CreatedAtUtc;
+  R["eigeneNachrichtenID"] = ARow.OwnMessageId;
+  R["dateiDesGerichts"] = {{"pfad", ARow.RequestFile}, {"sha256", ARow.RequestSha256}};
+  R["antwort"] = {{"pfad", ARow.XmlFile}, {"sha256", ARow.XmlSha256}};
+  R["bericht"] = ARow.PdfFile.empty() ? TJson(nullptr) : TJson({{"pfad", ARow.PdfFile}, {"sha256", ARow.PdfSha256}});
+  R["xjustizVersion"] = ARow.XJustizVersion;
+  R["programmVersion"] = ARow.ProgramVersion;
+  R["oberflaeche"] = ARow.FrontEnd;
   return R;
 }
 
@@ -152,10 +183,13 @@ void PrintShowText(const std::vector<TCliResult>& AResults, std::ostream& AOut, 
   }
 }
 
-void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, std::ostream& AOut,
-                      std::ostream& AErr) {
+void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
+                      const std::string& ARegisterFile, std::ostream& AOut, std::ostream& AErr) {
   for (const TCliResult& R : AResults) {
-    if (R.Ok()) {
+    if (R.Skipped) {
+      AOut << Printable(R.File) << ": " << Printable(AlreadyAnsweredSummary(*R.Answered)) << "; nichts geschrieben ("
+           << Printable(R.Answered->XmlFile) << ")\n";
+    } else if (R.Ok()) {
       AOut << Printable(R.File) << ": " << DecisionText(AArgs.Decision) << ": "
            << Printable(JoinedPaths(R.Created.Written));
       if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << Printable(JoinedPaths(R.Created.Removed));
@@ -163,6 +197,7 @@ void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs
         AOut << "; Hinweis: Code " << AArgs.Decision.RejectionCode
              << " steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema prüft, kann die Antwort "
                 "zurückweisen";
+      if (ARegisterFile.empty()) AOut << "; nicht im Antwortregister festgehalten";
       AOut << "\n";
     } else {
       AErr << Printable(R.File) << ": nicht beantwortet: " << Printable(R.ErrorText) << "\n";
@@ -180,7 +215,8 @@ std::string ShowJson(const std::vector<TCliResult>& AResults) {
   return Dumped(All);
 }
 
-std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs) {
+std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
+                        const std::string& ARegisterFile) {
   const TEEBCreateOptions& D = AArgs.Decision;
   TJson All = TJson::array();
   for (const TCliResult& R : AResults) {
@@ -200,6 +236,10 @@ std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerAr
     One["fragen"] = std::move(Questions);
     One["schemakonform"] = !IsOtherReason(D);
     One["gleicheNachrichtWie"] = R.SameMessageAs.empty() ? TJson(nullptr) : TJson(R.SameMessageAs);
+    One["register"] = ARegisterFile.empty() ? TJson(nullptr) : TJson(ARegisterFile);
+    One["registerZeile"] = R.Created.RegisterRow == 0 ? TJson(nullptr) : TJson(R.Created.RegisterRow);
+    One["bereitsBeantwortet"] = R.Answered ? RowJson(*R.Answered) : TJson(nullptr);
+    One["uebersprungen"] = R.Skipped;
     All.push_back(std::move(One));
   }
   return Dumped(All);

@@ -14,11 +14,13 @@ namespace eeb::cli {
 void PrintShowText(const std::vector<TCliResult>& AResults, std::ostream& AOut, std::ostream& AErr);
 // Text: one line per request, answered ones on standard output, the others with their reason on the
 // error output.
-void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, std::ostream& AOut,
-                      std::ostream& AErr);
+// ARegisterFile: where the answers were recorded, "" for nowhere.
+void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
+                      const std::string& ARegisterFile, std::ostream& AOut, std::ostream& AErr);
 
 // JSON: one array with one object per request; the keys are documented in the manual page.
 std::string ShowJson(const std::vector<TCliResult>& AResults);
-std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs);
+std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
+                        const std::string& ARegisterFile);
 
 }  // namespace eeb::cli

@@ -15,6 +15,7 @@
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
+#include "service/uAnswerRecord.h"
 
 namespace eeb::cli {
 
@@ -111,22 +112,40 @@ void MarkRepeats(std::vector<TCliResult>& AResults) {
   }
 }
 
-void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday) {
+// How to answer when the register cannot be used.
+constexpr std::string_view WithoutRegisterHint = " Ohne Antwortregister antworten Sie mit --no-register.";
+
+std::string WithHint(const Exception& AError) {
+  return AError.Kind() == TEEBErrorKind::ekRegister ? std::string(AError.what()) + std::string(WithoutRegisterHint)
+                                                    : std::string(AError.what());
+}
+
+void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday, TRegister* ARegister) {
   const TEEBOutput Output = OutputAt(AResult.XmlFile);
-  const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday);
-  if (!Check.Errors.empty())
-    return SetError(AResult, ErrorKindId(Check.Errors.front().Kind), Check.Errors.front().Text);
+  const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday, ARegister);
+  if (!Check.Errors.empty()) {
+    const TEEBError& First = Check.Errors.front();
+    return SetError(
+        AResult, ErrorKindId(First.Kind),
+        First.Kind == TEEBErrorKind::ekRegister ? First.Text + std::string(WithoutRegisterHint) : First.Text);
+  }
+  AResult.Answered = Check.Answered;
+  if (AArgs.SkipAnswered && Check.Answered && SameDecision(*Check.Answered, AArgs.Decision)) {
+    AResult.Skipped = true;
+    return;
+  }
   AResult.Questions = Check.Questions;
   std::vector<TEEBQuestion> Open;
   for (const TEEBQuestion& Q : Check.Questions)
     if (!AArgs.Allowed.contains(Q.Kind)) Open.push_back(Q);
   if (!Open.empty()) return SetError(AResult, QuestionNeedsYesId, QuestionsText(Open));
   try {
-    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, NewRun());
+    const TEEBRecording Recording{ARegister, FrontEndCommandLine, Check.Answered ? Check.Answered->Id : 0};
+    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, NewRun(), Recording);
     if (AResult.Created.ReportState == TEEBFileState::fsNotWritten)
       SetError(AResult, ErrorKindId(TEEBErrorKind::ekAnswerWithoutReport), AResult.Created.ReportProblem);
   } catch (const Exception& E) {
-    SetError(AResult, ErrorKindId(E.Kind()), E.what());
+    SetError(AResult, ErrorKindId(E.Kind()), WithHint(E));
   } catch (const std::exception& E) {
     SetError(AResult, ErrorKindId(TEEBErrorKind::ekOther), E.what());
   }
@@ -169,7 +188,24 @@ void ReadEach(std::vector<TCliResult>& AResults) {
   }
 }
 
-void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday) {
+TBatchRegister OpenBatchRegister(const TAnswerArgs& AArgs) {
+  TBatchRegister R;
+  if (AArgs.NoRegister || !RegisterBuiltIn) return R;
+  try {
+    R.Register = OpenRegister(RegisterLocation(AArgs.Register));
+  } catch (const Exception& E) {
+    R.Error = WithHint(E);
+  }
+  return R;
+}
+
+void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday,
+                TBatchRegister& ARegister) {
+  if (!ARegister.Error.empty()) {
+    for (TCliResult& R : AResults)
+      if (R.Ok()) SetError(R, ErrorKindId(TEEBErrorKind::ekRegister), ARegister.Error);
+    return;
+  }
   ReadEach(AResults);
   MarkRepeats(AResults);
   TFolderNames Names;
@@ -182,7 +218,7 @@ void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDa
                     : AbsolutePath(AArgs.Output);
   }
   for (TCliResult& R : AResults)
-    if (R.Ok()) AnswerOne(R, AArgs, AToday);
+    if (R.Ok()) AnswerOne(R, AArgs, AToday, ARegister.Register.get());
 }
 
 }  // namespace eeb::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +22,22 @@ struct TCliResult {
   std::optional<TEEBRequest> Request;  // once read
   std::string XmlFile;                 // where the answer goes; "" before that is known
   std::vector<TEEBQuestion> Questions;
-  std::string ErrorId, ErrorText;  // "" when the file was read (show) or answered
-  std::string SameMessageAs;       // an earlier file of the batch that holds the same court's message
+  std::string ErrorId, ErrorText;        // "" when the file was read (show) or answered
+  std::string SameMessageAs;             // an earlier file of the batch that holds the same court's message
+  std::optional<TRegisterRow> Answered;  // the register's earlier answer to its court's message
+  bool Skipped = false;                  // --skip-answered: answered before with the same decision
   TEEBCreated Created;
   bool Ok() const { return ErrorId.empty(); }
   // Its court's message is answered, or not, with the earlier file.
   bool IsRepeat() const { return ErrorId == RepeatedMessageId; }
 };
+
+// The register a batch of answers records in: none with --no-register or where the build has none.
+struct TBatchRegister {
+  std::unique_ptr<TRegister> Register;
+  std::string Error;  // why it could not be opened, with the way to answer without it
+};
+TBatchRegister OpenBatchRegister(const TAnswerArgs& AArgs);
 
 struct TRequestList {
   std::vector<TCliResult> Results;
@@ -44,6 +54,9 @@ void ReadEach(std::vector<TCliResult>& AResults);
 // confirm and refuse: reads every request first, so each has its output before anything is written and a
 // file this batch writes is never read as one of its requests; a court's message (by its message id) is
 // answered once, from the first of its files; then checks and answers each in turn.
-void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday);
+// With a register, each answer is asked about an earlier one and recorded; a register that cannot be opened
+// answers nothing.
+void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday,
+                TBatchRegister& ARegister);
 
 }  // namespace eeb::cli

@@ -26,6 +26,7 @@ std::string_view ErrorKindId(TEEBErrorKind AKind) {
     case TEEBErrorKind::ekSchemaRejected: return "schema-abgelehnt";
     case TEEBErrorKind::ekCannotWrite: return "schreibfehler";
     case TEEBErrorKind::ekAnswerWithoutReport: return "antwort-ohne-bericht";
+    case TEEBErrorKind::ekRegister: return "antwortregister";
   }
   return "sonstiger-fehler";
 }

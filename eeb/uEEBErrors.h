@@ -36,6 +36,7 @@ enum class TEEBErrorKind : std::uint8_t {
   ekSchemaRejected,
   ekCannotWrite,
   ekAnswerWithoutReport,  // the answer was written, its report not (TEEBFileState::fsNotWritten); the text says why
+  ekRegister,             // the register of answers cannot be read or written, or took another answer first
 };
 
 // A stable name of each kind for scripts (JSON, exit messages); never changed once published.

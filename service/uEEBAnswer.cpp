@@ -20,6 +20,8 @@
 #include "eeb/uXJustizText.h"
 #include "pdf/uCodeList.h"
 #include "pdf/uEEBReport.h"
+#include "service/uAnswerRecord.h"
+#include "service/uSha256.h"
 
 namespace eeb {
 
@@ -315,15 +317,64 @@ void AskAboutReceiptDate(const TEEBRequest& ARequest, const TEEBCreateOptions& A
                                                         IsoDateToGermanDate(Created) + ").")});
 }
 
-void CheckFingerprint(const TEEBRequest& ARequest) {
+// The court's file is still what was read; returns its SHA-256 when AWithSha256.
+std::string CheckFingerprint(const TEEBRequest& ARequest, bool AWithSha256) {
   bool Same = false;
+  std::string Sha256;
   try {
-    Same = FingerprintOfFile(ARequest.Path) == ARequest.Fingerprint;
+    const TFileBytes Bytes = ReadAllBytes(ARequest.Path);
+    Same = FingerprintOf(Bytes.View()) == ARequest.Fingerprint;
+    if (Same && AWithSha256) Sha256 = Sha256Hex(Bytes.View());
   } catch (const Exception&) {
     // gone or unreadable: no longer what was read
   }
   if (!Same) throw EEEBServiceError(std::string(RequestChangedMessage), TEEBErrorKind::ekRequestChanged);
+  return Sha256;
 }
+
+// The answer's row while its files are written. Settled as done by Finish; on every other way out as
+// the files say, so that a failure after a file was put in place still leaves row and files in step.
+class TRecord {
+public:
+  TRecord(const TEEBRecording& ARecording, TRegisterRow ARow) : FRegister(ARecording.Register), FRow(std::move(ARow)) {
+    if (!FRegister) return;
+    try {
+      FId = FRegister->Begin(FRow, ARecording.KnownLatest);
+    } catch (const ERegisterConflict& E) {
+      throw ERegisterError(std::string(E.what()) + " " + EarlierAnswerFact(E.Earlier) +
+                           " Es wurde nichts gespeichert.");
+    }
+  }
+  ~TRecord() {
+    if (FId == 0) return;
+    try {
+      FRegister->Settle(FId, SettledByFiles(FRow));
+    } catch (...) {
+      // the row stays being written and is settled by the files when the register is next opened
+    }
+  }
+  TRecord(const TRecord&) = delete;
+  TRecord& operator=(const TRecord&) = delete;
+  std::int64_t Finish(bool AWithReport) {
+    const std::int64_t Id = std::exchange(FId, 0);
+    if (Id == 0) return 0;
+    try {
+      FRegister->Finish(Id, AWithReport);
+    } catch (...) {
+      // as above: the answer is written, its row settles on the next open
+    }
+    return Id;
+  }
+
+private:
+  static std::string EarlierAnswerFact(const TRegisterRow& AEarlier) {
+    if (AEarlier.State == TRegisterState::rsBeingWritten) return "";
+    return AlreadyAnsweredSummary(AEarlier) + " (" + AEarlier.XmlFile + ").";
+  }
+  TRegister* FRegister;
+  TRegisterRow FRow;
+  std::int64_t FId = 0;
+};
 
 // The run of this answer: its time and id from the caller, everything of the request from the request, the
 // version by both.
@@ -490,11 +541,20 @@ TEEBCheck CheckDecision(const TEEBRequest* ARequest, const TEEBCreateOptions& AO
 }
 
 TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
-                      TDateTime AToday) {
+                      TDateTime AToday, TRegister* ARegister) {
   const TAnswerPaths Paths = PathsOf(ARequest ? ARequest->Path : std::string(), AOutput);
   TEEBCheck R = AnswerErrors(ARequest, AOptions, Paths);
   if (ARequest && R.Errors.empty()) CheckReceiptDateRange(*ARequest, AOptions, AToday, R);
   if (!R.Errors.empty()) return R;  // nothing to ask about an answer that cannot be written
+  if (ARegister) {
+    try {
+      const std::vector<TRegisterRow> Earlier = ARegister->Find(ARequest->Data.OriginalOwnMessageID);
+      if (!Earlier.empty()) R.Answered = Earlier.front();
+    } catch (const ERegisterError& E) {
+      AddError(R, E);
+      return R;
+    }
+  }
   const std::string_view Name = FileNamePart(AOutput.XmlFile);
   if (Name != MessageFileName)
     R.Questions.push_back({TEEBQuestionKind::qkOutputName,
@@ -503,6 +563,7 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
   const TReplacedFiles Replaced = ReplacedFiles(Paths, AOptions);
   if (!Replaced.Replaced.empty() || !Replaced.Removed.empty())
     R.Questions.push_back(ReplaceQuestion(*ARequest, AOutput, Replaced));
+  if (R.Answered) R.Questions.push_back({TEEBQuestionKind::qkAlreadyAnswered, AlreadyAnsweredQuestion(*R.Answered)});
   AskAboutReceiptDate(*ARequest, AOptions, AToday, R);
   if (IsOtherReason(AOptions))
     R.Questions.push_back({TEEBQuestionKind::qkOtherReason, std::string(OtherReasonQuestion)});
@@ -510,7 +571,7 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
 }
 
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
-                         TEEBRun ARun) {
+                         TEEBRun ARun, const TEEBRecording& ARecording) {
   // CheckAnswer's errors in its order, each rule asked once. The texts are fitted once: the message and
   // the report show the same texts.
   TEEBCheck Decision;
@@ -522,7 +583,7 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   FitTexts(Data, Options);
   const TAnswerPaths Paths = PathsOf(ARequest.Path, AOutput);
   CheckPaths(Paths, AOptions);
-  CheckFingerprint(ARequest);
+  const std::string RequestSha256 = CheckFingerprint(ARequest, ARecording.Register != nullptr);
 
   const TEEBRun Run = RunFor(ARequest, std::move(ARun));
   const std::string Xml = WriteResponseXml(Data, Options, Run);
@@ -534,8 +595,13 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   std::string Bytes;
   Bytes.reserve(Utf8Bom.size() + Xml.size());
   Bytes.append(Utf8Bom).append(Xml);
-  // Everything is built; now the earlier report goes first, whether a new one takes its place or not:
-  // whichever step fails, no report is left that contradicts the answer beside it.
+  // Everything is built; the row goes into the register before anything changes on disk. Then the earlier
+  // report goes first, whether a new one takes its place or not: whichever step fails, no report is left
+  // that contradicts the answer beside it.
+  TRecord Record(ARecording, ARecording.Register ? AnswerRow(ARequest, Options, Run, AOutput, Bytes,
+                                                             Options.CreatePdf && WithReport ? &Pdf : nullptr,
+                                                             RequestSha256, ARecording.FrontEnd)
+                                                 : TRegisterRow());
   const TEarlierReport Earlier = EarlierReport(AOutput, Options, Replaced);
   TEEBCreated R;
   R.Version = &VersionOf(Run);
@@ -544,6 +610,7 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   WriteMessage(AOutput.XmlFile, Bytes, Earlier);
   R.Written.push_back(AOutput.XmlFile);
   if (Options.CreatePdf) WriteReport(ARequest, AOutput.PdfFile, Pdf, AOutput.XmlFile, Earlier, R);
+  R.RegisterRow = Record.Finish(R.ReportState == TEEBFileState::fsWritten);
   return R;
 }
 

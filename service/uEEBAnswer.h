@@ -5,6 +5,7 @@
 // command line call these; the rules of a good answer live here and nowhere else.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "eeb/uEEBRecords.h"
 #include "eeb/uEEBRun.h"
 #include "eeb/uFingerprint.h"
+#include "service/uRegister.h"
 
 namespace eeb {
 
@@ -97,8 +99,9 @@ struct TEEBQuestion {
 };
 
 struct TEEBCheck {
-  std::vector<TEEBError> Errors;        // nothing can be written while there is one; the first is the one to show
-  std::vector<TEEBQuestion> Questions;  // each needs a yes before writing
+  std::vector<TEEBError> Errors;         // nothing can be written while there is one; the first is the one to show
+  std::vector<TEEBQuestion> Questions;   // each needs a yes before writing
+  std::optional<TRegisterRow> Answered;  // the register's newest answer to the court's message
 };
 
 // The refusal's text as every answer carries it: without the blanks and line breaks around it (U+0000 to
@@ -120,9 +123,18 @@ bool IsOtherReason(const TEEBCreateOptions& AOptions);
 // output name other than xjustiz_nachricht.xml, the files replaced or removed (named; a warning of its
 // own kind when the answer there is to another of the court's messages, naming that message), a receipt
 // date after AToday or before the court's message (confirmation only), "Sonstige" last. Only the question
-// about replacing the answer to this very message (qkReplaceFiles) should default to yes.
+// about replacing the answer to this very message (qkReplaceFiles) should default to yes. With ARegister,
+// after the questions about the files the register's earlier answer to the court's message, wherever it
+// lies (qkAlreadyAnswered, named in Answered); a register that cannot be read is an error.
 TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
-                      TDateTime AToday);
+                      TDateTime AToday, TRegister* ARegister = nullptr);
+
+// Where an answer is recorded: nowhere without a register.
+struct TEEBRecording {
+  TRegister* Register = nullptr;
+  std::string_view FrontEnd;     // "fenster" or "kommandozeile"
+  std::int64_t KnownLatest = 0;  // the earlier answer the user was asked about (CheckAnswer's Answered), 0: none
+};
 
 // What became of the report an answer asks for. The answer itself is written whenever CreateAnswer returns.
 enum class TEEBFileState : std::uint8_t {
@@ -139,6 +151,7 @@ struct TEEBCreated {
   // For a report not written: why, and which file is in which state, in German for the user.
   std::string ReportProblem;
   const TXJustizVersion* Version = nullptr;
+  std::int64_t RegisterRow = 0;  // the answer's row in the register; 0 when not recorded
 };
 
 // Writes the answer of AOptions to ARequest: refuses (writing nothing) on any error of CheckAnswer or when
@@ -151,8 +164,11 @@ struct TEEBCreated {
 // list, a full disk) leaves the answer written and is returned as the report's state, not thrown. Questions
 // are the caller's to ask before. Throws Exception with a kind; a failure after a step changed a file says
 // which file is in which state.
+// With a register the answer is recorded as one step of it: the row, checked against KnownLatest, is
+// recorded as being written before any file changes (a register that cannot take it stops the answer,
+// ekRegister), and settled once the files are in place or removed when none was.
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
-                         TEEBRun ARun);
+                         TEEBRun ARun, const TEEBRecording& ARecording = {});
 
 // Loads once what the first answer of a process would otherwise wait for: the XJustiz schema, the DIN
 // 91379 patterns and the court list. Safe to run on another thread while the user decides; a failure

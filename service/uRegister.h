@@ -14,6 +14,13 @@
 
 namespace eeb {
 
+// Whether this build keeps a register; without one, OpenRegister and RegisterLocation are not there.
+#ifdef EEB_WITH_REGISTER
+inline constexpr bool RegisterBuiltIn = true;
+#else
+inline constexpr bool RegisterBuiltIn = false;
+#endif
+
 enum class TRegisterState : std::uint8_t {
   rsBeingWritten,  // recorded before the answer's files are put in place; settled afterwards
   rsWritten,
@@ -53,10 +60,15 @@ struct TRegisterFilter {
   std::string SearchText;  // found anywhere in the row's texts
 };
 
+// What became of an answer whose row is being written, as its files tell.
+enum class TSettled : std::uint8_t { sdWritten, sdWrittenWithoutReport, sdNotWritten };
+// The answer is on disk when its file holds the bytes recorded; the same for its report.
+TSettled SettledByFiles(const TRegisterRow& ARow);
+
 // A register that cannot be opened or written: the message says why, in German; nothing was written.
 class ERegisterError : public Exception {
 public:
-  using Exception::Exception;
+  explicit ERegisterError(const std::string& AMessage) : Exception(AMessage, TEEBErrorKind::ekRegister) {}
 };
 // Another answer to the court's message came first: its row is the newest of Earlier.
 class ERegisterConflict : public ERegisterError {
@@ -87,6 +99,11 @@ public:
   virtual void Finish(std::int64_t AId, bool AWithReport) = 0;
   // Nothing of the answer was put in place: the row goes.
   virtual void Abandon(std::int64_t AId) = 0;
+  // Finish or Abandon as the files say.
+  void Settle(std::int64_t AId, TSettled AHow) {
+    if (AHow == TSettled::sdNotWritten) return Abandon(AId);
+    Finish(AId, AHow == TSettled::sdWritten);
+  }
   // Removes the rows created before the local day "yyyy-mm-dd" (never a file); returns how many.
   virtual std::size_t DeleteBefore(const std::string& ADay) = 0;
 };

@@ -10,9 +10,6 @@
 
 namespace eeb {
 
-// What became of an answer whose row was left being written.
-enum class TSettled : std::uint8_t { sdWritten, sdWrittenWithoutReport, sdNotWritten };
-
 class TRegisterEngine : public TRegister {
 public:
   // Decides each row left being written by a writer that ended; nothing while a writer is at work.

@@ -3,8 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "eeb/uPath.h"
 #include "eeb/uText.h"
@@ -17,6 +19,16 @@ namespace {
 
 // How long a register another program is writing is waited for before the answer stops.
 constexpr int BusyTimeoutMs = 5000;
+
+constexpr std::chrono::milliseconds SetUpRetryPause{10};
+
+// A register another program holds: worth waiting for.
+class ERegisterBusy : public ERegisterError {
+public:
+  using ERegisterError::ERegisterError;
+};
+
+[[noreturn]] void ThrowFailure(const std::string& APath, int ACode, const char* ADetail);
 
 // Each entry brings the register from the version of its index to the next one.
 constexpr std::string_view Migrations[] = {
@@ -91,6 +103,12 @@ std::string FailureText(const std::string& APath, int ACode, const char* ADetail
   }
 }
 
+void ThrowFailure(const std::string& APath, int ACode, const char* ADetail) {
+  const int Primary = ACode & 0xFF;
+  if (Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED) throw ERegisterBusy(FailureText(APath, ACode, ADetail));
+  throw ERegisterError(FailureText(APath, ACode, ADetail));
+}
+
 class TStatement {
 public:
   TStatement(sqlite3* ADb, std::string_view ASql, const std::string& APath) : FDb(ADb), FPath(APath) {
@@ -132,7 +150,7 @@ public:
 
 private:
   void Check(int ARc) const {
-    if (ARc != SQLITE_OK) throw ERegisterError(FailureText(FPath, ARc, sqlite3_errmsg(FDb)));
+    if (ARc != SQLITE_OK) ThrowFailure(FPath, ARc, sqlite3_errmsg(FDb));
   }
   sqlite3* FDb;
   const std::string& FPath;
@@ -208,12 +226,26 @@ public:
   TSqliteRegister(const std::string& APath, sqlite3* ADb) : FPath(APath), FDb(ADb) {}
   ~TSqliteRegister() override { sqlite3_close_v2(FDb); }
 
+  // Two programs opening a new register at once meet while one of them turns on WAL, where SQLite does not
+  // wait by itself: the setup is tried again until the busy timeout has passed.
   void Prepare() {
     sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (;;) {
+      try {
+        return SetUp();
+      } catch (const ERegisterBusy&) {
+        if (std::chrono::steady_clock::now() > Until) throw;
+      }
+      std::this_thread::sleep_for(SetUpRetryPause);
+    }
+  }
+
+  void SetUp() {
     if (sqlite3_db_readonly(FDb, "main") == 1) throw ERegisterError(FailureText(FPath, SQLITE_READONLY, nullptr));
     const long long Version = UserVersion();
     if (Version > RegisterSchemaVersion) throw ERegisterError(NewerRegisterMessage(FPath, Version));
-    FLock.emplace(FPath + "-lock");
+    if (!FLock) FLock.emplace(FPath + "-lock");
     Exec("PRAGMA journal_mode = WAL");
     // The row of an answer is on disk before the answer's files are renamed into place.
     Exec("PRAGMA synchronous = FULL");
@@ -296,7 +328,7 @@ public:
       TSqliteRegister& R;
       ~TRelease() { R.Release(); }
     } Release{*this};
-    Settle(AId, AWithReport ? TSettled::sdWritten : TSettled::sdWrittenWithoutReport);
+    Store(AId, AWithReport ? TSettled::sdWritten : TSettled::sdWrittenWithoutReport);
   }
 
   void Abandon(std::int64_t AId) override {
@@ -304,7 +336,7 @@ public:
       TSqliteRegister& R;
       ~TRelease() { R.Release(); }
     } Release{*this};
-    Settle(AId, TSettled::sdNotWritten);
+    Store(AId, TSettled::sdNotWritten);
   }
 
   std::size_t DeleteBefore(const std::string& ADay) override {
@@ -329,7 +361,7 @@ public:
       S.Bind(1, BeingWritten());
       Unfinished = Rows(S);
     }
-    for (const TRegisterRow& Row : Unfinished) Settle(Row.Id, ADecide(Row));
+    for (const TRegisterRow& Row : Unfinished) Store(Row.Id, ADecide(Row));
   }
 
 private:
@@ -359,7 +391,7 @@ private:
     const int Rc = sqlite3_exec(FDb, ASql, nullptr, nullptr, &Error);
     const std::string Detail = Error ? Error : "";
     sqlite3_free(Error);
-    if (Rc != SQLITE_OK) throw ERegisterError(FailureText(FPath, Rc, Detail.c_str()));
+    if (Rc != SQLITE_OK) ThrowFailure(FPath, Rc, Detail.c_str());
   }
 
   long long UserVersion() {
@@ -384,7 +416,7 @@ private:
     return R;
   }
 
-  void Settle(std::int64_t AId, TSettled AHow) {
+  void Store(std::int64_t AId, TSettled AHow) {
     TTransaction T(*this);
     if (AHow == TSettled::sdNotWritten) {
       TStatement S(FDb, "DELETE FROM antworten WHERE id = ? AND zustand = ?", FPath);
@@ -429,7 +461,7 @@ std::unique_ptr<TRegisterEngine> OpenSqliteRegister(const std::string& APath) {
   if (Rc != SQLITE_OK) {
     const std::string Detail = Db ? sqlite3_errmsg(Db) : "";
     sqlite3_close_v2(Db);
-    throw ERegisterError(FailureText(APath, Rc, Detail.c_str()));
+    ThrowFailure(APath, Rc, Detail.c_str());
   }
   std::unique_ptr<TSqliteRegister> R;
   try {

@@ -44,11 +44,30 @@ struct TCliRun {
 
 class Cli : public TTempDirTest {
 protected:
+  // Each call starts with an empty register of its own, beside the test's folder, so that listings of the
+  // folder show only what the answer wrote and no call is asked about an earlier call's answer (the
+  // register's own tests look at that).
+  void SetUp() override {
+    TTempDirTest::SetUp();
+    RegisterFolder = Dir.parent_path() / (Dir.filename().string() + "-register");
+    RegisterFile = Utf8Path(RegisterFolder / "antworten.sqlite");
+    SetEnvironment("TANDOR_EEB_REGISTER", RegisterFile.c_str());
+  }
+  void TearDown() override {
+    SetEnvironment("TANDOR_EEB_REGISTER", nullptr);
+    std::error_code Ec;
+    fs::remove_all(RegisterFolder, Ec);
+    TTempDirTest::TearDown();
+  }
+  fs::path RegisterFolder;
+  std::string RegisterFile;
   // Runs the program without a shell: every argument reaches it as it is. AUser runs it as another
   // user through setpriv; AStdin is read as its standard input.
   TCliRun Run(const std::vector<std::string>& AArgs, const std::string& AStdin = "/dev/null",
               const std::string& AProgram = EEB_CLI, const std::vector<std::string>& APrefix = {},
               const std::string& AStdout = "") {
+    std::error_code Ec;
+    fs::remove_all(RegisterFolder, Ec);
     std::vector<std::string> Words = APrefix;
     Words.push_back(AProgram);
     Words.insert(Words.end(), AArgs.begin(), AArgs.end());
