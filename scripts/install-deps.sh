@@ -8,7 +8,8 @@ set -euo pipefail
 core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev libsqlite3-dev nettle-dev)
 # libpq-dev: the register on a PostgreSQL server.
 core+=(libpq-dev)
-app=(qt6-base-dev qt6-translations-l10n libqt6svg6)
+# pandoc turns the user guide into the anleitung.html the window opens.
+app=(qt6-base-dev qt6-translations-l10n libqt6svg6 pandoc)
 # appstream and desktop-file-utils judge the AppStream metadata and the desktop entry; at-spi2-core,
 # python3-pyatspi and dbus (dbus-run-session) let a test read the window as a screen reader does;
 # python3-jsonschema judges tandor_eeb_cli's JSON by its schema, faketime sets the clock its day in Germany is
@@ -21,11 +22,12 @@ test+=(postgresql openssl)
 fuzz=(clang libclang-rt-14-dev libxml2-dev)
 # The Windows build (scripts/build-windows.sh): MinGW-w64, Debian's source packages (dpkg-dev) built with
 # CMake and Ninja, Qt's host tools, Wine and a headless X server to run it, screenshots of its window
-# measured (ImageMagick), the icon converted from SVG, the German Qt translation, the setup program (NSIS)
-# and the zip.
+# measured (ImageMagick), the icon converted from SVG, the German Qt translation, the setup program (NSIS),
+# the MSI (wixl of msitools), signing (osslsigncode, openssl for the test certificate), the HTML guide
+# (pandoc) and the zip.
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build perl nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils xdotool imagemagick
-  librsvg2-bin icoutils nsis zip unzip)
+  librsvg2-bin icoutils nsis wixl msitools osslsigncode openssl pandoc zip unzip)
 
 case "${1:-all}" in
   core) want=("${core[@]}") ;;
