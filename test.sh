@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the normal build (core, window, benchmarks), then the
 # Windows edition under Wine (the core tests; with the Qt archive in ../shared/toolchains/ also the
-# programs, the setup program and its check), then the core once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the three fuzz targets for a minute each on a copy of their seeds.
+# programs, signed with a throwaway certificate, the setup program, the MSI and their checks), then the
+# core once more under AddressSanitizer and UndefinedBehaviorSanitizer, then the three fuzz targets for a
+# minute each on a copy of their seeds.
 # Installs missing Debian packages first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,6 +21,14 @@ cmake --build build -j "$jobs"
 # The Windows edition, cross-built here and run under Wine.
 windows=core
 [ -f ../shared/toolchains/qt-6.4.2-mingw-w64-x86_64.tar.xz ] && windows=all
+if [ "$windows" = all ]; then
+  # Signed with a throwaway certificate, so that the checks below verify every signed file.
+  signing=$(mktemp -d)
+  trap 'rm -rf "$signing"' EXIT
+  EEB_SIGN_PASSWORD=$(openssl rand -hex 16)
+  export EEB_SIGN_PASSWORD EEB_SIGN_CERTIFICATE=$signing/test.p12 EEB_SIGN_CA=$signing/test.pem
+  bash scripts/make-test-certificate.sh "$signing"
+fi
 phase "Windows build ($windows)"
 bash scripts/build-windows.sh "$windows" build-windows
 phase "Windows tests under Wine"
@@ -28,6 +37,8 @@ bash scripts/windows-test-summary.sh build-windows
 if [ "$windows" = all ]; then
   phase "Windows setup program under Wine"
   EEB_LINUX_BUILD="$PWD/build" bash scripts/check-windows-setup.sh build-windows
+  phase "Windows MSI under Wine"
+  bash scripts/check-windows-msi.sh build-windows
 fi
 
 phase "Core under AddressSanitizer and UndefinedBehaviorSanitizer"

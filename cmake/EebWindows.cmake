@@ -2,7 +2,7 @@
 # our SVG, since Qt's SVG plugin is not built for Windows) and a manifest (UTF-8 as the process's code
 # page, paths longer than 260 characters). The installed folder holds the programs, Qt's DLLs and
 # plugins, the German Qt translation, the court list and the licences; the target windows_packages
-# makes the setup program and the portable zip from it.
+# makes the setup program, the MSI and the portable zip from it.
 enable_language(RC)
 # Imported here too: the DLLs and plugins are installed from this folder.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
@@ -98,8 +98,9 @@ install(FILES ${runtime_dlls} DESTINATION .)
 # Debian's German translation of Qt's own texts (buttons of the dialogs) works on Windows as it is.
 set(EEB_QT_TRANSLATION /usr/share/qt6/translations/qtbase_de.qm CACHE FILEPATH "qtbase_de.qm of qt6-translations-l10n")
 install(FILES "${EEB_QT_TRANSLATION}" DESTINATION translations)
-# The guide, and the licences of everything the programs carry or ship beside them.
-install(FILES "${PROJECT_SOURCE_DIR}/docs/anleitung.md" "${PROJECT_SOURCE_DIR}/docs/window.png" DESTINATION doc)
+# The guide as HTML beside the window, which opens it from there (made in app/).
+install(FILES "${PROJECT_BINARY_DIR}/app/anleitung.html" DESTINATION .)
+# The licences of everything the programs carry or ship beside them.
 install(FILES "${EEB_WINDOWS_DIR}/LIZENZEN.txt" DESTINATION licences)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION licences RENAME tandor-eeb-LICENSE.txt)
 install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION licences RENAME Qt-LGPL-3.txt)
@@ -115,21 +116,31 @@ install(FILES "${EEB_CODELIST_DIR}/README.md" DESTINATION licences RENAME XJusti
 # The setup program and the zip, both from the installed folder.
 find_program(EEB_MAKENSIS makensis REQUIRED)
 find_program(EEB_ZIP zip REQUIRED)
+find_program(EEB_WIXL wixl REQUIRED)  # the MSI; make-msi.sh calls it
 set(EEB_WINDOWS_STAGE "${EEB_WINDOWS_BINARY_DIR}/stage")
+# Signs in place with the certificate the environment names, else sets the PE checksum only.
+set(EEB_SIGN "${EEB_WINDOWS_DIR}/sign.sh")
 set(EEB_SETUP "${PROJECT_BINARY_DIR}/tandor-eeb-${PROJECT_VERSION}-setup.exe")
 set(EEB_ZIP_FILE "${PROJECT_BINARY_DIR}/tandor-eeb-${PROJECT_VERSION}-windows-x64.zip")
+set(EEB_MSI "${PROJECT_BINARY_DIR}/tandor-eeb-${PROJECT_VERSION}-x64.msi")
 add_custom_target(windows_packages
-  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${EEB_WINDOWS_STAGE}" "${EEB_SETUP}" "${EEB_ZIP_FILE}"
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${EEB_WINDOWS_STAGE}" "${EEB_SETUP}" "${EEB_MSI}" "${EEB_ZIP_FILE}"
   COMMAND "${CMAKE_COMMAND}" --install "${PROJECT_BINARY_DIR}" --prefix "${EEB_WINDOWS_STAGE}/Tandor eEB" --strip
   # The DLLs come with their symbols; the programs are stripped by the install itself.
   COMMAND sh -c "find \"$1\" -name '*.dll' -exec \"$2\" --strip-unneeded {} +" sh "${EEB_WINDOWS_STAGE}" "${CMAKE_STRIP}"
+  # Our programs signed (when a certificate is given), after stripping, which would break a signature.
+  COMMAND sh -c "bash \"$1\" \"$2\" \"$3\"/*.exe" sh "${EEB_SIGN}" "${EEB_WEBSITE_URL}" "${EEB_WINDOWS_STAGE}/Tandor eEB"
   COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB" "-DOUTPUT=${EEB_WINDOWS_STAGE}/uninstall-files.nsh"
           -P "${PROJECT_SOURCE_DIR}/cmake/NsisFileList.cmake"
   COMMAND "${EEB_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}" "-DCOPYRIGHT=${EEB_COPYRIGHT}"
           "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB"
           "-DFILELIST=${EEB_WINDOWS_STAGE}/uninstall-files.nsh" "-DOUTFILE=${EEB_SETUP}" "-DICON=${EEB_ICON}"
+          "-DSIGN=bash \"${EEB_SIGN}\" \"${EEB_WEBSITE_URL}\""
           "${EEB_WINDOWS_DIR}/tandor_eeb.nsi"
+  COMMAND bash "${EEB_WINDOWS_DIR}/make-msi.sh" "${EEB_WINDOWS_STAGE}/Tandor eEB" ${PROJECT_VERSION} "${EEB_ICON}"
+          "${EEB_WEBSITE_URL}" "${EEB_MSI}"
+  COMMAND bash "${EEB_SIGN}" "${EEB_WEBSITE_URL}" "${EEB_MSI}"
   COMMAND sh -c "cd \"$1\" && \"$2\" -q -r -X \"$3\" \"Tandor eEB\"" sh "${EEB_WINDOWS_STAGE}" "${EEB_ZIP}" "${EEB_ZIP_FILE}"
-  DEPENDS ${EEB_PROGRAMS} "${EEB_WINDOWS_DIR}/tandor_eeb.nsi"
-  COMMENT "Making tandor-eeb-${PROJECT_VERSION}-setup.exe and the portable zip"
+  DEPENDS ${EEB_PROGRAMS} tandor_eeb_guide "${EEB_WINDOWS_DIR}/tandor_eeb.nsi" "${EEB_WINDOWS_DIR}/tandor_eeb.wxs"
+  COMMENT "Making tandor-eeb-${PROJECT_VERSION}-setup.exe, tandor-eeb-${PROJECT_VERSION}-x64.msi and the portable zip"
   VERBATIM)

@@ -10,7 +10,10 @@
 #         source (about 35 minutes on two cores, once)
 # BUILD_DIR defaults to build-windows/. The dependencies (pugixml, libxml2, googletest and Qt, built from
 # Debian's source packages) are kept in a cache folder, EEB_WINDOWS_CACHE, by default
-# ~/.cache/tandor-eeb-windows, one folder per source version. EEB_QT_ARCHIVE names another Qt archive.
+# ~/.cache/tandor-eeb-windows, one folder per source version. EEB_QT_ARCHIVE names another Qt archive,
+# EEB_JOBS the number of parallel jobs (default: every core).
+# Signing (all): EEB_SIGN_CERTIFICATE names a PKCS#12 file with a code-signing certificate, EEB_SIGN_PASSWORD
+# holds its password, EEB_SIGN_TIMESTAMP optionally a time-stamp server's URL (app/windows/sign.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,7 +30,7 @@ qt_archive=${EEB_QT_ARCHIVE:-$root/../shared/toolchains/qt-6.4.2-mingw-w64-x86_6
 toolchain=$root/cmake/toolchain-windows.cmake
 # Raised whenever a recipe below changes, so that the cache builds anew.
 recipe=1
-jobs=$(nproc)
+jobs=${EEB_JOBS:-$(nproc)}
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -202,5 +205,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
   -DEEB_BUILD_APP=$app -DEEB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 if [ "$mode" = all ]; then
+  # The certificate's password stays in the environment: never echoed, never on a command line.
+  if [ -n "${EEB_SIGN_CERTIFICATE:-}" ]; then
+    log "Signing the programs, the setup program, its uninstaller and the MSI (SHA-256${EEB_SIGN_TIMESTAMP:+, time stamp from $EEB_SIGN_TIMESTAMP})"
+  else
+    log "No certificate in EEB_SIGN_CERTIFICATE: the programs, the setup program and the MSI stay unsigned"
+  fi
   cmake --build "$build" --target windows_packages
 fi

@@ -25,30 +25,8 @@ stage="$build/windows/stage/Tandor eEB"
   exit 1
 }
 
-export WINEPREFIX=$build/wineprefix-setup WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${EEB_KEEP_WORK:-}" ] && echo "kept: $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
-step() { echo "-- $*"; }
-# The first visible window whose name matches $1, waiting up to $2 seconds for it.
-wait_for_window() {
-  local found
-  for _ in $(seq $(($2 * 2))); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && break
-    sleep 0.5
-  done
-  echo "$found"
-}
+export WINEPREFIX=$build/wineprefix-setup
+. scripts/windows-test-common.sh
 
 # Where the window draws the receipt date (app/main.cpp): the 932 x 604 panel fills the window below the
 # menu bar, the date field lies at 608,371 on it (100 x 22, the calendar button at its right end); the
@@ -82,18 +60,8 @@ into_date_field() {
   xdotool mousemove --sync 0 0
 }
 
-# A display of our own: the first free number from 90 on.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-rm -rf "$WINEPREFIX"
-step "Making a fresh Wine prefix"
-wineboot --init >/dev/null 2>&1
-wineserver -w
+start_display
+fresh_prefix
 
 step "Installing silently for the current user"
 wine "$setup" /S /CurrentUser
@@ -104,6 +72,7 @@ installed="$user_dir/AppData/Local/Programs/Tandor eEB"
 (cd "$stage" && find . -type f | sort) >"$work/staged"
 (cd "$installed" && find . -type f ! -name uninstall.exe | sort) >"$work/installed"
 diff -u "$work/staged" "$work/installed" || fail "the installed files differ from the staged ones"
+verify_signed "$setup" "$installed"/*.exe
 shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tandor eEB.lnk"
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 # regedit writes UTF-16; reg would print in the console's code page.
@@ -237,8 +206,7 @@ echo "   into a pipe, into a console, in a message box"
 step "Uninstalling silently"
 wine "$installed/uninstall.exe" /S /CurrentUser
 wineserver -w
-# The uninstaller runs from a copy in the temporary folder; give it time to finish.
-for _ in $(seq 40); do [ -e "$installed" ] || break; sleep 0.5; done
+wait_gone "$installed"
 [ ! -e "$installed" ] || {
   find "$installed" >&2
   fail "the uninstaller left files behind"
@@ -261,7 +229,7 @@ wine reg query 'HKLM\Software\Classes\SystemFileAssociations\.xml\shell\TandorEE
   fail "no \"Öffnen mit\" entry for all users"
 wine "$everyone/uninstall.exe" /S /AllUsers
 wineserver -w
-for _ in $(seq 40); do [ -e "$everyone" ] || break; sleep 0.5; done
+wait_gone "$everyone"
 [ ! -e "$everyone" ] && [ ! -e "$common_shortcut" ] || fail "the uninstaller left the all-users installation behind"
 if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TandorEEB' >/dev/null 2>&1; then
   fail "the all-users uninstall entry is still there"

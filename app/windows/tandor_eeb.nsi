@@ -1,11 +1,14 @@
 ; Setup program of Tandor eEB for Windows (NSIS 3, 64-bit, Unicode).
 ; makensis -DVERSION=x.y.z -DCOPYRIGHT=<text> -DSTAGE=<installed folder> -DFILELIST=<its list, cmake/NsisFileList.cmake>
-;   -DOUTFILE=<setup.exe> -DICON=<tandor_eeb.ico> tandor_eeb.nsi
+;   -DOUTFILE=<setup.exe> -DICON=<tandor_eeb.ico> -DSIGN=<command signing the file after it> tandor_eeb.nsi
 ; Installs for the current user (default) or for all users; silent: /S with /CurrentUser or /AllUsers,
 ; and /D=<folder> as the last argument for another folder.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The setup program and the uninstaller it carries are signed (or given their PE checksum) as made.
+!finalize '${SIGN} "%1"'
+!uninstfinalize '${SIGN} "%1"'
 
 !define PRODUCT "Tandor eEB"
 !define PROGRAM "tandor_eeb.exe"

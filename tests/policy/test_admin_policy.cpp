@@ -1,0 +1,56 @@
+#include <QSettings>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "app/uPolicy.h"
+
+namespace {
+
+// The policy key as the MSI (app/windows/tandor_eeb.wxs) or a group policy writes it; each case starts
+// and ends without it.
+class AdminPolicy : public testing::Test {
+protected:
+  void SetUp() override { RemoveKey(); }
+  void TearDown() override { RemoveKey(); }
+  static void RemoveKey() {
+    QSettings Key(eeb::AdminPolicyKey(), QSettings::NativeFormat);
+    Key.remove(QString());
+    Key.sync();
+  }
+  static void Write(const char* AName, const QString& AValue) {
+    QSettings Key(eeb::AdminPolicyKey(), QSettings::NativeFormat);
+    Key.setValue(QString::fromLatin1(AName), AValue);
+    Key.sync();
+    ASSERT_EQ(Key.status(), QSettings::NoError) << "cannot write the policy key";
+  }
+};
+
+TEST_F(AdminPolicy, NothingIsFixedWithoutTheKey) {
+  const eeb::TAdminPolicy Policy = eeb::ReadAdminPolicy();
+  EXPECT_TRUE(Policy.AnswersFolder.isEmpty());
+  EXPECT_TRUE(Policy.RegisterFile.isEmpty());
+}
+
+TEST_F(AdminPolicy, ValuesAreReadAsWritten) {
+  const QString Folder = QStringLiteral("C:\\Kanzlei Müller\\eEB-Antworten");
+  const QString Register = QStringLiteral("\\\\server\\eEB\\antworten.sqlite");
+  Write("AnswersFolder", Folder);
+  Write("RegisterFile", Register);
+  const eeb::TAdminPolicy Policy = eeb::ReadAdminPolicy();
+  EXPECT_EQ(Policy.AnswersFolder, Folder);
+  EXPECT_EQ(Policy.RegisterFile, Register);
+}
+
+// An empty or blank value, as a policy editor leaves behind, fixes nothing; the other value still counts.
+TEST_F(AdminPolicy, AnEmptyValueFixesNothing) {
+  for (const QString& Empty : {QString(), QStringLiteral("  ")}) {
+    Write("AnswersFolder", Empty);
+    Write("RegisterFile", QStringLiteral("D:\\eEB\\antworten.sqlite"));
+    const eeb::TAdminPolicy Policy = eeb::ReadAdminPolicy();
+    EXPECT_TRUE(Policy.AnswersFolder.isEmpty()) << '"' << Empty.toStdString() << '"';
+    EXPECT_EQ(Policy.RegisterFile, QStringLiteral("D:\\eEB\\antworten.sqlite"));
+  }
+}
+
+}  // namespace
