@@ -387,6 +387,28 @@ constexpr std::string_view ChooseCourtsFile =
     " Bitte wählen Sie die unveränderte Datei xjustiz_nachricht.xml aus der Nachricht des Gerichts; laden Sie sie "
     "notfalls noch einmal herunter.";
 
+// Bounds far above any court's message (a few hundred kilobytes, values of a few hundred characters), so
+// that a broken or hostile file is refused before it costs gigabytes or a report of thousands of pages.
+constexpr std::size_t MaxRequestMegabytes = 256;
+constexpr std::size_t MaxRequestBytes = MaxRequestMegabytes << 20;
+constexpr std::size_t MaxValueCharacters = 10000;
+
+// 1234567 as "1.234.567".
+std::string GermanCount(std::size_t ANumber) {
+  constexpr std::size_t GroupSize = 3;
+  std::string Digits = std::to_string(ANumber), R;
+  for (std::size_t I = 0; I < Digits.size(); ++I) {
+    if (I > 0 && (Digits.size() - I) % GroupSize == 0) R += '.';
+    R += Digits[I];
+  }
+  return R;
+}
+
+[[noreturn]] void RefuseImplausible(const std::string& APath, const std::string& AWhy) {
+  throw EEEBServiceError("Die Datei " + QuotedFileName(APath) + " ist keine plausible Nachricht des Gerichts: " + AWhy +
+                         "." + std::string(ChooseCourtsFile));
+}
+
 // AFingerprint, where given, gets the fingerprint of the bytes read; only then is it computed.
 TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerprint) {
   if (IsBlank(APath)) throw EEEBServiceError(std::string(NoInputFileMessage), TEEBErrorKind::ekNoInput);
@@ -399,7 +421,7 @@ TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerpr
   TFingerprintBuilder Fingerprint;
   TRequestBytes R;
   try {
-    R.Bytes = ReadAllBytes(APath, [&](std::string_view ARead) {
+    R.Bytes = ReadAllBytes(APath, MaxRequestBytes, [&](std::string_view ARead) {
       Check.Extend(ARead);
       if (AFingerprint) Fingerprint.Extend(ARead);
     });
@@ -411,6 +433,8 @@ TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerpr
                         E.what() + ")",
                     E.Kind());
   }
+  if (R.Bytes.Size > MaxRequestBytes)
+    RefuseImplausible(APath, "Sie ist größer als " + std::to_string(MaxRequestMegabytes) + " MB");
   R.Chars = Check.Finish(R.Bytes.View());
   R.FaultOffset = Check.FaultOffset();
   if (R.Chars == TXmlCharCheck::crNotXmlChar) R.FaultReason = Check.FaultReason();
@@ -467,7 +491,7 @@ xml_node ParseRequest(pugi::xml_document& ADoc, TRequestBytes& ARequest, std::st
           "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.");
     std::size_t Line = 0;
     try {
-      const TFileBytes Again = ReadAllBytes(APath);
+      const TFileBytes Again = ReadAllBytes(APath, MaxRequestBytes, nullptr);
       std::string_view Text = Again.View();
       Text.remove_prefix(BomLength(Text));
       Line = LineAt(Text, Fault->Offset);
@@ -557,6 +581,33 @@ void ReadHeader(xml_node AKopf, const THeaderNodes& AFound, TEEBRequestData& ADa
   AData.EmpfaengerHin = ReadPartnerElement(FirstElementChild(First(&THeaderForm::RecipientPartner)));
 }
 
+// Each value the answer or the report would carry, by the name the user sees it under.
+void RefuseOverlongValues(const TEEBRequestData& AData, const std::string& APath) {
+  const auto Check = [&APath](const std::string& AValue, const std::string& AField) {
+    if (AValue.size() <= MaxValueCharacters) return;  // never more characters than bytes
+    const std::size_t Characters = Utf8Length(AValue);
+    if (Characters > MaxValueCharacters)
+      RefuseImplausible(APath, "Das Feld „" + AField + "“ hat " + GermanCount(Characters) + " Zeichen, höchstens " +
+                                   GermanCount(MaxValueCharacters) + " sind plausibel");
+  };
+  Check(AData.OriginalOwnMessageID, "Nachrichten-ID");
+  Check(AData.AktenzeichenAbsenderHin, "Aktenzeichen des Gerichts");
+  Check(AData.AktenzeichenEmpfaengerHin, "Aktenzeichen des Empfängers");
+  Check(AData.AbsenderHin.Value, "Absender");
+  Check(AData.AbsenderHin.ListVersionID, "Listenversion des Absenders");
+  Check(AData.EmpfaengerHin.Value, "Empfänger");
+  Check(AData.EmpfaengerHin.ListVersionID, "Listenversion des Empfängers");
+  Check(AData.Kurzrubrum, "Kurzrubrum");
+  Check(AData.ErstellungszeitpunktHin, "Erstellungszeitpunkt");
+  for (std::size_t I = 0; I < AData.ReportItems.size(); ++I) {
+    const TEEBReportItem& Item = AData.ReportItems[I];
+    const std::pair<const std::string*, const char*> Fields[] = {
+        {&Item.Nr, "Nummer"}, {&Item.Anzeigename, "Name"}, {&Item.Typ, "Typ"}, {&Item.DatumDesSchreibens, "Datum"}};
+    for (const auto& [Value, Field] : Fields)
+      if (Value->size() > MaxValueCharacters) Check(*Value, Field + (" des Dokuments " + std::to_string(I + 1)));
+  }
+}
+
 TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
   TRequestBytes Request = ReadRequestBytes(AInputXJustizFile, AFingerprint);
   const std::string_view Text = RequestText(Request, AInputXJustizFile);
@@ -573,6 +624,7 @@ TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerpri
   R.OriginalOwnMessageID = TextOfNode(Header.OwnId);
   R.XJustizVersionHin = Kopf.attribute("xjustizVersion").value();
   ReadHeader(Kopf, Header, R);
+  RefuseOverlongValues(R, AInputXJustizFile);
   if (IsBlank(R.OriginalOwnMessageID))
     throw EEEBServiceError("Die ursprüngliche eigeneNachrichtenID fehlt im hinlaufenden eEB.");
   return R;

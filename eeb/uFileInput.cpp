@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "eeb/uSystem.h"
 
@@ -11,25 +12,30 @@ bool IsRegularFile(const std::string& APath) { return KindOf(APath) == TPathKind
 
 bool IsFolder(const std::string& APath) { return KindOf(APath) == TPathKind::Folder; }
 
-TFileBytes ReadAllBytes(const std::string& APath) { return ReadAllBytes(APath, nullptr); }
+TFileBytes ReadAllBytes(const std::string& APath) {
+  return ReadAllBytes(APath, std::numeric_limits<std::size_t>::max() - 1, nullptr);
+}
 
-TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::string_view)>& AOnRead) {
+TFileBytes ReadAllBytes(const std::string& APath, std::size_t ALimit,
+                        const std::function<void(std::string_view)>& AOnRead) {
   // Pieces small enough to stay in the cache until AOnRead has seen them.
   constexpr std::size_t PieceSize = std::size_t(1) << 20;
   constexpr std::size_t UnknownSizeCapacity = 65536;
   TReadHandle File(APath);
 
   // The size is only a hint: read until the end, whatever the file says about itself.
+  const std::size_t Most = ALimit + 1;
   const std::size_t Hint = File.SizeHint();
-  std::size_t Capacity = Hint > 0 ? Hint + 1 : UnknownSizeCapacity;
+  std::size_t Capacity = std::min(Hint > 0 ? Hint + 1 : UnknownSizeCapacity, Most);
   TFileBytes R;
   R.Data.reset(new char[Capacity]);  // left uninitialised: clearing a large buffer costs time for nothing
-  for (;;) {
+  while (R.Size < Most) {
     if (R.Size == Capacity) {
-      std::unique_ptr<char[]> Larger(new char[Capacity * 2]);
-      std::memcpy(Larger.get(), R.Data.get(), R.Size);
-      R.Data = std::move(Larger);
-      Capacity *= 2;
+      const std::size_t Larger = Capacity > Most / 2 ? Most : Capacity * 2;
+      std::unique_ptr<char[]> Grown(new char[Larger]);
+      std::memcpy(Grown.get(), R.Data.get(), R.Size);
+      R.Data = std::move(Grown);
+      Capacity = Larger;
     }
     const std::size_t N = File.Read(R.Data.get() + R.Size, std::min(Capacity - R.Size, PieceSize));
     if (N == 0) break;

@@ -28,7 +28,9 @@ inline constexpr std::string_view CannotReadFileMessage = "Cannot read file ";
 // Reads to the end of the file. Fails with "Cannot open file "%s". %s" or "Cannot read file "%s". %s".
 TFileBytes ReadAllBytes(const std::string& APath);
 // The same, handing everything read so far to AOnRead after each piece, while that piece is still
-// in the cache.
-TFileBytes ReadAllBytes(const std::string& APath, const std::function<void(std::string_view)>& AOnRead);
+// in the cache. Reads at most ALimit + 1 bytes, so a file larger than ALimit shows as such without
+// being read whole.
+TFileBytes ReadAllBytes(const std::string& APath, std::size_t ALimit,
+                        const std::function<void(std::string_view)>& AOnRead);
 
 }  // namespace eeb

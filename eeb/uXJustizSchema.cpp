@@ -157,13 +157,16 @@ constexpr std::string_view DetailJoin = "\r\n\r\nTechnische Angabe: ";
 
 // A document of ours, parsed without network and without loading anything it names. Its tree is only
 // read, never changed, so short texts may be stored in their nodes (fewer allocations). Our documents
-// declare UTF-8, which the parser then reads as it is, without passing it through a converter.
+// declare UTF-8, which the parser then reads as it is, without passing it through a converter. Without
+// libxml2's limits on sizes (a text over 10 MB, say a long refusal): they guard against hostile input,
+// and this is our own, which must never be judged malformed for being large.
 TDoc ParseOwnDocument(std::string_view AText, const char* AName, TFirstError& AError) {
   // A parser of its own each time: one kept per thread crashed on Windows when its thread ended.
   const TParserCtxt Ctxt(xmlNewParserCtxt());
   if (!Ctxt) throw Exception("Out of memory");
-  TDoc Doc(xmlCtxtReadMemory(Ctxt.get(), AText.data(), static_cast<int>(AText.size()), AName, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
+  TDoc Doc(xmlCtxtReadMemory(
+      Ctxt.get(), AText.data(), static_cast<int>(AText.size()), AName, nullptr,
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT | XML_PARSE_HUGE));
   if (!Doc) KeepFirstError(&AError, xmlCtxtGetLastError(Ctxt.get()));
   return Doc;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,15 +168,16 @@ TEST_F(BadInput, TextThatIsNotUtf8) {
 // broken one there still fails.
 TEST_F(BadInput, CharacterAcrossTheEndOfAReadPiece) {
   constexpr std::size_t Piece = std::size_t(1) << 20;
-  const std::string Request = WithRubrum("");
-  const std::size_t At = Request.find("</tns:kurzrubrum>");
+  const std::string Open = "<tns:kurzrubrum>";
   const std::string Euro = "\xE2\x82\xAC";
   for (std::size_t Before = 0; Before < Euro.size(); ++Before) {
-    // The short title's text placed so that Before bytes of the euro sign end the first piece.
-    const std::string Filler(Piece - At - Before, 'x');
-    const std::string Good = Request.substr(0, At) + Filler + Euro + Request.substr(At);
-    EXPECT_EQ(LoadRequestDataFromFile(WriteFile("good.xml", Good)).Kurzrubrum, Filler + Euro) << Before;
-    const std::string Bad = Request.substr(0, At) + Filler + "\xE2\x82" + "x" + Request.substr(At);
+    // A comment fills the first piece so that Before bytes of the short title's euro sign end it.
+    const std::string Filler(Piece - Before - Head.size() - std::string("<!---->").size() - Open.size(), 'x');
+    const std::string Start = Head + "<!--" + Filler + "-->" + Open;
+    ASSERT_EQ(Start.size(), Piece - Before);
+    const std::string Good = Start + Euro + "</tns:kurzrubrum></r>";
+    EXPECT_EQ(LoadRequestDataFromFile(WriteFile("good.xml", Good)).Kurzrubrum, Euro) << Before;
+    const std::string Bad = Start + "\xE2\x82" + "x</tns:kurzrubrum></r>";
     EXPECT_THAT(LoadError(Bad), StartsWith(NotUtf8)) << Before;
   }
 }
@@ -292,6 +294,74 @@ TEST_F(BadInput, FileWithoutReadPermissionGivesTheSystemsError) {
         std::_Exit(Got == Expected ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Each value the answer or the report carries is bounded by characters, not bytes: at the bound it reads,
+// one character more is refused, naming the field.
+TEST_F(BadInput, ValuesOverTenThousandCharactersAreRefusedNamingTheField) {
+  const auto Text = [](std::size_t ACount) {
+    std::string R;
+    for (std::size_t I = 0; I < ACount; ++I) R += "ä";
+    return R;
+  };
+  const auto Document = [](const std::string& AName) {
+    return "<dokument><ruecksendungEEB.erforderlich>1</ruecksendungEEB.erforderlich><nummerImUebergeordnetenContainer>"
+           "1</nummerImUebergeordnetenContainer></dokument><dokument><ruecksendungEEB.erforderlich>1"
+           "</ruecksendungEEB.erforderlich><xjustiz.fachspezifischeDaten><anzeigename>" +
+           AName + "</anzeigename></xjustiz.fachspezifischeDaten></dokument>";
+  };
+  const struct {
+    const char* Field;
+    std::function<std::string(const std::string&)> Request;
+  } Cases[] = {
+      {"Kurzrubrum", [](const std::string& V) { return WithRubrum(V); }},
+      {"Nachrichten-ID",
+       [](const std::string& V) {
+         return "<r><tns:nachrichtenkopf><tns:eigeneNachrichtenID>" + V +
+                "</tns:eigeneNachrichtenID></tns:nachrichtenkopf><tns:ruecksendungEEB.erforderlich>true"
+                "</tns:ruecksendungEEB.erforderlich></r>";
+       }},
+      {"Aktenzeichen des Gerichts",
+       [](const std::string& V) {
+         return "<r><nachrichtenkopf><eigeneNachrichtenID>id-1</eigeneNachrichtenID><aktenzeichen.absender>" + V +
+                "</aktenzeichen.absender></nachrichtenkopf><ruecksendungEEB.erforderlich>1"
+                "</ruecksendungEEB.erforderlich></r>";
+       }},
+      {"Listenversion des Absenders",
+       [](const std::string& V) {
+         return "<r><nachrichtenkopf><eigeneNachrichtenID>id-1</eigeneNachrichtenID><auswahl_absender><gericht "
+                "listVersionID=\"" +
+                V +
+                "\">K1101</gericht></auswahl_absender></nachrichtenkopf><ruecksendungEEB.erforderlich>1"
+                "</ruecksendungEEB.erforderlich></r>";
+       }},
+      {"Name des Dokuments 2",
+       [&](const std::string& V) { return Head + "<tns:kurzrubrum>x</tns:kurzrubrum>" + Document(V) + "</r>"; }},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(LoadError(C.Request(Text(10000))), "") << C.Field;
+    EXPECT_EQ(LoadError(C.Request(Text(10001))),
+              "Die Datei „request.xml“ ist keine plausible Nachricht des Gerichts: Das Feld „" + std::string(C.Field) +
+                  "“ hat 10.001 Zeichen, höchstens 10.000 sind plausibel. Bitte wählen Sie die unveränderte Datei "
+                  "xjustiz_nachricht.xml aus der Nachricht des Gerichts; laden Sie sie notfalls noch einmal herunter.")
+        << C.Field;
+  }
+}
+
+// A file over 256 MB is refused without being read whole; a sparse file costs no disk for it.
+TEST_F(BadInput, FileOver256MegabytesIsRefused) {
+  const std::string Path = WriteFile("gross.xml", WithRubrum("x"));
+  std::filesystem::resize_file(NativePath(Path), (std::uintmax_t(256) << 20) + 1);
+  try {
+    LoadRequestDataFromFile(Path);
+    ADD_FAILURE();
+  } catch (const EEEBServiceError& E) {
+    EXPECT_EQ(std::string(E.what()),
+              "Die Datei „gross.xml“ ist keine plausible Nachricht des Gerichts: Sie ist größer "
+              "als 256 MB. Bitte wählen Sie die unveränderte Datei xjustiz_nachricht.xml aus "
+              "der Nachricht des Gerichts; laden Sie sie notfalls noch einmal herunter.");
+    EXPECT_EQ(E.Kind(), TEEBErrorKind::ekMalformedRequest);
+  }
 }
 
 TEST_F(BadInput, HundredThousandDocumentsInOverHundredMegabytes) {

@@ -73,6 +73,15 @@ TEST(XJustizText, EveryPrintableAsciiTextIsOfBothTypesAsTheSchemaSays) {
   }
 }
 
+// libxml2 refuses a text over 10 MB in input it does not trust; our own message passes the check at any size.
+TEST(XJustizText, OurOwnMessageIsCheckedWhateverItsTextsSize) {
+  constexpr std::size_t OverTenMegabytes = (std::size_t(10) << 20) + 1;
+  TEEBRequestData D;
+  D.OriginalOwnMessageID = "a0512833-9ead-42ff-849b-e26839529acb";
+  const std::string Xml = BuildResponseXml362(D, Refusal("2", std::string(OverTenMegabytes, 'x')));
+  EXPECT_NO_THROW(ValidateReturnMessage(Xml));
+}
+
 TEST(XJustizText, ACharacterOutsideTheTypeIsNamedWithItsField) {
   const struct {
     std::string Text;
