@@ -3,6 +3,7 @@
 // holds a lock on the message's key from the check until its row is settled; the key is also unique
 // among the rows being written. A row whose writer's connection ended is settled by its own workstation.
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -14,6 +15,8 @@
 #endif
 
 #include "eeb/uDateTime.h"
+#include "eeb/uSystem.h"
+#include "service/uRegisterServer.h"
 #include "service/uPgConnection.h"
 #include "service/uRegisterEngine.h"
 
@@ -195,6 +198,13 @@ std::vector<std::string> RowValues(const TRegisterRow& ARow) {
           ARow.FrontEnd};
 }
 
+// "$1, $2 …" for ACount parameters.
+std::string Placeholders(int ACount) {
+  std::string R;
+  for (int I = 1; I <= ACount; ++I) R += (I > 1 ? ", $" : "$") + std::to_string(I);
+  return R;
+}
+
 // An ILIKE pattern that finds AText as it is: %, _ and the escape character lose their meaning.
 std::string ContainsPattern(std::string_view AText) {
   std::string R = "%";
@@ -342,6 +352,47 @@ public:
     });
   }
 
+  TRegisterImport Import(const std::vector<TRegisterRow>& AOldestFirst) {
+    return Guarded([&] {
+      TRegisterImport Result;
+      TPgConnection& C = Db();
+      C.Exec("BEGIN");
+      try {
+        std::unordered_map<std::int64_t, std::int64_t> NewId;         // the file's id: the server's
+        std::vector<std::pair<std::int64_t, std::int64_t>> Replaced;  // the server's id: the file's successor
+        for (const TRegisterRow& Row : AOldestFirst) {
+          const TPgResult There =
+              C.Exec("SELECT id FROM antworten WHERE eigene_nachrichten_id = $1 AND nachricht_schluessel = $2",
+                     {Row.OwnMessageId, CourtMessageKey(Row.CourtMessageId)});
+          if (There.Rows() > 0) {
+            ++Result.AlreadyThere;
+            NewId[Row.Id] = There.Int(0, 0);
+            continue;
+          }
+          std::vector<std::string> Params = {std::string(RegisterStateId(Row.State)),
+                                             CourtMessageKey(Row.CourtMessageId)};
+          for (std::string& V : RowValues(Row)) Params.push_back(std::move(V));
+          const TPgResult Id =
+              C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RowColumns) + ") VALUES (" +
+                         Placeholders(RowColumnCount + 2) + ") RETURNING id",
+                     Params);
+          NewId[Row.Id] = Id.Int(0, 0);
+          if (Row.ReplacedBy != 0) Replaced.emplace_back(Id.Int(0, 0), Row.ReplacedBy);
+          ++Result.Imported;
+        }
+        for (const auto& [Id, Successor] : Replaced)
+          if (const auto It = NewId.find(Successor); It != NewId.end())
+            C.Exec("UPDATE antworten SET ersetzt_durch = $2::bigint WHERE id = $1::bigint",
+                   {std::to_string(Id), std::to_string(It->second)});
+        C.Exec("COMMIT");
+      } catch (...) {
+        if (C.IsOpen()) C.Exec("ROLLBACK");
+        throw;
+      }
+      return Result;
+    });
+  }
+
 private:
   // Runs AWork; the server's failures become the register's. A broken connection is made anew by the
   // next call.
@@ -451,11 +502,10 @@ private:
       for (std::string& V : RowValues(ARow)) Params.push_back(std::move(V));
       Params.push_back(FWho.Workstation);
       Params.push_back(FWho.User);
-      std::string Values;
-      for (int I = 1; I <= RowColumnCount + 4; ++I) Values += (I > 1 ? ", $" : "$") + std::to_string(I);
-      const TPgResult Id = C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RowColumns) +
-                                      ", arbeitsplatz, benutzer) VALUES (" + Values + ") RETURNING id",
-                                  Params);
+      const TPgResult Id =
+          C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RowColumns) +
+                     ", arbeitsplatz, benutzer) VALUES (" + Placeholders(RowColumnCount + 4) + ") RETURNING id",
+                 Params);
       C.Exec("COMMIT");
       FHeld[AKey] = Id.Int(0, 0);
       return Id.Int(0, 0);
@@ -511,6 +561,18 @@ private:
 
 std::unique_ptr<TRegisterEngine> OpenServerRegister(const std::string& AUri) {
   return std::make_unique<TServerRegister>(AUri);
+}
+
+TRegisterImport ImportRegisterFile(const std::string& AFile, const std::string& AUri) {
+  if (!IsServerLocation(AUri))
+    throw ERegisterError("Eine Registerdatei wird in ein Antwortregister auf einem PostgreSQL-Server übernommen; " +
+                         AUri + " ist keine Serveradresse (postgresql://…).");
+  // Opening would make a missing file.
+  if (KindOf(AFile) != TPathKind::File) throw ERegisterError("Die Registerdatei " + AFile + " gibt es nicht.");
+  std::vector<TRegisterRow> Rows = OpenRegister(AFile)->List({});
+  std::reverse(Rows.begin(), Rows.end());
+  TServerRegister Server(AUri);
+  return Server.Import(Rows);
 }
 
 }  // namespace eeb

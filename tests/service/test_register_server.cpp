@@ -13,6 +13,7 @@
 
 #include "service/uRegister.h"
 #include "service/uRegisterEngine.h"
+#include "service/uRegisterServer.h"
 #include "service/uSha256.h"
 #include "tests/support/PgTestCluster.h"
 
@@ -190,6 +191,37 @@ TEST_F(RegisterServer, OfANewerProgramIsRefusedAndLeftUnchanged) {
   TPgConnection Admin = Cluster.Admin(Database);
   EXPECT_EQ(Admin.Exec("SELECT version FROM registerversion").Int(0, 0), RegisterSchemaVersion + 1);
   EXPECT_EQ(Admin.Exec("SELECT count(*) FROM antworten").Int(0, 0), 1);
+}
+
+TEST_F(RegisterServer, AFileRegisterMovesInOnceWithItsReplacedRows) {
+  const std::string File = Path("alt/antworten.sqlite");
+  {
+    const auto Old = OpenRegister(File);
+    Answer(*Old, "m1", Path("a.xml"), "a");
+    TRegisterRow Again = ServerTestRow("m1", Path("b.xml"), "b");
+    Again.OwnMessageId = "zweite";
+    Old->Finish(Old->Begin(Again, Old->Find("m1")[0].Id), false);
+    Answer(*Old, "m2", Path("c.xml"), "c");
+  }
+  const TRegisterImport First = ImportRegisterFile(File, AdminUri);
+  EXPECT_EQ(First.Imported, 3u);
+  const TRegisterImport Again = ImportRegisterFile(File, AdminUri);
+  EXPECT_EQ(Again.Imported, 0u);
+  EXPECT_EQ(Again.AlreadyThere, 3u);
+
+  const auto R = OpenRegister(AdminUri);
+  const std::vector<TRegisterRow> M1 = R->Find("m1");
+  ASSERT_EQ(M1.size(), 2u);
+  EXPECT_EQ(M1[0].XmlFile, Path("b.xml"));
+  EXPECT_EQ(M1[0].State, TRegisterState::rsWritten);
+  EXPECT_EQ(M1[1].State, TRegisterState::rsReplaced);
+  EXPECT_EQ(M1[1].ReplacedBy, M1[0].Id);
+  EXPECT_EQ(R->List({}).size(), 3u);
+  // A new answer to an imported message is asked about as any other.
+  EXPECT_THROW(R->Begin(ServerTestRow("m2", Path("d.xml"), "d"), 0), ERegisterConflict);
+
+  EXPECT_THROW(ImportRegisterFile(Path("fehlt.sqlite"), AdminUri), ERegisterError);
+  EXPECT_FALSE(fs::exists(Path("fehlt.sqlite")));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #
 # STATE/cluster.env holds PGHOST (the socket's folder), PGPORT, PGUSER (the superuser) and PGPASSFILE
 # (that user's password), the certificate the server shows (EEB_PG_CA: it signs itself) and another one
-# (EEB_PG_OTHER_CA).
+# (EEB_PG_OTHER_CA). The tests' cluster does not wait for the disk; EEB_PG_FSYNC=on makes it (benchmarks).
 set -euo pipefail
 
 command=${1:?usage: pg_cluster.sh start|halt|resume|stop STATE}
@@ -66,7 +66,7 @@ case "$command" in
     chmod 600 "$data/db/server.key"
     cat >>"$data/db/postgresql.conf" <<EOF
 ssl = on
-fsync = off
+fsync = ${EEB_PG_FSYNC:-off}
 max_connections = 200
 EOF
     # A free port: another program may take one between the look and the start, so try a few.
