@@ -423,9 +423,11 @@ private:
     } catch (const EServerError& E) {
       FConn.reset();
       if (E.Failure() == TServerFailure::sfRights && E.SqlState() == "42501" && !FSchemaKnown)
-        throw ERegisterError("Das Antwortregister auf dem Server " + FDisplayOr() +
-                             " ist noch nicht eingerichtet, und der Benutzer darf es nicht anlegen (" + E.what() +
-                             "). Die Administration richtet es mit „tandor_eeb_cli register init“ ein.");
+        throw ERegisterError(
+            "Das Antwortregister auf dem Server " + FDisplayOr() +
+            " ist noch nicht eingerichtet oder nicht auf dem Stand dieser Version, und der Benutzer darf "
+            "es weder anlegen noch umstellen (" +
+            E.what() + "). Die Administration richtet es mit „tandor_eeb_cli register init“ ein.");
       throw ERegisterError(E.what());
     }
   }
