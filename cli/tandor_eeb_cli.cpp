@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/uCliCommands.h"
+#include "cli/uCliSignals.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uSystem.h"
@@ -29,11 +30,13 @@ int CheckedOutput(int AStatus) {
 
 int main(int argc, char** argv) {
   UseBinaryStandardStreams();
+  CatchStopSignals();
   int Status = ExitSomeNotAnswered;
   try {
     Status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), {TodayInGermany(), std::cout, std::cerr});
   } catch (const std::bad_alloc&) {
     std::cerr << ProgramName << ": Der Arbeitsspeicher reicht nicht aus.\n";
+    Status = ExitSomeNotAnswered;
   } catch (const std::exception& E) {  // nothing this program can answer
     std::cerr << ProgramName << ": " << E.what() << "\n";
   } catch (...) {

@@ -235,6 +235,10 @@ const std::vector<TOption>& OptionTable() {
        "eine Nachricht, die laut Antwortregister schon mit derselben Entscheidung\n"
        "beantwortet ist, gilt als erledigt: nichts wird geschrieben"},
       {"--json", "", "das Ergebnis als ein JSON-Array auf der Standardausgabe"},
+      {"--jsonl", "",
+       "das Ergebnis als JSON Lines: ein JSON-Objekt je Zeile und Anforderung,\n"
+       "geschrieben, sobald sie erledigt ist"},
+      {"--recursive", "", "ein ORDNER steht auch für die *.xml-Dateien seiner Unterordner"},
   };
   return Table;
 }
@@ -298,7 +302,6 @@ TAnswerArgs AnswerArgsOf(const TWords& AWords, bool AAccepted, TDateTime AToday)
   TAnswerArgs R;
   TakeOutput(AWords, R);
   R.Decision = DecisionOf(AAccepted, AWords, AToday);
-  R.Json = AWords.Has("--json");
   R.Allowed = AllowedKinds(AWords);
   if (const std::string* Register = AWords.Value("--register")) R.Register = *Register;
   R.NoRegister = AWords.Has("--no-register");

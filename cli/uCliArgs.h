@@ -56,7 +56,6 @@ struct TAnswerArgs {
   std::string Output;     // -o: the answer's path, for exactly one file
   std::string OutputDir;  // --output-dir: one folder per answer below it
   TEEBCreateOptions Decision;
-  bool Json = false;
   std::set<TEEBQuestionKind> Allowed;  // the kinds of question answered with yes
   std::string Register;                // --register: the register's file; "" for the usual place
   bool NoRegister = false;             // --no-register

@@ -1,9 +1,11 @@
 #include "cli/uCliCommands.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include "cli/uCliPrint.h"
 #include "cli/uCliRun.h"
+#include "cli/uCliSignals.h"
 #include "eeb/uEEBRecords.h"
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
@@ -52,53 +54,87 @@ const std::string StatusLines =
     "     die erste mit derselben Nachricht\n"
     "  1  mindestens eine nicht beantwortet (nicht gelesen)\n"
     "  2  falscher Aufruf; nichts wurde gelesen oder geschrieben\n"
-    "  3  das Ergebnis konnte nicht auf die Standardausgabe geschrieben werden\n";
+    "  3  die Ergebnisse konnten nicht geschrieben werden (auch: geschlossene Pipe)\n"
+    "  4  nichts zu beantworten gefunden: kein *.xml in den genannten Ordnern\n"
+    "  130, 143  abgebrochen (SIGINT, SIGTERM) nach der Anforderung, die gerade lief\n";
 
-// A repeat of a court's message shares the fate of the file that stands for it.
-int StatusOf(const std::vector<TCliResult>& AResults) {
-  for (const TCliResult& R : AResults)
-    if (!R.Ok() && !R.IsRepeat()) return ExitSomeNotAnswered;
-  return ExitAllAnswered;
+TOutputFormat FormatOf(const TWords& AWords) {
+  if (AWords.Has("--json") && AWords.Has("--jsonl"))
+    throw EUsage("Geben Sie entweder --json oder --jsonl an, nicht beide.");
+  return AWords.Has("--jsonl")  ? TOutputFormat::ofJsonl
+         : AWords.Has("--json") ? TOutputFormat::ofJson
+                                : TOutputFormat::ofText;
 }
 
-std::vector<TCliResult> Listed(const TWords& AWords, const TCliContext& AContext) {
-  if (AWords.Files.empty()) throw EUsage("Es fehlt die Datei des Gerichts (DATEI oder ORDNER).");
-  TRequestList List = ListRequests(AWords.Files);
+// The files the words name; the folders without any are reported on the error output.
+std::vector<TListed> Listed(const TWords& AWords, const TCliContext& AContext) {
+  const bool Recursive = AWords.Has("--recursive");
+  TRequestList List = ListRequests(AWords.Files, Recursive);
   for (const std::string& Folder : List.EmptyFolders)
-    AContext.Err << ProgramName << ": Im Ordner „" << Folder << "“ liegen keine XML-Dateien.\n";
-  return std::move(List.Results);
+    AContext.Err << ProgramName << ": Im Ordner „" << Folder << "“ liegen keine XML-Dateien."
+                 << (Recursive ? "" : " Anforderungen in Unterordnern findet --recursive.") << "\n";
+  return std::move(List.Files);
+}
+
+// The batch in the order of its files, each result printed the moment it is final; stops between two
+// requests on SIGINT or SIGTERM, or once the results can no longer be written.
+template <class TEach>
+int RunBatch(const std::vector<TListed>& AFiles, TResultPrinter& APrinter, const TCliContext& AContext,
+             std::string_view AWhatNot, TEach AEach) {
+  if (AFiles.empty()) {
+    APrinter.Finish();
+    return ExitNothingFound;
+  }
+  // A repeat of a court's message shares the fate of the file that stands for it.
+  bool AllDone = true;
+  const std::size_t Done = AEach(
+      [&](const TCliResult& R) {
+        APrinter.Print(R);
+        if (!R.Ok() && !R.IsRepeat()) AllDone = false;
+      },
+      [&] { return StopSignal() != 0 || !AContext.Out; });
+  APrinter.Finish();
+  if (const int Signal = StopSignal(); Signal != 0 && Done < AFiles.size()) {
+    AContext.Err << ProgramName << ": Abgebrochen nach " << Done << " von " << AFiles.size() << " Dateien; die übrigen "
+                 << AWhatNot << ".\n";
+    return Signal == SIGTERM ? ExitTerminated : ExitInterrupted;
+  }
+  return AllDone ? ExitAllAnswered : ExitSomeNotAnswered;
+}
+
+void NeedsFiles(const TWords& AWords) {
+  if (AWords.Files.empty()) throw EUsage("Es fehlt die Datei des Gerichts (DATEI oder ORDNER).");
 }
 
 int RunShow(const TWords& AWords, const TCliContext& AContext) {
-  std::vector<TCliResult> Results = Listed(AWords, AContext);
-  ReadEach(Results);
-  if (AWords.Has("--json"))
-    AContext.Out << ShowJson(Results);
-  else
-    PrintShowText(Results, AContext.Out, AContext.Err);
-  return StatusOf(Results);
+  NeedsFiles(AWords);
+  TResultPrinter Printer(FormatOf(AWords), nullptr, "", AContext.Out, AContext.Err);
+  const std::vector<TListed> Files = Listed(AWords, AContext);
+  return RunBatch(
+      Files, Printer, AContext, "wurden nicht gelesen",
+      [&](const TOnResult& AOnResult, const TStopAsked& AStop) { return ShowEach(Files, AOnResult, AStop); });
 }
 
 int RunAnswer(const TWords& AWords, const TCliContext& AContext, bool AAccepted) {
-  if (AWords.Files.empty()) throw EUsage("Es fehlt die Datei des Gerichts (DATEI oder ORDNER).");
+  NeedsFiles(AWords);
   const TAnswerArgs Args = AnswerArgsOf(AWords, AAccepted, AContext.Today);
-  std::vector<TCliResult> Results = Listed(AWords, AContext);
+  const TOutputFormat Format = FormatOf(AWords);
+  const std::vector<TListed> Files = Listed(AWords, AContext);
   TBatchRegister Register = OpenBatchRegister(Args);
-  AnswerEach(Results, Args, AContext.Today, Register);
-  const std::string RegisterFile = Register.Register ? Register.Register->Location() : std::string();
-  if (Args.Json)
-    AContext.Out << AnswersJson(Results, Args, RegisterFile);
-  else
-    PrintAnswersText(Results, Args, RegisterFile, AContext.Out, AContext.Err);
-  return StatusOf(Results);
+  TResultPrinter Printer(Format, &Args, Register.Register ? Register.Register->Location() : std::string(), AContext.Out,
+                         AContext.Err);
+  return RunBatch(Files, Printer, AContext, "wurden nicht beantwortet",
+                  [&](const TOnResult& AOnResult, const TStopAsked& AStop) {
+                    return AnswerEach(Files, Args, AContext.Today, Register, AOnResult, AStop);
+                  });
 }
 
 int RunConfirm(const TWords& AWords, const TCliContext& AContext) { return RunAnswer(AWords, AContext, true); }
 int RunRefuse(const TWords& AWords, const TCliContext& AContext) { return RunAnswer(AWords, AContext, false); }
 
 const std::vector<std::string_view> AnswerOptions = {
-    "-o",      "--output-dir",    "--no-pdf",   "--deviating-recipient", "--yes",
-    "--allow", "--skip-answered", "--register", "--no-register",         "--json"};
+    "-o",     "--output-dir", "--no-pdf",    "--deviating-recipient", "--yes",      "--allow",
+    "--json", "--jsonl",      "--recursive", "--skip-answered",       "--register", "--no-register"};
 
 std::vector<std::string_view> With(std::vector<std::string_view> AFirst, const std::vector<std::string_view>& AThen) {
   AFirst.insert(AFirst.end(), AThen.begin(), AThen.end());
@@ -117,8 +153,8 @@ const std::vector<TCommandEntry>& CommandTable() {
   static const std::vector<TCommandEntry> Table = {
       {"show",
        "zeigt, was jede Nachricht anfordert: Gericht, Aktenzeichen, Dokumente",
-       {"show [--json] DATEI…"},
-       {"--json"},
+       {"show [--json | --jsonl] [--recursive] DATEI…"},
+       {"--json", "--jsonl", "--recursive"},
        "",
        RunShow},
       {"confirm",

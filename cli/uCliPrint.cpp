@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "eeb/uDateTime.h"
+#include "eeb/uEEBErrors.h"
+#include "eeb/uPath.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"
@@ -15,6 +17,8 @@ namespace {
 
 using TJson = nlohmann::ordered_json;  // keys in the documented order
 constexpr int JsonIndent = 2;
+// The version of the objects' keys; a change that would break a reader gets a new one.
+constexpr int JsonFormat = 1;
 
 // The court's text made safe for a terminal, on one line: each run of line breaks becomes a space, and
 // every other control character is written as an escape (\x1b, \x07; \u0085 for those of 0x80 to 0x9f),
@@ -99,16 +103,32 @@ TJson PartnerJson(const TEEBPartner& APartner, const std::string& ACourtName) {
 
 // The version an answer written today would be in.
 std::string AnswerVersionNow(const TEEBRequestData& AData) {
-  return std::string(AnswerVersionFor(AData.XJustizVersionHin, TodayLocal()).Name);
+  return std::string(AnswerVersionFor(AData.XJustizVersionHin, TodayInGermany()).Name);
+}
+
+// The name of a document's type in the XJustiz list of document types beside the court list; null where
+// the list is missing or lacks the code.
+TJson DocumentTypeName(const std::string& ACode) {
+  try {
+    const std::string Name = FindCodeListValue(JoinPath(FolderPart(CourtCodeListPath()), "GDS.Dokumenttyp.xml"), ACode);
+    return Name.empty() ? TJson(nullptr) : TJson(Name);
+  } catch (const Exception&) {
+    return nullptr;
+  }
 }
 
 TJson RequestJson(const TEEBRequest& ARequest) {
   const TEEBRequestData& D = ARequest.Data;
   TJson Documents = TJson::array();
   for (const TEEBReportItem& Item : D.ReportItems)
-    Documents.push_back(
-        {{"nr", Item.Nr}, {"name", Item.Anzeigename}, {"typ", Item.Typ}, {"datum", Item.DatumDesSchreibens}});
-  return {{"absender", PartnerJson(D.AbsenderHin, ARequest.AbsenderHinName)},
+    Documents.push_back({{"nr", Item.Nr},
+                         {"name", Item.Anzeigename},
+                         {"dateiname", nullptr},
+                         {"typ", Item.Typ},
+                         {"typName", DocumentTypeName(Item.Typ)},
+                         {"datum", Item.DatumDesSchreibens}});
+  return {{"eebAngefordert", true},
+          {"absender", PartnerJson(D.AbsenderHin, ARequest.AbsenderHinName)},
           {"empfaenger", PartnerJson(D.EmpfaengerHin, ARequest.EmpfaengerHinName)},
           {"aktenzeichenAbsender", D.AktenzeichenAbsenderHin},
           {"aktenzeichenEmpfaenger", D.AktenzeichenEmpfaengerHin},
@@ -120,14 +140,23 @@ TJson RequestJson(const TEEBRequest& ARequest) {
           {"dokumente", std::move(Documents)}};
 }
 
-TJson ErrorJson(const TCliResult& AResult) {
-  if (AResult.Ok()) return nullptr;
-  return {{"art", AResult.ErrorId}, {"text", AResult.ErrorText}};
+// Line breaks as JSON readers on every system expect them.
+std::string PlainLineBreaks(const std::string& AText) {
+  std::string R;
+  for (std::size_t I = 0; I < AText.size(); ++I)
+    if (!(AText[I] == '\r' && I + 1 < AText.size() && AText[I + 1] == '\n')) R += AText[I];
+  return R;
 }
 
-// Texts that are not UTF-8 (a path of the system's) come out with U+FFFD instead of failing.
-std::string Dumped(const TJson& AJson) {
-  return AJson.dump(JsonIndent, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+TJson ErrorJson(const TCliResult& AResult) {
+  if (AResult.Ok()) return nullptr;
+  return {{"art", AResult.ErrorId}, {"text", PlainLineBreaks(AResult.ErrorText)}};
+}
+
+// Texts that are not UTF-8 (a path of the system's) come out with U+FFFD instead of failing. AIndent -1:
+// on one line.
+std::string Dumped(const TJson& AJson, int AIndent) {
+  return AJson.dump(AIndent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string JoinedPaths(const std::vector<std::string>& APaths) {
@@ -167,82 +196,130 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   }
 }
 
+void PrintShowText(const TCliResult& R, bool AFirst, std::ostream& AOut, std::ostream& AErr) {
+  if (!R.Ok()) {
+    AErr << Printable(R.File) << ": " << Printable(R.ErrorText) << "\n";
+    return;
+  }
+  if (!AFirst) AOut << "\n";
+  AOut << "Datei: " << Printable(R.File) << "\n";
+  PrintRequest(*R.Request, AOut);
+}
+
+void PrintAnswerText(const TCliResult& R, const TAnswerArgs& AArgs, const std::string& ARegisterFile,
+                     std::ostream& AOut, std::ostream& AErr) {
+  if (R.Skipped) {
+    AOut << Printable(R.File) << ": " << Printable(AlreadyAnsweredSummary(*R.Answered)) << "; nichts geschrieben ("
+         << Printable(R.Answered->XmlFile) << ")\n";
+    return;
+  }
+  if (!R.Ok()) {
+    AErr << Printable(R.File) << ": nicht beantwortet: " << Printable(R.ErrorText) << "\n";
+    return;
+  }
+  AOut << Printable(R.File) << ": " << DecisionText(AArgs.Decision) << ": "
+       << Printable(JoinedPaths(R.Created.Written));
+  if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << Printable(JoinedPaths(R.Created.Removed));
+  if (IsOtherReason(AArgs.Decision))
+    AOut << "; Hinweis: Code " << AArgs.Decision.RejectionCode
+         << " steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema prüft, kann die Antwort "
+            "zurückweisen";
+  if (ARegisterFile.empty()) AOut << "; nicht im Antwortregister festgehalten";
+  AOut << "\n";
+}
+
+TJson ShowObject(const TCliResult& R) {
+  TJson One = {{"format", JsonFormat}, {"datei", R.File}, {"ok", R.Ok()}, {"fehler", ErrorJson(R)}};
+  if (R.Request) One.update(RequestJson(*R.Request));
+  return One;
+}
+
+TJson Nullable(const std::string& AText) { return AText.empty() ? TJson(nullptr) : TJson(AText); }
+
+// The object of one answer: what the case system files, as it is on disk.
+TJson AnswerObject(const TCliResult& R, const TAnswerArgs& AArgs, const std::string& ARegisterFile) {
+  const TEEBCreateOptions& D = AArgs.Decision;
+  const bool Written = R.Written();
+  TJson One = {{"format", JsonFormat}, {"datei", R.File}, {"ok", R.Ok()}, {"fehler", ErrorJson(R)}};
+  const TEEBRequestData* Data = R.Request ? &R.Request->Data : nullptr;
+  One["gericht"] =
+      Data ? TJson{{"code", Data->AbsenderHin.Value}, {"name", Nullable(R.Request->AbsenderHinName)}} : TJson(nullptr);
+  One["aktenzeichenAbsender"] = Data ? TJson(Data->AktenzeichenAbsenderHin) : TJson(nullptr);
+  One["aktenzeichenEmpfaenger"] = Data ? TJson(Data->AktenzeichenEmpfaengerHin) : TJson(nullptr);
+  One["nachrichtenId"] = Data ? TJson(Data->OriginalOwnMessageID) : TJson(nullptr);
+  One["xjustizVersion"] = Data ? TJson(Data->XJustizVersionHin) : TJson(nullptr);
+  One["antwortVersion"] = Written && R.Created.Version ? TJson(R.Created.Version->Name) : TJson(nullptr);
+  // What was written, or null: a request not answered carries no decision.
+  One["entscheidung"] = !Written ? TJson(nullptr) : TJson(D.Accepted ? "bestaetigt" : "abgelehnt");
+  One["empfangsdatum"] = Written && D.Accepted ? TJson(FormatIsoDate(D.ReceiptDate)) : TJson(nullptr);
+  const TRefusalReason* Reason = Written && !D.Accepted ? FindRefusalReason(D.RejectionCode) : nullptr;
+  One["ablehnungsgrund"] = Reason ? TJson(D.RejectionCode) : TJson(nullptr);
+  One["ablehnungsgrundText"] = Reason ? TJson(Reason->Label) : TJson(nullptr);
+  One["begruendung"] = Reason ? Nullable(D.RejectionText) : TJson(nullptr);
+  One["abweichenderEmpfaenger"] = Written ? TJson(D.DeviatingRecipient) : TJson(nullptr);
+  One["antwort"] =
+      Written ? TJson{{"nachrichtenId", R.Run->MessageID}, {"erstellt", FormatIsoDateTime(R.Run->CreatedAtUtc)}}
+              : TJson(nullptr);
+  One["ausgabe"] = Nullable(R.XmlFile);
+  One["geschrieben"] = R.Created.Written;
+  One["geloescht"] = R.Created.Removed;
+  TJson Questions = TJson::array();
+  for (const TEEBQuestion& Q : R.Questions)
+    Questions.push_back({{"art", QuestionKindId(Q.Kind)},
+                         {"text", PlainLineBreaks(Q.Text)},
+                         {"zugestimmt", AArgs.Allowed.contains(Q.Kind)}});
+  One["fragen"] = std::move(Questions);
+  One["schemakonform"] = Written ? TJson(!IsOtherReason(D)) : TJson(nullptr);
+  One["gleicheNachrichtWie"] = Nullable(R.SameMessageAs);
+  One["register"] = Nullable(ARegisterFile);
+  One["registerZeile"] = R.Created.RegisterRow == 0 ? TJson(nullptr) : TJson(R.Created.RegisterRow);
+  One["bereitsBeantwortet"] = R.Answered ? RowJson(*R.Answered) : TJson(nullptr);
+  One["uebersprungen"] = R.Skipped;
+  return One;
+}
+
+// Each line of a JSON text indented once more, for an element of an array.
+std::string Indented(const std::string& AText) {
+  std::string R(JsonIndent, ' ');
+  for (const char C : AText) {
+    R += C;
+    if (C == '\n') R.append(JsonIndent, ' ');
+  }
+  return R;
+}
+
 }  // namespace
 
-void PrintShowText(const std::vector<TCliResult>& AResults, std::ostream& AOut, std::ostream& AErr) {
-  bool First = true;
-  for (const TCliResult& R : AResults) {
-    if (!R.Ok()) {
-      AErr << Printable(R.File) << ": " << Printable(R.ErrorText) << "\n";
-      continue;
-    }
-    if (!First) AOut << "\n";
-    First = false;
-    AOut << "Datei: " << Printable(R.File) << "\n";
-    PrintRequest(*R.Request, AOut);
+TResultPrinter::TResultPrinter(TOutputFormat AFormat, const TAnswerArgs* AAnswer, std::string ARegisterFile,
+                               std::ostream& AOut, std::ostream& AErr)
+    : FFormat(AFormat), FAnswer(AAnswer), FRegisterFile(std::move(ARegisterFile)), FOut(AOut), FErr(AErr) {}
+
+void TResultPrinter::Print(const TCliResult& AResult) {
+  switch (FFormat) {
+    case TOutputFormat::ofText:
+      if (FAnswer)
+        PrintAnswerText(AResult, *FAnswer, FRegisterFile, FOut, FErr);
+      else
+        PrintShowText(AResult, FShownBlocks == 0, FOut, FErr);
+      if (!FAnswer && AResult.Ok()) ++FShownBlocks;
+      break;
+    case TOutputFormat::ofJson:
+      FOut << (FPrinted == 0 ? "[\n" : ",\n")
+           << Indented(
+                  Dumped(FAnswer ? AnswerObject(AResult, *FAnswer, FRegisterFile) : ShowObject(AResult), JsonIndent));
+      break;
+    case TOutputFormat::ofJsonl:
+      FOut << Dumped(FAnswer ? AnswerObject(AResult, *FAnswer, FRegisterFile) : ShowObject(AResult), -1) << "\n";
+      break;
   }
+  ++FPrinted;
+  FErr.flush();
+  FOut.flush();
 }
 
-void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
-                      const std::string& ARegisterFile, std::ostream& AOut, std::ostream& AErr) {
-  for (const TCliResult& R : AResults) {
-    if (R.Skipped) {
-      AOut << Printable(R.File) << ": " << Printable(AlreadyAnsweredSummary(*R.Answered)) << "; nichts geschrieben ("
-           << Printable(R.Answered->XmlFile) << ")\n";
-    } else if (R.Ok()) {
-      AOut << Printable(R.File) << ": " << DecisionText(AArgs.Decision) << ": "
-           << Printable(JoinedPaths(R.Created.Written));
-      if (!R.Created.Removed.empty()) AOut << "; gelöscht: " << Printable(JoinedPaths(R.Created.Removed));
-      if (IsOtherReason(AArgs.Decision))
-        AOut << "; Hinweis: Code " << AArgs.Decision.RejectionCode
-             << " steht nicht in der XJustiz-Codeliste, ein Gericht, das gegen das Schema prüft, kann die Antwort "
-                "zurückweisen";
-      if (ARegisterFile.empty()) AOut << "; nicht im Antwortregister festgehalten";
-      AOut << "\n";
-    } else {
-      AErr << Printable(R.File) << ": nicht beantwortet: " << Printable(R.ErrorText) << "\n";
-    }
-  }
-}
-
-std::string ShowJson(const std::vector<TCliResult>& AResults) {
-  TJson All = TJson::array();
-  for (const TCliResult& R : AResults) {
-    TJson One = {{"datei", R.File}, {"ok", R.Ok()}, {"fehler", ErrorJson(R)}};
-    if (R.Request) One.update(RequestJson(*R.Request));
-    All.push_back(std::move(One));
-  }
-  return Dumped(All);
-}
-
-std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
-                        const std::string& ARegisterFile) {
-  const TEEBCreateOptions& D = AArgs.Decision;
-  TJson All = TJson::array();
-  for (const TCliResult& R : AResults) {
-    TJson One = {{"datei", R.File}, {"ok", R.Ok()}, {"fehler", ErrorJson(R)}};
-    One["entscheidung"] = D.Accepted ? "bestaetigt" : "abgelehnt";
-    if (D.Accepted)
-      One["empfangsdatum"] = FormatIsoDate(D.ReceiptDate);
-    else
-      One["ablehnungsgrund"] = D.RejectionCode;
-    One["ausgabe"] = R.XmlFile.empty() ? TJson(nullptr) : TJson(R.XmlFile);
-    One["geschrieben"] = R.Created.Written;
-    One["geloescht"] = R.Created.Removed;
-    TJson Questions = TJson::array();
-    for (const TEEBQuestion& Q : R.Questions)
-      Questions.push_back(
-          {{"art", QuestionKindId(Q.Kind)}, {"text", Q.Text}, {"zugestimmt", AArgs.Allowed.contains(Q.Kind)}});
-    One["fragen"] = std::move(Questions);
-    One["schemakonform"] = !IsOtherReason(D);
-    One["gleicheNachrichtWie"] = R.SameMessageAs.empty() ? TJson(nullptr) : TJson(R.SameMessageAs);
-    One["register"] = ARegisterFile.empty() ? TJson(nullptr) : TJson(ARegisterFile);
-    One["registerZeile"] = R.Created.RegisterRow == 0 ? TJson(nullptr) : TJson(R.Created.RegisterRow);
-    One["bereitsBeantwortet"] = R.Answered ? RowJson(*R.Answered) : TJson(nullptr);
-    One["uebersprungen"] = R.Skipped;
-    All.push_back(std::move(One));
-  }
-  return Dumped(All);
+void TResultPrinter::Finish() {
+  if (FFormat == TOutputFormat::ofJson) FOut << (FPrinted == 0 ? "[]\n" : "\n]\n");
+  FOut.flush();
 }
 
 }  // namespace eeb::cli

@@ -2,25 +2,36 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "cli/uCliArgs.h"
 #include "cli/uCliRun.h"
 
 namespace eeb::cli {
 
-// Text: what each request asks on standard output, a block per file; a file that cannot be read as one
-// line on the error output.
-void PrintShowText(const std::vector<TCliResult>& AResults, std::ostream& AOut, std::ostream& AErr);
-// Text: one line per request, answered ones on standard output, the others with their reason on the
-// error output.
-// ARegisterFile: where the answers were recorded, "" for nowhere.
-void PrintAnswersText(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
-                      const std::string& ARegisterFile, std::ostream& AOut, std::ostream& AErr);
+enum class TOutputFormat { ofText, ofJson, ofJsonl };
 
-// JSON: one array with one object per request; the keys are documented in the manual page.
-std::string ShowJson(const std::vector<TCliResult>& AResults);
-std::string AnswersJson(const std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs,
-                        const std::string& ARegisterFile);
+// Prints each result the moment it is final, flushed. Text: show writes a block per file read and a line
+// per failure on the error output; confirm and refuse a line per request, the answered ones on AOut, the
+// others with their reason on AErr. JSON: one object per request, the keys as the manual page and the
+// JSON Schema give them; --json makes them one array, --jsonl one line each.
+class TResultPrinter {
+public:
+  // AAnswer: the decision of confirm and refuse; nullptr for show. ARegisterFile: where the answers are
+  // recorded, "" for nowhere.
+  TResultPrinter(TOutputFormat AFormat, const TAnswerArgs* AAnswer, std::string ARegisterFile, std::ostream& AOut,
+                 std::ostream& AErr);
+  void Print(const TCliResult& AResult);
+  // Closes the array of --json; nothing more is printed after it.
+  void Finish();
+
+private:
+  TOutputFormat FFormat;
+  const TAnswerArgs* FAnswer;
+  std::string FRegisterFile;
+  std::ostream& FOut;
+  std::ostream& FErr;
+  std::size_t FPrinted = 0;
+  std::size_t FShownBlocks = 0;  // show's text: blocks on AOut so far
+};
 
 }  // namespace eeb::cli

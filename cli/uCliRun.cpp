@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
 #include <system_error>
 
@@ -30,21 +31,31 @@ bool IsXmlFileName(std::string_view AName) {
          SameTextAscii(AName.substr(AName.size() - XmlExtension.size()), XmlExtension);
 }
 
-// The *.xml entries of a folder that are not folders themselves, sorted by name.
-std::vector<std::string> XmlFilesIn(const std::string& AFolder, std::error_code& AEc) {
+// The *.xml entries of a folder that are not folders themselves, sorted by name; ARecursive: also those
+// below it, by their paths relative to the folder.
+std::vector<std::string> XmlFilesIn(const std::string& AFolder, bool ARecursive, std::error_code& AEc) {
   std::vector<std::string> Names;
-  for (fs::directory_iterator It(NativePath(AFolder), AEc), End; !AEc && It != End; It.increment(AEc)) {
-    const std::string Name = Utf8Path(It->path().filename());
+  const fs::path Folder = NativePath(AFolder);
+  const auto Take = [&](const fs::directory_entry& AEntry) {
     std::error_code Ignored;
-    if (IsXmlFileName(Name) && !It->is_directory(Ignored)) Names.push_back(Name);
-  }
+    if (!IsXmlFileName(Utf8Path(AEntry.path().filename())) || AEntry.is_directory(Ignored)) return;
+    Names.push_back(Utf8Path(ARecursive ? AEntry.path().lexically_relative(Folder) : AEntry.path().filename()));
+  };
+  if (ARecursive)
+    for (fs::recursive_directory_iterator It(Folder, AEc), End; !AEc && It != End; It.increment(AEc)) Take(*It);
+  else
+    for (fs::directory_iterator It(Folder, AEc), End; !AEc && It != End; It.increment(AEc)) Take(*It);
   std::sort(Names.begin(), Names.end());
   return Names;
 }
 
-TCliResult ResultFor(const std::string& AFile) {
+TCliResult ResultFor(const TListed& AListed) {
   TCliResult R;
-  R.File = AFile;
+  R.File = AListed.File;
+  if (!AListed.ErrorText.empty()) {
+    R.ErrorId = ErrorKindId(TEEBErrorKind::ekCannotOpenFile);
+    R.ErrorText = AListed.ErrorText;
+  }
   return R;
 }
 
@@ -99,16 +110,43 @@ std::string RepeatText(const std::string& AFile, const std::string& AFirst, cons
 
 // A court gets one answer per message: a later file with the message id of an earlier one (a copy, a link,
 // the same file or folder given twice) is not answered.
-void MarkRepeats(std::vector<TCliResult>& AResults) {
-  std::map<std::string, std::string> FirstFile;  // by CourtMessageKey, the key of SameCourtMessage
-  for (TCliResult& R : AResults) {
-    if (!R.Ok()) continue;
-    const std::string Id = TrimControl(R.Request->Data.OriginalOwnMessageID);
-    if (Id.empty()) continue;
-    const auto [First, New] = FirstFile.emplace(CourtMessageKey(Id), R.File);
-    if (New) continue;
-    R.SameMessageAs = First->second;
-    SetError(R, RepeatedMessageId, RepeatText(R.File, First->second, Id));
+class TRepeats {
+public:
+  // Marks AResult as a repeat when an earlier file held its message.
+  void Mark(TCliResult& AResult) {
+    const std::string Id = TrimControl(AResult.Request->Data.OriginalOwnMessageID);
+    if (Id.empty()) return;
+    const auto [First, New] = FFirstFile.emplace(CourtMessageKey(Id), AResult.File);
+    if (New) return;
+    AResult.SameMessageAs = First->second;
+    SetError(AResult, RepeatedMessageId, RepeatText(AResult.File, First->second, Id));
+  }
+
+private:
+  std::map<std::string, std::string> FFirstFile;  // by CourtMessageKey, the key of SameCourtMessage
+};
+
+// Reads the request of AResult; false when it cannot be read.
+bool Read(TCliResult& AResult) {
+  try {
+    AResult.Request = ReadRequest(AResult.File);
+    return true;
+  } catch (const std::bad_alloc&) {
+    AResult.Request.reset();
+    SetError(AResult, OutOfMemoryId, std::string(OutOfMemoryMessage));
+  } catch (const Exception& E) {
+    SetError(AResult, ErrorKindId(E.Kind()), E.what());
+  } catch (const std::exception& E) {
+    SetError(AResult, ErrorKindId(TEEBErrorKind::ekOther), E.what());
+  }
+  return false;
+}
+
+std::optional<TFingerprint> FingerprintIfReadable(const std::string& AFile) {
+  try {
+    return FingerprintOfFile(AFile);
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
 }
 
@@ -139,11 +177,15 @@ void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday, 
   for (const TEEBQuestion& Q : Check.Questions)
     if (!AArgs.Allowed.contains(Q.Kind)) Open.push_back(Q);
   if (!Open.empty()) return SetError(AResult, QuestionNeedsYesId, QuestionsText(Open));
+  const TEEBRun Run = NewRun();
   try {
     const TEEBRecording Recording{ARegister, FrontEndCommandLine, Check.Answered ? Check.Answered->Id : 0};
-    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, NewRun(), Recording);
+    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, Run, Recording);
+    AResult.Run = Run;
     if (AResult.Created.ReportState == TEEBFileState::fsNotWritten)
       SetError(AResult, ErrorKindId(TEEBErrorKind::ekAnswerWithoutReport), AResult.Created.ReportProblem);
+  } catch (const std::bad_alloc&) {
+    SetError(AResult, OutOfMemoryId, std::string(OutOfMemoryMessage));
   } catch (const Exception& E) {
     SetError(AResult, ErrorKindId(E.Kind()), WithHint(E));
   } catch (const std::exception& E) {
@@ -153,39 +195,35 @@ void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday, 
 
 }  // namespace
 
-TRequestList ListRequests(const std::vector<std::string>& AFiles) {
+TRequestList ListRequests(const std::vector<std::string>& AFiles, bool ARecursive) {
   TRequestList R;
   for (const std::string& File : AFiles) {
     if (!IsFolder(File)) {
-      R.Results.push_back(ResultFor(File));
+      R.Files.push_back({File, ""});
       continue;
     }
     std::error_code Ec;
-    const std::vector<std::string> Names = XmlFilesIn(File, Ec);
+    const std::vector<std::string> Names = XmlFilesIn(File, ARecursive, Ec);
     if (Ec) {
-      TCliResult Failed = ResultFor(File);
-      SetError(Failed, ErrorKindId(TEEBErrorKind::ekCannotOpenFile),
-               "Der Ordner „" + File + "“ kann nicht gelesen werden: " + Ec.message());
-      R.Results.push_back(std::move(Failed));
+      R.Files.push_back({File, "Der Ordner „" + File + "“ kann nicht gelesen werden: " + Ec.message()});
       continue;
     }
     if (Names.empty()) R.EmptyFolders.push_back(File);
-    for (const std::string& Name : Names) R.Results.push_back(ResultFor(JoinPath(File, Name)));
+    for (const std::string& Name : Names) R.Files.push_back({JoinPath(File, Name), ""});
   }
   return R;
 }
 
-void ReadEach(std::vector<TCliResult>& AResults) {
-  for (TCliResult& R : AResults) {
-    if (!R.Ok()) continue;
-    try {
-      R.Request = ReadRequest(R.File);
-    } catch (const Exception& E) {
-      SetError(R, ErrorKindId(E.Kind()), E.what());
-    } catch (const std::exception& E) {
-      SetError(R, ErrorKindId(TEEBErrorKind::ekOther), E.what());
-    }
+std::size_t ShowEach(const std::vector<TListed>& AFiles, const TOnResult& AOnResult, const TStopAsked& AStop) {
+  std::size_t Done = 0;
+  for (const TListed& L : AFiles) {
+    if (AStop()) break;
+    TCliResult R = ResultFor(L);
+    if (R.Ok()) Read(R);
+    AOnResult(R);
+    ++Done;
   }
+  return Done;
 }
 
 TBatchRegister OpenBatchRegister(const TAnswerArgs& AArgs) {
@@ -199,26 +237,43 @@ TBatchRegister OpenBatchRegister(const TAnswerArgs& AArgs) {
   return R;
 }
 
-void AnswerEach(std::vector<TCliResult>& AResults, const TAnswerArgs& AArgs, TDateTime AToday,
-                TBatchRegister& ARegister) {
-  if (!ARegister.Error.empty()) {
-    for (TCliResult& R : AResults)
-      if (R.Ok()) SetError(R, ErrorKindId(TEEBErrorKind::ekRegister), ARegister.Error);
-    return;
+std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AArgs, TDateTime AToday,
+                       TBatchRegister& ARegister, const TOnResult& AOnResult, const TStopAsked& AStop) {
+  std::vector<std::optional<TFingerprint>> Before;
+  Before.reserve(AFiles.size());
+  for (const TListed& L : AFiles) {
+    if (AStop()) return 0;
+    Before.push_back(L.ErrorText.empty() ? FingerprintIfReadable(L.File) : std::nullopt);
   }
-  ReadEach(AResults);
-  MarkRepeats(AResults);
+  TRepeats Repeats;
   TFolderNames Names;
   const std::string OutputDir = AArgs.Output.empty() ? AbsolutePath(AArgs.OutputDir) : std::string();
-  for (TCliResult& R : AResults) {
-    if (!R.Ok()) continue;
-    R.XmlFile = AArgs.Output.empty()
-                    ? JoinPath(JoinPath(OutputDir, UniqueName(AnswerFolderName(R.Request->Data), Names)),
-                               std::string(MessageFileName))
-                    : AbsolutePath(AArgs.Output);
+  std::size_t Done = 0;
+  for (; Done < AFiles.size() && !AStop(); ++Done) {
+    TCliResult R = ResultFor(AFiles[Done]);
+    const bool Changed = [&] {
+      if (!R.Ok() || !Before[Done]) return false;
+      if (Read(R)) return R.Request->Fingerprint != *Before[Done];
+      return FingerprintIfReadable(R.File) != Before[Done];  // an answer of this batch now stands there
+    }();
+    if (Changed) {
+      R.ErrorId.clear();
+      R.Request.reset();
+      SetError(R, ErrorKindId(TEEBErrorKind::ekRequestChanged), std::string(RequestChangedMessage));
+    }
+    if (R.Ok() && !ARegister.Error.empty()) SetError(R, ErrorKindId(TEEBErrorKind::ekRegister), ARegister.Error);
+    if (R.Ok() && !R.Request) Read(R);
+    if (R.Ok()) Repeats.Mark(R);
+    if (R.Ok()) {
+      R.XmlFile = AArgs.Output.empty()
+                      ? JoinPath(JoinPath(OutputDir, UniqueName(AnswerFolderName(R.Request->Data), Names)),
+                                 std::string(MessageFileName))
+                      : AbsolutePath(AArgs.Output);
+      AnswerOne(R, AArgs, AToday, ARegister.Register.get());
+    }
+    AOnResult(R);
   }
-  for (TCliResult& R : AResults)
-    if (R.Ok()) AnswerOne(R, AArgs, AToday, ARegister.Register.get());
+  return Done;
 }
 
 }  // namespace eeb::cli

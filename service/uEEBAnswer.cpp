@@ -35,8 +35,6 @@ std::string RefusalTextMissingMessage(std::string_view AReasonLabel) {
   return "Bitte geben Sie beim Ablehnungsgrund „" + std::string(AReasonLabel) + "“ eine Begründung ein.";
 }
 
-constexpr std::string_view RequestChangedMessage =
-    "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.";
 
 // Asked before a refusal with a reason the XJustiz list lacks: the user decides knowingly.
 constexpr std::string_view OtherReasonQuestion =

@@ -23,6 +23,10 @@ namespace eeb {
 inline constexpr std::string_view InvalidReceiptDateMessage =
     "Bitte geben Sie das Empfangsdatum als Tag.Monat.Jahr ein, zum Beispiel 03.11.2026.";
 
+// The error of a court's file that no longer holds what was read (ekRequestChanged).
+inline constexpr std::string_view RequestChangedMessage =
+    "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.";
+
 // The court's request as read once, with everything shown or written from it.
 struct TEEBRequest {
   std::string Path;  // as given to ReadRequest

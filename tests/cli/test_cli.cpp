@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,12 +57,6 @@ protected:
     RegisterFile = Utf8Path(RegisterFolder / "antworten.sqlite");
     SetEnvironment("TANDOR_EEB_REGISTER", RegisterFile.c_str());
   }
-  void TearDown() override {
-    SetEnvironment("TANDOR_EEB_REGISTER", nullptr);
-    std::error_code Ec;
-    fs::remove_all(RegisterFolder, Ec);
-    TTempDirTest::TearDown();
-  }
   fs::path RegisterFolder;
   std::string RegisterFile;
   // Runs the program without a shell: every argument reaches it as it is. AUser runs it as another
@@ -66,6 +64,12 @@ protected:
   TCliRun Run(const std::vector<std::string>& AArgs, const std::string& AStdin = "/dev/null",
               const std::string& AProgram = EEB_CLI, const std::vector<std::string>& APrefix = {},
               const std::string& AStdout = "") {
+    return Finish(Start(AArgs, AStdin, AProgram, APrefix, AStdout));
+  }
+  // The program started, not waited for; AStdoutFd, when not -1, is its standard output as it is.
+  pid_t Start(const std::vector<std::string>& AArgs, const std::string& AStdin = "/dev/null",
+              const std::string& AProgram = EEB_CLI, const std::vector<std::string>& APrefix = {},
+              const std::string& AStdout = "", int AStdoutFd = -1) {
     std::error_code Ec;
     fs::remove_all(RegisterFolder, Ec);
     std::vector<std::string> Words = APrefix;
@@ -74,32 +78,59 @@ protected:
     std::vector<char*> Argv;
     for (std::string& W : Words) Argv.push_back(W.data());
     Argv.push_back(nullptr);
-    const std::string OutFile = Path("../" + Dir.filename().string() + ".out");
-    const std::string ErrFile = Path("../" + Dir.filename().string() + ".err");
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 0, AStdin.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 1, AStdout.empty() ? OutFile.c_str() : AStdout.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (AStdoutFd != -1)
+      posix_spawn_file_actions_adddup2(&Actions, AStdoutFd, 1);
+    else
+      posix_spawn_file_actions_addopen(&Actions, 1, AStdout.empty() ? OutFile().c_str() : AStdout.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&Actions, 2, ErrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t Pid = 0;
     const int Spawned = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
+    return Spawned == 0 ? Pid : -1;
+  }
+  TCliRun Finish(pid_t APid) {
     TCliRun R;
     int Status = 0;
-    if (Spawned == 0 && ::waitpid(Pid, &Status, 0) == Pid && WIFEXITED(Status)) R.Exit = WEXITSTATUS(Status);
-    R.Out = ReadBytes(OutFile);
-    R.Err = ReadBytes(ErrFile);
-    fs::remove(OutFile);
-    fs::remove(ErrFile);
+    if (APid > 0 && ::waitpid(APid, &Status, 0) == APid && WIFEXITED(Status)) R.Exit = WEXITSTATUS(Status);
+    R.Out = ReadBytes(OutFile());
+    R.Err = ReadBytes(ErrFile());
+    fs::remove(OutFile());
+    fs::remove(ErrFile());
     return R;
   }
+  std::string OutFile() const { return Path("../" + Dir.filename().string() + ".out"); }
+  std::string ErrFile() const { return Path("../" + Dir.filename().string() + ".err"); }
   TJson RunJson(const std::vector<std::string>& AArgs, int AExit) {
     const TCliRun R = Run(AArgs);
     EXPECT_EQ(R.Exit, AExit) << R.Err;
     EXPECT_EQ(R.Err, "");  // with --json everything is in the one array
-    return TJson::parse(R.Out);
+    return Judged(R.Out);
   }
+  // A JSON text the program printed, parsed; the schema judges it after the test.
+  TJson Judged(const std::string& AText) {
+    TJson R = TJson::parse(AText);
+    FPrinted += R.dump() + "\n";
+    return R;
+  }
+  // Every JSON text a test saw is judged by the JSON Schema the program ships (Debian's python3-jsonschema).
+  void TearDown() override {
+    if (!FPrinted.empty()) {
+      const std::string Texts = Path("../" + Dir.filename().string() + ".json");
+      WriteBytes(Texts, FPrinted);
+      const TCliRun Judge = Run({EEB_JSON_VALIDATOR, EEB_JSON_SCHEMA, Texts}, "/dev/null", "python3");
+      EXPECT_EQ(Judge.Exit, 0) << Judge.Out << Judge.Err;
+      fs::remove(Texts);
+    }
+    SetEnvironment("TANDOR_EEB_REGISTER", nullptr);
+    std::error_code Ec;
+    fs::remove_all(RegisterFolder, Ec);
+    TTempDirTest::TearDown();
+  }
+  std::string FPrinted;
   std::string CopyOfSample(const std::string& ARelative) {
     WriteBytes(Path(ARelative), ReadBytes(Sample));
     return Path(ARelative);
@@ -208,8 +239,9 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(Read.at("nachrichtenId"), "a0512833-9ead-42ff-849b-e26839529acb");
   EXPECT_EQ(Read.at("xjustizVersion"), "3.6.2");
   EXPECT_EQ(Read.at("antwortVersion"), "3.6.2");
-  EXPECT_EQ(Read.at("dokumente"), TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "typ": "001",
-      "datum": "2024-03-14"}])J"));
+  EXPECT_EQ(Read.at("eebAngefordert"), true);
+  EXPECT_EQ(Read.at("dokumente"), TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "dateiname": null,
+      "typ": "001", "typName": null, "datum": "2024-03-14"}])J"));
   EXPECT_EQ(All[1].at("ok"), false);
   EXPECT_EQ(All[1].at("fehler").at("art"), "kein-eeb-angefordert");
   EXPECT_FALSE(All[1].contains("absender"));
@@ -298,7 +330,7 @@ TEST_F(Cli, RefusesWithEveryOption) {
   ASSERT_EQ(All.size(), 1u);
   EXPECT_EQ(All[0].at("entscheidung"), "abgelehnt");
   EXPECT_EQ(All[0].at("ablehnungsgrund"), "2");
-  EXPECT_FALSE(All[0].contains("empfangsdatum"));
+  EXPECT_TRUE(All[0].at("empfangsdatum").is_null());
   EXPECT_EQ(All[0].at("geschrieben"),
             TJson::array({Folder + "/xjustiz_nachricht.xml", Folder + "/xjustiz_nachricht.pdf"}));
   EXPECT_TRUE(All[0].at("fragen").empty());
@@ -548,6 +580,105 @@ TEST_F(Cli, NeverTakesALostResultForSuccess) {
               "werden.\n");
   }
   ExpectValid(Out);
+}
+
+// A batch of ACount requests of their own in AFolder, named in their order.
+void MakeBatch(const std::string& AFolder, int ACount) {
+  const std::string Bytes = ReadBytes(Sample);
+  fs::create_directories(AFolder);
+  for (int I = 0; I < ACount; ++I) {
+    char Id[40], Name[32];
+    std::snprintf(Id, sizeof Id, "a0512833-0000-4000-8000-%012d", I);
+    std::snprintf(Name, sizeof Name, "/%05d.xml", I);
+    std::string Request = Bytes;
+    Request.replace(Request.find(SampleId), SampleId.size(), Id);
+    WriteBytes(AFolder + Name, Request);
+  }
+}
+
+// SIGINT and SIGTERM stop a batch after the answer in progress: every answer on disk has its JSON line,
+// printed as it was made, no temporary file is left, and the status says which signal it was.
+TEST_F(Cli, StopsABatchAfterTheAnswerInProgressOnASignal) {
+  constexpr int Requests = 400;
+  constexpr std::size_t LinesBeforeSignal = 3;
+  MakeBatch(Path("eingang"), Requests);
+  for (const auto& [Signal, Status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    const std::string Out = Path("aus" + std::to_string(Signal));
+    const pid_t Pid = Start({"confirm", "--date", "heute", "--jsonl", Path("eingang"), "--output-dir", Out});
+    ASSERT_GT(Pid, 0);
+    // Lines arrive while the batch runs, not at its end.
+    for (int Wait = 0; Lines(ReadBytes(OutFile())).size() < LinesBeforeSignal && Wait < 2000; ++Wait) ::usleep(10000);
+    ::kill(Pid, Signal);
+    const TCliRun R = Finish(Pid);
+    EXPECT_EQ(R.Exit, Status) << R.Err;
+    std::set<std::string> Reported;
+    const std::vector<std::string> Printed = Lines(R.Out);
+    EXPECT_GE(Printed.size(), LinesBeforeSignal);
+    EXPECT_LT(Printed.size(), static_cast<std::size_t>(Requests));
+    for (const std::string& Line : Printed) {
+      const TJson One = Judged(Line);
+      EXPECT_EQ(One.at("ok"), true) << Line;
+      for (const TJson& F : One.at("geschrieben")) Reported.insert(F.get<std::string>());
+    }
+    std::set<std::string> OnDisk;
+    for (const auto& E : fs::recursive_directory_iterator(Out))
+      if (!E.is_directory()) OnDisk.insert(E.path().string());
+    EXPECT_EQ(OnDisk, Reported);  // nothing unreported, no temporary file
+    EXPECT_THAT(R.Err, HasSubstr("tandor_eeb_cli: Abgebrochen nach " + std::to_string(Printed.size()) + " von " +
+                                 std::to_string(Requests) + " Dateien; die übrigen wurden nicht beantwortet.\n"));
+  }
+}
+
+// A closed pipe is a result that cannot be written: status 3, and the batch stops after the answer in
+// progress, so that few answers exist that nobody heard of.
+TEST_F(Cli, AClosedPipeEndsTheBatchWithThree) {
+  MakeBatch(Path("eingang"), 3);
+  int Pipe[2];
+  ASSERT_EQ(::pipe(Pipe), 0);
+  ::close(Pipe[0]);
+  const pid_t Pid = Start({"confirm", "--date", "heute", "--jsonl", Path("eingang"), "--output-dir", Path("aus")},
+                          "/dev/null", EEB_CLI, {}, "", Pipe[1]);
+  ::close(Pipe[1]);
+  const TCliRun R = Finish(Pid);
+  EXPECT_EQ(R.Exit, 3);
+  EXPECT_EQ(R.Err,
+            "tandor_eeb_cli: Das Ergebnis konnte nicht vollständig auf die Standardausgabe geschrieben werden.\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("aus")), fs::directory_iterator()), 1);
+}
+
+// Nothing to answer is no success: status 4, and the hint to --recursive where requests lie below.
+TEST_F(Cli, NothingFoundEndsWithFourAndNamesRecursive) {
+  CopyOfSample("eingang/2026/a.xml");
+  const TCliRun None = Run({"confirm", "--date", "heute", Path("eingang"), "--output-dir", Path("aus")});
+  EXPECT_EQ(None.Exit, 4);
+  EXPECT_EQ(None.Out, "");
+  EXPECT_EQ(None.Err, "tandor_eeb_cli: Im Ordner „" + Path("eingang") +
+                          "“ liegen keine XML-Dateien. Anforderungen in Unterordnern findet --recursive.\n");
+  EXPECT_FALSE(fs::exists(Path("aus")));
+  const TCliRun Shown = Run({"show", "--json", Path("eingang")});
+  EXPECT_EQ(Shown.Exit, 4);
+  EXPECT_TRUE(Judged(Shown.Out).empty());
+  const TJson Found = RunJson({"show", "--json", "--recursive", Path("eingang")}, 0);
+  ASSERT_EQ(Found.size(), 1u);
+  EXPECT_EQ(Found[0].at("datei"), Path("eingang") + "/2026/a.xml");
+}
+
+// Running out of memory on one request fails that one, with its own kind, and the batch goes on.
+TEST_F(Cli, OutOfMemoryIsAnErrorOfItsRequest) {
+  constexpr std::uintmax_t Huge = 200u << 20;  // within the reader's bounds, beyond the limit set here
+  WriteBytes(Path("gross.xml"), "");
+  fs::resize_file(Path("gross.xml"), Huge);
+  const std::string Input = CopyOfSample("a.xml");
+  constexpr std::uintmax_t Limit = 100u << 20;  // address space: enough for the program, not for the file
+  const TCliRun R = Run({"show", "--jsonl", Path("gross.xml"), Input}, "/dev/null", EEB_CLI,
+                        {"prlimit", "--as=" + std::to_string(Limit), "--"});
+  EXPECT_EQ(R.Exit, 1) << R.Err;
+  const std::vector<std::string> Printed = Lines(R.Out);
+  ASSERT_EQ(Printed.size(), 2u) << R.Out;
+  EXPECT_EQ(Judged(Printed[0]).at("fehler"),
+            TJson::parse(
+                R"({"art": "kein-speicher", "text": "Der Arbeitsspeicher reicht für diese Anforderung nicht aus."})"));
+  EXPECT_EQ(Judged(Printed[1]).at("ok"), true);
 }
 
 struct TUsageCase {
@@ -815,15 +946,38 @@ TEST_F(Cli, TodayIsTheDayInGermany) {
   }
 }
 
+// The completion offers what the program's help lists, so a new command or option needs no change there.
+TEST_F(Cli, BashCompletionOffersTheCommandsAndOptionsOfTheHelp) {
+  const std::string Script = std::string("source \"$1\"\n") +
+                             "c() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=();\n"
+                             "  _tandor_eeb_cli; echo \"${COMPREPLY[*]}\"; }\n"
+                             "c tandor_eeb_cli ''\n"
+                             "c tandor_eeb_cli confirm --al\n"
+                             "c tandor_eeb_cli confirm --allow ausgabename,and\n"
+                             "c tandor_eeb_cli refuse --reason ''\n"
+                             "c tandor_eeb_cli show --js\n";
+  WriteBytes(Path("bin/tandor_eeb_cli"), "#!/bin/sh\nexec '" + std::string(EEB_CLI) + "' \"$@\"\n");
+  ::chmod(Path("bin/tandor_eeb_cli").c_str(), 0755);
+  WriteBytes(Path("complete.sh"), Script);
+  const char* SystemPath = std::getenv("PATH");
+  const TCliRun R = Run({Path("complete.sh"), EEB_CLI_COMPLETION}, "/dev/null", "bash",
+                        {"env", "PATH=" + Path("bin") + ":" + (SystemPath ? SystemPath : "")});
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(Lines(R.Out),
+            (std::vector<std::string>{"show confirm refuse", "--allow", "ausgabename,andere-antwort-ersetzen",
+                                      "1 2 3 4", "--json --jsonl"}));
+}
+
 TEST_F(Cli, HelpAndVersion) {
   // -h, --help and --version count wherever an option may stand; a command's help is its own.
   const std::pair<std::vector<std::string>, const char*> Helps[] = {
-      {{"--help"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"},
-      {{"-h"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"},
-      {{"help"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n"},
+      {{"--help"}, "Aufruf:\n  tandor_eeb_cli show [--json | --jsonl] [--recursive] DATEI…\n"},
+      {{"-h"}, "Aufruf:\n  tandor_eeb_cli show [--json | --jsonl] [--recursive] DATEI…\n"},
+      {{"help"}, "Aufruf:\n  tandor_eeb_cli show [--json | --jsonl] [--recursive] DATEI…\n"},
       {{"confirm", "--date", "x", "--help"}, "Aufruf:\n  tandor_eeb_cli confirm --date DATUM DATEI…"},
       {{"help", "refuse"}, "Aufruf:\n  tandor_eeb_cli refuse --reason CODE"},
-      {{"show", "-h", "x.xml"}, "Aufruf:\n  tandor_eeb_cli show [--json] DATEI…\n\ntandor_eeb_cli show zeigt"},
+      {{"show", "-h", "x.xml"},
+       "Aufruf:\n  tandor_eeb_cli show [--json | --jsonl] [--recursive] DATEI…\n\ntandor_eeb_cli show zeigt"},
   };
   for (const auto& [Args, Start] : Helps) {
     const TCliRun R = Run(Args);
