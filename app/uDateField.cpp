@@ -65,8 +65,9 @@ QIcon DropDownIcon(const QWidget& AWidget) {
   return QIcon(Pixmap);
 }
 
-// What a screen reader learns of the field: Qt's line edit as a text to read and edit, and besides the
-// state "invalid entry" while the text is no whole date (Qt's own line edit reports no such state).
+// What a screen reader learns of the field: Qt's line edit as a text to read and edit, and besides that the
+// text is no whole date: as the state "invalid" and, since Qt's Linux bridge passes that state on to no
+// screen reader, at the head of the description.
 class TDateFieldAccessible : public QAccessibleWidget,
                              public QAccessibleTextInterface,
                              public QAccessibleEditableTextInterface {
@@ -79,7 +80,10 @@ public:
     return QAccessibleWidget::interface_cast(AType);
   }
   QString text(QAccessible::Text AText) const override {
-    return AText == QAccessible::Value ? Field()->text() : QAccessibleWidget::text(AText);
+    if (AText == QAccessible::Value) return Field()->text();
+    if (AText == QAccessible::Description && Field()->IsMarkedInvalid())
+      return QStringLiteral("Ungültiges Datum. ") + Field()->toolTip();
+    return QAccessibleWidget::text(AText);
   }
   void setText(QAccessible::Text AText, const QString& AValue) override {
     if (AText == QAccessible::Value)
@@ -91,7 +95,7 @@ public:
     QAccessible::State S = QAccessibleWidget::state();
     S.editable = true;
     S.selectableText = true;
-    S.invalid = Field()->isEnabled() && !Field()->hasAcceptableInput();
+    S.invalid = Field()->IsMarkedInvalid();
     return S;
   }
 
@@ -349,6 +353,8 @@ void TDateField::ShowValidity() {
   Changed.invalid = true;
   QAccessibleStateChangeEvent Event(this, Changed);
   QAccessible::updateAccessibility(&Event);
+  QAccessibleEvent Described(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&Described);
 }
 
 }  // namespace eeb

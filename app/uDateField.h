@@ -15,7 +15,7 @@ namespace eeb {
 // A click selects the day, month or year under it, so typing replaces that part; Home selects the day;
 // a typed "." goes on to the next part, and so does a day or month once it has two digits. Up and
 // Down step the part at the cursor. The button at its right, F4 or Alt+Down open a calendar.
-// One Tab stop: the button takes no focus. A screen reader hears "invalid entry" while the text is no date.
+// One Tab stop: the button takes no focus. A screen reader hears that the text is no date.
 class TDateField : public QLineEdit {
   Q_OBJECT
 
@@ -32,6 +32,8 @@ public:
   bool IsProposal() const { return FProposal; }
   // Shown as the tooltip while the text is no date.
   void SetInvalidHint(const QString& AHint);
+  // The text is no date and the field is on: shown pale red, told to screen readers.
+  bool IsMarkedInvalid() const { return FMarked; }
 
   // The calendar of the popup, made on first use.
   QCalendarWidget* CalendarWidget();
