@@ -39,6 +39,7 @@
 #include "eeb/uPath.h"
 #include "eeb/uXJustiz.h"
 #include "tests/app/uFakeUiShell.h"
+#include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb {
@@ -239,61 +240,60 @@ private slots:
     FShell.reset();
   }
 
+  // The golden table tests/app/golden/window_layout.txt, one control a line: name, x y width height,
+  // pixel size, "bold" or "normal", text; tabs between; "\\r\\n" for a line break, {heute} for today's date.
+  static QString LayoutFile() { return QStringLiteral(EEB_SOURCE_DIR "/tests/app/golden/window_layout.txt"); }
+  static QString Today() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+  static QString Unescaped(QString AText) {
+    return AText.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n")).replace(QStringLiteral("{heute}"), Today());
+  }
+  static QString Escaped(QString AText) {
+    if (AText == Today()) return QStringLiteral("{heute}");
+    return AText.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n")).replace(u'\n', QStringLiteral("\\r\\n"));
+  }
+  static QString LayoutLine(const QString& AName, const QRect& ARect, int APixelSize, bool ABold,
+                            const QString& AText) {
+    return QStringLiteral("%1\t%2 %3 %4 %5\t%6\t%7\t%8")
+        .arg(AName)
+        .arg(ARect.x())
+        .arg(ARect.y())
+        .arg(ARect.width())
+        .arg(ARect.height())
+        .arg(APixelSize)
+        .arg(ABold ? QStringLiteral("bold") : QStringLiteral("normal"), Escaped(AText));
+  }
+  static QStringList LayoutLines() {
+    QFile F(LayoutFile());
+    if (!F.open(QIODevice::ReadOnly)) return {};
+    QStringList R = QString::fromUtf8(F.readAll()).split(u'\n');
+    while (!R.isEmpty() && R.last().isEmpty()) R.removeLast();
+    return R;
+  }
+  // With EEB_UPDATE_GOLDEN=1 (scripts/update-golden.sh) the window's own values replace the control's line.
+  static void UpdateLayoutLine(const QString& AName, const QString& ALine) {
+    QStringList Lines = LayoutLines();
+    for (QString& L : Lines)
+      if (L.section(u'\t', 0, 0) == AName) L = ALine;
+    QFile F(LayoutFile());
+    QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write((Lines.join(u'\n') + u'\n').toUtf8());
+  }
+
   void layout_data() {
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
-
-    const QString TextA = QStringLiteral(
-        "Wenn Sie mit „Mein Justizpostfach“ arbeiten, über das „i“ neben der Nachricht die Datei "
-        "xjustiz_nachricht.xml herunterladen. \r\nAnschließend hier einlesen. Speichern Sie die Datei unter einem "
-        "abweichenden Namen, da später eine Datei mit gleichem Namen erstellt wird!");
-    const QString TextB = QStringLiteral(
-        "Sie können als Nächstes auswählen, ob Sie den Empfang bestätigen oder aber\r\ndas Empfangsbekenntnis "
-        "ablehnen.");
-    const QString TextC = QStringLiteral(
-        "Abschließend erstellen Sie eine Ausgabedatei. Diese muss ebenfalls den Namen xjustiz_nachricht.xml haben.\r\n"
-        "Diese Datei muss dann als einziger Dateianhang in einer Nachricht an das Gericht geschickt werden.");
-    // Headings 14 bold; explanations, paths and radio buttons 12; everything else 11.
-    struct TRow {
-      const char* Name;
-      QRect Rect;
-      QString Text;
-      int PixelSize;
-      bool Bold;
-    };
-    const TRow Rows[] = {
-        {"Label2", {24, 31, 593, 26}, QStringLiteral("1. Eingehende XJustiz-Datei auswählen:"), 14, true},
-        {"Label1", {24, 65, 881, 49}, TextA, 12, false},
-        {"SelectInputFileButton", {776, 136, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
-        {"Label3", {24, 152, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
-        {"InputPathLabel", {24, 177, 881, 17}, QString(), 12, false},
-        {"RequestSummaryLabel", {24, 195, 744, 64}, QString(), 11, false},
-        {"RequestDetailsButton", {776, 196, 129, 25}, QStringLiteral("Details …"), 11, false},
-        {"Label5", {24, 263, 545, 26}, QStringLiteral("2. Vorgehensweise auswählen:"), 14, true},
-        {"Label11", {608, 263, 297, 17}, QStringLiteral("Begründung der Ablehnung:"), 11, false},
-        {"ReasonMemo", {608, 283, 297, 120}, QString(), 11, false},
-        {"Label6", {24, 297, 497, 49}, TextB, 12, false},
-        {"ConfirmRadioButton", {24, 384, 97, 19}, QStringLiteral("Bestätigen"), 12, false},
-        {"RejectRadioButton", {144, 384, 97, 19}, QStringLiteral("Ablehnen"), 12, false},
-        {"DeviatingRecipientCheckBox", {255, 384, 217, 19}, QStringLiteral("Abweichender Zustellempfänger"), 11, false},
-        {"CreatePdfCheckBox", {480, 384, 120, 19}, QStringLiteral("PDF erzeugen"), 11, false},
-        {"Label10", {23, 416, 113, 17}, QStringLiteral("Ablehnungsgrund:"), 11, false},
-        {"ReasonComboBox",
-         {144, 411, 313, 22},
-         QStringLiteral("Zustellungsempfänger nicht am Verfahren beteiligt"),
-         11,
-         false},
-        {"Label4", {543, 416, 57, 17}, QStringLiteral("Datum:"), 11, false},
-        {"DateEdit1", {608, 411, 100, 22}, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), 11, false},
-        {"Label7", {24, 455, 545, 26}, QStringLiteral("3. Ausgabedatei erstellen:"), 14, true},
-        {"Label8", {24, 505, 881, 49}, TextC, 12, false},
-        {"SelectOutputFileButton", {776, 553, 129, 33}, QStringLiteral("Datei auswählen"), 11, false},
-        {"Label9", {24, 576, 120, 17}, QStringLiteral("Ausgewählte Datei:"), 11, false},
-        {"OutputPathLabel", {24, 601, 881, 17}, QString(), 12, false},
-    };
-    for (const TRow& R : Rows) QTest::newRow(R.Name) << R.Rect << R.Text << R.PixelSize << R.Bold;
+    const QStringList Lines = LayoutLines();
+    QVERIFY2(!Lines.isEmpty(), qPrintable(LayoutFile()));
+    for (const QString& Line : Lines) {
+      const QStringList F = Line.split(u'\t');
+      QCOMPARE(F.size(), 5);
+      const QStringList R = F[1].split(u' ');
+      QCOMPARE(R.size(), 4);
+      QTest::newRow(qPrintable(F[0])) << QRect(R[0].toInt(), R[1].toInt(), R[2].toInt(), R[3].toInt())
+                                      << Unescaped(F[4]) << F[2].toInt() << (F[3] == QStringLiteral("bold"));
+    }
   }
 
   // Every control under its name, at its place even after the window grew, with its text and font
@@ -318,9 +318,6 @@ private slots:
     auto* W = FForm->ClientPanel->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(W != nullptr);
     QCOMPARE(W->parentWidget(), FForm->ClientPanel);
-    QCOMPARE(W->geometry(), rect);
-    QCOMPARE(W->font().pixelSize(), pixelSize);
-    QCOMPARE(W->font().bold(), bold);
 
     QString Shown;
     if (auto* L = qobject_cast<QLabel*>(W)) {
@@ -335,6 +332,12 @@ private slots:
     } else if (auto* M = qobject_cast<QPlainTextEdit*>(W)) {
       Shown = M->toPlainText();
     }
+    if (test::UpdatingGolden())
+      return UpdateLayoutLine(
+          W->objectName(), LayoutLine(W->objectName(), W->geometry(), W->font().pixelSize(), W->font().bold(), Shown));
+    QCOMPARE(W->geometry(), rect);
+    QCOMPARE(W->font().pixelSize(), pixelSize);
+    QCOMPARE(W->font().bold(), bold);
     QCOMPARE(Shown, QtLineBreaks(text));
   }
 

@@ -16,6 +16,7 @@
 #include "pdf/uEEBPdfBuilder.h"
 #include "service/uEEBResponseService.h"
 #include "tests/pdf/PdfTestSupport.h"
+#include "tests/support/Golden.h"
 
 namespace eeb::test {
 namespace {
@@ -100,6 +101,16 @@ std::vector<std::string> PageOperators(const std::string& APdfBytes) { return Op
 std::vector<std::vector<std::string>> PagesOperators(const std::string& APdfBytes) {
   std::vector<std::vector<std::string>> R;
   for (const std::string& Content : ContentStreams(APdfBytes)) R.push_back(Operators(Content));
+  return R;
+}
+
+// The operators of all pages, each page after a line naming it, as a golden file holds them.
+std::vector<std::string> JoinedPages(const std::vector<std::vector<std::string>>& APages) {
+  std::vector<std::string> R;
+  for (std::size_t P = 0; P < APages.size(); ++P) {
+    R.push_back("=== page " + std::to_string(P + 1));
+    R.insert(R.end(), APages[P].begin(), APages[P].end());
+  }
   return R;
 }
 
@@ -221,31 +232,7 @@ protected:
 
 TEST_F(ReportTest, DrawsTheWholePageOfATypicalAcceptance) {
   const auto Ops = Build(TypicalRequest(), Accepted());
-  const std::vector<std::string> Expected = {
-      "F2 16 50.00 800.00 Elektronisches Empfangsbekenntnis",
-      "box 45.00 575.00 505.00 190.00",
-      "F2 11 60.00 735.00 Nachricht",
-      Line(719, "Absender: Amtsgericht Hamburg (K1101)"),
-      Line(704, "Empfänger: Kanzlei Müller & Söhne"),
-      Line(689, "Aktenzeichen Absender: 12 C 345/24"),
-      Line(674, "Aktenzeichen Empfänger: M-2024/17 (Müller)"),
-      Line(659, "Fremde Nachrichten-ID: 6f1d2a7e-5c3b-4a9e-8f00-1234567890ab"),
-      Line(644, "Kurzrubrum: Meier ./. Schulze"),
-      Line(629, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
-      "box 45.00 430.00 505.00 130.00",
-      "F2 11 60.00 525.00 Erklärung",
-      Line(509, "Der Empfang wird bestätigt."),
-      Line(494, "Datum: 18.03.2024"),
-      Line(479, "Abweichender Zustellungsempfänger: nein"),
-      "box 45.00 165.00 505.00 250.00",
-      "F2 11 60.00 384.00 Vom eEB betroffene Schriftgutobjekte",
-      Line(368, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"),
-      Line(353, "2.  | Typ:  | Datum: "),
-      RunFooter[0],
-      RunFooter[1],
-      RunFooter[2],
-  };
-  EXPECT_THAT(Ops, ElementsAreArray(Expected));
+  EXPECT_TRUE(MatchesGolden(Ops, "pdf/golden/typical_acceptance.txt"));
 
   const std::string Text = PdfToText(Path("bericht.pdf"));
   for (const char* S : {"Elektronisches Empfangsbekenntnis", "Empfänger: Kanzlei Müller & Söhne", "Erklärung",
@@ -550,56 +537,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "Begründung:  Sendung an falsche Kanzlei"}}),
     [](const auto& I) { return std::string(I.param.Name); });
 
-struct TGrowCase {
-  const char* Name;
-  std::string Kurzrubrum, Reason;
-  std::vector<std::string> Expected;  // the whole page
-};
-
 // A line break in a value starts a line; a box that its lines overfill grows downwards and moves
 // what follows, on the one page.
 TEST_F(ReportTest, LineBreaksStartLinesAndBoxesGrowDownwards) {
-  const std::string Head[] = {"F2 16 50.00 800.00 Elektronisches Empfangsbekenntnis",
-                              "F2 11 60.00 735.00 Nachricht",
-                              Line(719, "Absender: Amtsgericht Hamburg (K1101)"),
-                              Line(704, "Empfänger: Kanzlei Müller & Söhne"),
-                              Line(689, "Aktenzeichen Absender: 12 C 345/24"),
-                              Line(674, "Aktenzeichen Empfänger: M-2024/17 (Müller)"),
-                              Line(659, "Fremde Nachrichten-ID: 6f1d2a7e-5c3b-4a9e-8f00-1234567890ab")};
-  const auto Page = [&](std::vector<std::string> ABody) {
-    std::vector<std::string> R = {Head[0], ABody[0]};
-    R.insert(R.end(), std::begin(Head) + 1, std::end(Head));
-    R.insert(R.end(), ABody.begin() + 1, ABody.end());
-    R.insert(R.end(), std::begin(RunFooter), std::end(RunFooter));
-    return R;
-  };
-  const TGrowCase Cases[] = {
-      {"reason of four lines", "Meier ./. Schulze", "Erste Zeile\r\nZweite Zeile\nDritte Zeile\rVierte Zeile",
-       Page({"box 45.00 575.00 505.00 190.00", Line(644, "Kurzrubrum: Meier ./. Schulze"),
-             Line(629, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"), "box 45.00 385.00 505.00 175.00",
-             "F2 11 60.00 525.00 Erklärung", Line(509, "Der Empfang wird abgelehnt."),
-             Line(494, "Datum der Ablehnung: 19.03.2024"), Line(479, "Abweichender Zustellungsempfänger: nein"),
-             Line(464, "Ablehnungscode: 4 – Sonstige"), Line(449, "Begründung: Erste Zeile"), Line(434, "Zweite Zeile"),
-             Line(419, "Dritte Zeile"), Line(404, "Vierte Zeile"), "box 45.00 165.00 505.00 205.00",
-             "F2 11 60.00 339.00 Vom eEB betroffene Schriftgutobjekte",
-             Line(323, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(308, "2.  | Typ:  | Datum: ")})},
-      {"short title of four lines", "Meier\nSchulze\n\nSohn", "",
-       Page({"box 45.00 565.00 505.00 200.00", Line(644, "Kurzrubrum: Meier"), Line(629, "Schulze"), Line(614, ""),
-             Line(599, "Sohn"), Line(584, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
-             "box 45.00 420.00 505.00 130.00", "F2 11 60.00 515.00 Erklärung", Line(499, "Der Empfang wird bestätigt."),
-             Line(484, "Datum: 18.03.2024"), Line(469, "Abweichender Zustellungsempfänger: nein"),
-             "box 45.00 165.00 505.00 240.00", "F2 11 60.00 374.00 Vom eEB betroffene Schriftgutobjekte",
-             Line(358, "1. Klageschrift | Typ: dokument | Datum: 14.03.2024"), Line(343, "2.  | Typ:  | Datum: ")})},
+  const struct {
+    const char* Golden;
+    std::string Kurzrubrum, Reason;
+  } Cases[] = {
+      {"pdf/golden/reason_of_four_lines.txt", "Meier ./. Schulze",
+       "Erste Zeile\r\nZweite Zeile\nDritte Zeile\rVierte Zeile"},
+      {"pdf/golden/short_title_of_four_lines.txt", "Meier\nSchulze\n\nSohn", ""},
   };
   for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Name);
+    SCOPED_TRACE(C.Golden);
     TEEBRequestData D = TypicalRequest();
     D.Kurzrubrum = C.Kurzrubrum;
     TEEBCreateOptions O = C.Reason.empty() ? Accepted() : Refusal("4", C.Reason);
     O.ReceiptDate = Accepted().ReceiptDate;
     const auto Ops = Build(D, O);
     ASSERT_FALSE(Ops.empty());
-    EXPECT_THAT(Ops, ElementsAreArray(C.Expected));
+    EXPECT_TRUE(MatchesGolden(Ops, C.Golden));
   }
 }
 
@@ -794,43 +751,25 @@ TEST_F(ReportTest, LongContentWrapsInsideTheBoxesAndContinuesOnNumberedPages) {
   }
 }
 
-struct TBreakCase {
-  const char* Name;
-  int TitleLines;                  // of the short title, which pushes the declaration down
-  std::vector<std::string> Page1;  // from the message box's last line to the footer
-  std::vector<std::string> Page2;  // up to the footer
-};
-
 // A section that does not fit the rest of a page starts there and goes on line by line under its
 // continued heading; a heading that would have no line of its own below it moves to the next page.
 TEST_F(ReportTest, ASectionStartsWhereItStandsAndContinuesLineByLine) {
-  const std::string Documents[] = {"1. Klageschrift | Typ: dokument | Datum: 14.03.2024", "2.  | Typ:  | Datum: "};
-  const TBreakCase Cases[] = {
-      {"room for one line",
-       23,
-       {Line(314, "23"), Line(299, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr"),
-        "box 45.00 165.00 505.00 100.00", "F2 11 60.00 230.00 Erklärung", Line(214, "Der Empfang wird bestätigt.")},
-       {"box 45.00 685.00 505.00 80.00", "F2 11 60.00 735.00 Erklärung (Fortsetzung)", Line(719, "Datum: 18.03.2024"),
-        Line(704, "Abweichender Zustellungsempfänger: nein"), "box 45.00 165.00 505.00 505.00",
-        "F2 11 60.00 639.00 Vom eEB betroffene Schriftgutobjekte", Line(623, Documents[0]), Line(608, Documents[1])}},
-      {"room for the heading alone",
-       25,
-       {Line(284, "25"), Line(269, "Erstellungszeitpunkt der Nachricht: 15.03.2024, 10:30 Uhr")},
-       {"box 45.00 635.00 505.00 130.00", "F2 11 60.00 730.00 Erklärung", Line(714, "Der Empfang wird bestätigt."),
-        Line(699, "Datum: 18.03.2024"), Line(684, "Abweichender Zustellungsempfänger: nein"),
-        "box 45.00 165.00 505.00 455.00", "F2 11 60.00 589.00 Vom eEB betroffene Schriftgutobjekte",
-        Line(573, Documents[0]), Line(558, Documents[1])}},
+  const struct {
+    const char* Golden;
+    int TitleLines;  // of the short title, which pushes the declaration down
+  } Cases[] = {
+      {"pdf/golden/break_room_for_one_line.txt", 23},
+      {"pdf/golden/break_room_for_the_heading_alone.txt", 25},
   };
-  for (const TBreakCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Golden);
     TEEBRequestData D = TypicalRequest();
     D.Kurzrubrum = "1";
     for (int I = 2; I <= C.TitleLines; ++I) D.Kurzrubrum += "\n" + std::to_string(I);
     Build(D, Accepted());
     const auto Pages = PagesOperators(ReadBytes(Path("bericht.pdf")));
     ASSERT_EQ(Pages.size(), 2u);
-    EXPECT_THAT(Slice(Pages[0], C.Page1.front(), "F1 10 50.00"), ElementsAreArray(C.Page1));
-    EXPECT_THAT(Slice(Pages[1], "box", "F1 10 50.00"), ElementsAreArray(C.Page2));
+    EXPECT_TRUE(MatchesGolden(JoinedPages(Pages), C.Golden));
     for (const auto& Page : Pages) ExpectBoxesStackAndHoldTheirLines(Page);
   }
 }
