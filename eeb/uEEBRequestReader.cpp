@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <span>
@@ -149,6 +150,19 @@ struct TOpenElement {
   bool IsDetails = false;
 };
 
+// Thrown when what the walk collects would take more memory than the read's budget allows.
+struct TCollectedTooMuch {};
+
+void SpendOnItems(std::size_t ABytes) {
+  if (!TReadBudget::Spend(ABytes)) throw TCollectedTooMuch{};
+}
+
+// What one object costs while the walk is open: its item and state, twice over while their vectors grow,
+// and its place in the lists of waiting searches.
+constexpr std::size_t GrowthFactor = 2;
+constexpr std::size_t ObjectCost =
+    GrowthFactor * (sizeof(TEEBReportItem) + sizeof(TObjectState) + std::size(ObjectQueries) * sizeof(int));
+
 class TReportItemCollector : public pugi::xml_tree_walker {
 public:
   explicit TReportItemCollector(std::vector<TEEBReportItem>& AItems) : FItems(AItems), FBase(AItems.size()) {}
@@ -174,6 +188,8 @@ private:
   }
 
   void Store(int AObject, TQuery AQuery, std::string_view AText) {
+    // A long text is copied for each object waiting for it: deep nesting must not multiply it unbounded.
+    if (AQuery != qFlag && AText.size() > std::string().capacity()) SpendOnItems(AText.size());
     TObjectState& S = FStates[static_cast<std::size_t>(AObject)];
     TEEBReportItem& I = Item(AObject);
     switch (AQuery) {
@@ -203,6 +219,7 @@ private:
       Text = TrimmedControl(SingleTextOf(CodeNode ? CodeNode : E));
     } catch (const Exception& X) {
       for (int O : FWaiting[AQuery]) {
+        SpendOnItems(sizeof(FFailures[0]) + std::strlen(X.what()));
         FStates[static_cast<std::size_t>(O)].Failed |= Bit(AQuery);
         FFailures.emplace_back(static_cast<std::size_t>(O) * qCount + AQuery, X.what());
       }
@@ -217,6 +234,7 @@ private:
     const std::string_view Name = LocalNameView(E);
     TOpenElement Opened;
     if (IsCandidateName(Name)) {
+      SpendOnItems(ObjectCost);
       Opened.Object = static_cast<int>(FStates.size());
       FStates.emplace_back().LocalName = Name;
       FItems.emplace_back();
@@ -392,6 +410,12 @@ constexpr std::string_view ChooseCourtsFile =
 constexpr std::size_t MaxRequestMegabytes = 256;
 constexpr std::size_t MaxRequestBytes = MaxRequestMegabytes << 20;
 constexpr std::size_t MaxValueCharacters = 10000;
+// Memory for the tree and the items besides the file's bytes: two and a half bytes for each of them and
+// 32 MB; a court's message needs less than two (its elements are tens of bytes long), a file of tiny
+// elements far more.
+constexpr std::size_t TreeBytesPerFileByte = 2;
+constexpr std::size_t TreeAllowance = std::size_t(32) << 20;
+constexpr std::string_view TooManyElements = "Sie enthält für ihre Größe zu viele Elemente";
 
 // 1234567 as "1.234.567".
 std::string GermanCount(std::size_t ANumber) {
@@ -486,6 +510,7 @@ xml_node ParseRequest(pugi::xml_document& ADoc, TRequestBytes& ARequest, std::st
   TFileBytes& Bytes = ARequest.Bytes;
   char* const Buffer = Bytes.Data.get() + (AText.data() - Bytes.Data.get());
   if (const std::optional<TXmlFault> Fault = ParseXmlInPlace(ADoc, Buffer, AText.size(), ARequest.Ascii)) {
+    if (Fault->OverBudget) RefuseImplausible(APath, std::string(TooManyElements));
     if (Fault->Doctype)
       throw Exception(
           "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.");
@@ -611,6 +636,8 @@ void RefuseOverlongValues(const TEEBRequestData& AData, const std::string& APath
 TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
   TRequestBytes Request = ReadRequestBytes(AInputXJustizFile, AFingerprint);
   const std::string_view Text = RequestText(Request, AInputXJustizFile);
+  // The file's bytes, the tree and what is collected from it stay under 4 times the file and 64 MB.
+  const TReadBudget Budget(TreeBytesPerFileByte * Text.size() + Text.size() / 2 + TreeAllowance);
   pugi::xml_document Doc;
   const xml_node Root = ParseRequest(Doc, Request, Text, AInputXJustizFile);
   const xml_node Kopf = EEBRequestHeader(Root);
@@ -620,7 +647,11 @@ TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerpri
   TEEBRequestData R;
   R.ErstellungszeitpunktHin = TextOfNode(Header.Created);
   R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
-  CollectReportItems(Root, R.ReportItems);
+  try {
+    CollectReportItems(Root, R.ReportItems);
+  } catch (const TCollectedTooMuch&) {
+    RefuseImplausible(AInputXJustizFile, std::string(TooManyElements));
+  }
   R.OriginalOwnMessageID = TextOfNode(Header.OwnId);
   R.XJustizVersionHin = Kopf.attribute("xjustizVersion").value();
   ReadHeader(Kopf, Header, R);

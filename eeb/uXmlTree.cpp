@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +152,38 @@ std::size_t LineAt(std::string_view AText, std::size_t AOffset) {
   return Line;
 }
 
+// --- Memory ---------------------------------------------------------------------------------------
+
+namespace {
+
+thread_local TReadBudget* CurrentBudget = nullptr;
+
+// pugixml allocates with malloc and free by default; these do the same and count against the budget.
+// Set before main runs, on one thread, and harmless for trees built before or without a budget.
+void* BudgetedAllocate(std::size_t ASize) { return TReadBudget::Spend(ASize) ? std::malloc(ASize) : nullptr; }
+void BudgetedFree(void* APointer) { std::free(APointer); }
+[[maybe_unused]] const bool BudgetHooked =
+    (pugi::set_memory_management_functions(BudgetedAllocate, BudgetedFree), true);
+
+}  // namespace
+
+TReadBudget::TReadBudget(std::size_t ALimit) : FLimit(ALimit), FOuter(CurrentBudget) { CurrentBudget = this; }
+
+TReadBudget::~TReadBudget() { CurrentBudget = FOuter; }
+
+bool TReadBudget::Spend(std::size_t ABytes) {
+  TReadBudget* B = CurrentBudget;
+  if (!B) return true;
+  if (ABytes > B->FLimit - B->FUsed) {
+    B->FExhausted = true;
+    return false;
+  }
+  B->FUsed += ABytes;
+  return true;
+}
+
+bool TReadBudget::Exhausted() { return CurrentBudget && CurrentBudget->FExhausted; }
+
 // --- Well-formedness -------------------------------------------------------------------------------
 
 namespace {
@@ -163,6 +196,20 @@ using pugi::xml_node;
 constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment |
                                   pugi::parse_declaration | pugi::parse_doctype;
+
+TXmlFault NotWellFormed(std::string AReason, std::size_t AOffset) {
+  TXmlFault F;
+  F.Reason = std::move(AReason);
+  F.Offset = AOffset;
+  return F;
+}
+
+TXmlFault DoctypeAt(std::size_t AOffset) {
+  TXmlFault F;
+  F.Doctype = true;
+  F.Offset = AOffset;
+  return F;
+}
 
 // A name quoted in a reason: short, so a huge one cannot make a huge message.
 constexpr std::size_t QuotedLength = 40;
@@ -409,7 +456,7 @@ private:
           return Fail("XML-Deklaration nicht am Anfang der Datei", N.name());
         return true;
       case pugi::node_doctype:
-        Fault = TXmlFault{true, {}, static_cast<std::size_t>(std::max(N.value(), FText) - FText), 0};
+        Fault = DoctypeAt(static_cast<std::size_t>(std::max(N.value(), FText) - FText));
         return false;
       default: return true;
     }
@@ -514,16 +561,18 @@ std::optional<TXmlFault> ParseXmlInPlace(pugi::xml_document& ADoc, char* AText, 
   const std::string_view Text(AText, ASize);
   const bool Declared = StartsWithDeclaration(Text);  // read before the parse changes the text
   std::string_view Encoding;
-  if (std::optional<std::string> Broken = DeclarationFault(Text, Encoding)) return TXmlFault{false, *Broken, 0, 0};
+  if (std::optional<std::string> Broken = DeclarationFault(Text, Encoding)) return NotWellFormed(*Broken, 0);
   if (!Encoding.empty() && !AAscii && !SameTextAscii(Encoding, "UTF-8"))
-    return TXmlFault{
-        false,
-        "die XML-Deklaration nennt die Kodierung " + Quoted(Encoding) + ", gelesen wird die Datei aber als UTF-8", 0,
-        0};
-  if (const std::optional<std::size_t> At = DoctypeInProlog(Text)) return TXmlFault{true, {}, *At, 0};
+    return NotWellFormed(
+        "die XML-Deklaration nennt die Kodierung " + Quoted(Encoding) + ", gelesen wird die Datei aber als UTF-8", 0);
+  if (const std::optional<std::size_t> At = DoctypeInProlog(Text)) return DoctypeAt(*At);
 
   const pugi::xml_parse_result Parsed = ADoc.load_buffer_inplace(AText, ASize, ParseOptions, pugi::encoding_utf8);
-  if (!Parsed) return TXmlFault{false, PugiReason(Parsed.status), static_cast<std::size_t>(Parsed.offset), 0};
+  if (!Parsed) {
+    TXmlFault F = NotWellFormed(PugiReason(Parsed.status), static_cast<std::size_t>(Parsed.offset));
+    F.OverBudget = Parsed.status == pugi::status_out_of_memory && TReadBudget::Exhausted();
+    return F;
+  }
   TChecker Check(AText, ASize, Declared);
   ADoc.traverse(Check);
   return Check.Fault;

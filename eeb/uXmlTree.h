@@ -44,9 +44,30 @@ private:
   bool FNonAscii = false;
 };
 
+// The memory one read of a court's file may take besides its bytes: the tree and what is collected from
+// it. While one lives, every tree the thread builds and every Spend counts against its limit; a tree
+// that would pass it fails to parse (TXmlFault::OverBudget). One at a time per thread.
+class TReadBudget {
+public:
+  explicit TReadBudget(std::size_t ALimit);
+  ~TReadBudget();
+  TReadBudget(const TReadBudget&) = delete;
+  TReadBudget& operator=(const TReadBudget&) = delete;
+  // False once the bytes would pass the limit of the thread's budget; true without one.
+  static bool Spend(std::size_t ABytes);
+  // Whether a Spend of the thread's budget was refused.
+  static bool Exhausted();
+
+private:
+  std::size_t FLimit, FUsed = 0;
+  bool FExhausted = false;
+  TReadBudget* FOuter;
+};
+
 // Why a text is no XML 1.0 document this program reads: not well-formed, or it declares a document type.
 struct TXmlFault {
   bool Doctype = false;
+  bool OverBudget = false;           // the tree would take more memory than the thread's TReadBudget allows
   std::string Reason;                // German, without the line
   std::size_t Offset = 0;            // where in the text, counted in bytes
   std::size_t LinesAfterOffset = 0;  // line breaks between Offset and the fault inside a value

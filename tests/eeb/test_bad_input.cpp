@@ -52,27 +52,30 @@ const std::string ReadAdvice =
     "dort.";
 
 TEST_F(BadInput, OneMillionLevelsDeep) {
-  // A million nested files, and at the bottom a "false" flag, a flagged document and the short title:
-  // every file's searches run through all the levels below it, and none of the files is taken.
-  constexpr int Depth = 1000000;
-  std::string Xml = Head;
-  Xml.reserve(Depth * 14 + 1000);
-  for (int I = 0; I < Depth; ++I) Xml += "<akte>";
-  Xml +=
-      "<ruecksendungEEB.erforderlich>false</ruecksendungEEB.erforderlich>"
-      "<dokument><ruecksendungEEB.erforderlich>true</ruecksendungEEB.erforderlich>"
-      "<nummerImUebergeordnetenContainer>7</nummerImUebergeordnetenContainer></dokument>"
-      "<kurzrubrum>tief</kurzrubrum>";
-  for (int I = 0; I < Depth; ++I) Xml += "</akte>";
-  Xml += "</r>";
-  const std::string Path = WriteFile("deep.xml", Xml);
-  Xml.clear();
-  Xml.shrink_to_fit();
-
-  const TEEBRequestData D = LoadRequestDataFromFile(Path);
+  // Nested files, and at the bottom a "false" flag, a flagged document and the short title: every file's
+  // searches run through all the levels below it, and none of the files is taken. Fifty thousand levels
+  // read at once; a million cost far more memory than the file's size allows and are refused for that.
+  const auto Nested = [](int ADepth) {
+    std::string Xml = Head;
+    Xml.reserve(static_cast<std::size_t>(ADepth) * 14 + 1000);
+    for (int I = 0; I < ADepth; ++I) Xml += "<akte>";
+    Xml +=
+        "<ruecksendungEEB.erforderlich>false</ruecksendungEEB.erforderlich>"
+        "<dokument><ruecksendungEEB.erforderlich>true</ruecksendungEEB.erforderlich>"
+        "<nummerImUebergeordnetenContainer>7</nummerImUebergeordnetenContainer></dokument>"
+        "<kurzrubrum>tief</kurzrubrum>";
+    for (int I = 0; I < ADepth; ++I) Xml += "</akte>";
+    return Xml + "</r>";
+  };
+  constexpr int ReadDepth = 50000, RefusedDepth = 1000000;
+  const TEEBRequestData D = LoadRequestDataFromFile(WriteFile("deep.xml", Nested(ReadDepth)));
   EXPECT_EQ(D.Kurzrubrum, "tief");
   EXPECT_EQ(D.OriginalOwnMessageID, "id-1");
   EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"7", "dokument", "", ""}}));
+
+  EXPECT_THAT(LoadError(Nested(RefusedDepth)),
+              StartsWith("Die Datei „request.xml“ ist keine plausible Nachricht des Gerichts: Sie enthält für ihre "
+                         "Größe zu viele Elemente."));
 }
 
 // A billion laughs and external entities: refused for their DTD before anything of it is expanded or read.

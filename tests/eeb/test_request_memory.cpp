@@ -66,6 +66,30 @@ TEST_F(RequestMemory, FileNumberOf200MegabytesIsRefusedWithinTheBound) {
   EXPECT_LE(Peak, MemoryFactor * Size + MemoryAllowance) << Peak / MiB << " MiB for " << Size / MiB << " MiB";
 }
 
+// Elements of a few bytes each cost pugixml's tree or the collected items many times their size: such a
+// file is refused before it takes more than the bound.
+TEST_F(RequestMemory, FileOfTinyElementsIsRefusedWithinTheBound) {
+  constexpr std::size_t Elements = 10000000;
+  for (const std::string Element : {"<a/>", "<dokument/>"}) {
+    std::string Body;
+    Body.reserve(Elements * Element.size());
+    for (std::size_t I = 0; I < Elements; ++I) Body += Element;
+    const std::string Path = WriteFile("klein.xml", RequestAround(Body));
+    const std::size_t Size = Body.size();
+    std::string().swap(Body);
+    const std::size_t Peak = PeakMemoryOf([&] {
+      try {
+        LoadRequestDataFromFile(Path);
+      } catch (const EEEBServiceError& E) {
+        return std::string(E.what()).find("Sie enthält für ihre Größe zu viele Elemente.") != std::string::npos;
+      }
+      return false;
+    });
+    ASSERT_GT(Peak, 0u) << Element << " not refused for its elements";
+    EXPECT_LE(Peak, MemoryFactor * Size + MemoryAllowance) << Element << ": " << Peak / MiB << " MiB";
+  }
+}
+
 // Many documents, each with a name at the bound: read, answered and reported within the bounds.
 TEST_F(RequestMemory, FileAtTheBoundsIsAnsweredWithinThem) {
   constexpr int Documents = 200;
