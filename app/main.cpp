@@ -51,6 +51,7 @@
 #include "eeb/uPath.h"
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
+#include "service/uAnswerRecord.h"
 #include "eeb/uXJustiz.h"
 #include "pdf/uCodeList.h"
 
@@ -223,6 +224,36 @@ QString DecisionText(const TEEBCreateOptions& AOptions) {
 }
 
 // What was decided, which files now hold it (the answer first), and what to send.
+// How to answer when the register cannot be used.
+const char* const WithoutRegisterHint =
+    " Ohne Antwortregister antworten Sie, wenn Sie unter Datei > Einstellungen … „Antworten im Register "
+    "festhalten“ ausschalten.";
+
+// The register the settings name; none when they keep none or the edition has none. Throws when it cannot
+// be opened, saying how to answer without it.
+std::unique_ptr<TRegister> OpenSettingsRegister() {
+  const TWindowSettings Settings = LoadWindowSettings();
+  if (!RegisterBuiltIn || !Settings.KeepRegister) return nullptr;
+  try {
+    return OpenRegister(RegisterLocation(Settings.RegisterFile.toStdString()));
+  } catch (const Exception& E) {
+    throw Exception(std::string(E.what()) + WithoutRegisterHint, E.Kind());
+  }
+}
+
+// The register's earlier answer to the request's message, for the summary; none when there is none to be
+// read (the answer itself then says why).
+std::optional<TRegisterRow> EarlierAnswer(const TEEBRequest& ARequest) {
+  try {
+    const std::unique_ptr<TRegister> Register = OpenSettingsRegister();
+    if (!Register) return std::nullopt;
+    std::vector<TRegisterRow> Rows = Register->Find(ARequest.Data.OriginalOwnMessageID);
+    if (!Rows.empty()) return std::move(Rows.front());
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 QString SuccessText(const TEEBCreateOptions& AOptions, const TEEBCreated& ACreated) {
   const QStringList Written = FromStd(ACreated.Written);
   QString Text =
@@ -232,6 +263,8 @@ QString SuccessText(const TEEBCreateOptions& AOptions, const TEEBCreated& ACreat
   if (!ACreated.Removed.empty())
     Text += Paragraph + QStringLiteral("Gelöscht (der Bericht zur bisherigen Antwort):") + LineBreak +
             FromStd(ACreated.Removed).join(LineBreak);
+  if (RegisterBuiltIn && ACreated.RegisterRow == 0)
+    Text += Paragraph + QStringLiteral("Die Antwort ist nicht im Antwortregister festgehalten.");
   return Text + Paragraph + QStringLiteral("Senden Sie die Datei ") + FromUtf8(FileNamePart(ACreated.Written.front())) +
          QStringLiteral(" als einzigen Anhang an das Gericht.");
 }
@@ -671,7 +704,9 @@ void TMainForm::ChooseInputFile(const QString& APath) {
     return;
   }
   // Everything shown is made before anything changes, so the window is never left half-changed.
-  const QStringList Summary = RequestSummaryLines(*Request);
+  QStringList Summary = RequestSummaryLines(*Request);
+  if (const std::optional<TRegisterRow> Earlier = EarlierAnswer(*Request))
+    Summary.append(FromStd(AlreadyAnsweredSummary(*Earlier)));
   // The same message of the court read again (perhaps from another copy): what the user decided still holds.
   const bool SameMessage =
       FRequest && SameCourtMessage(FRequest->Data.OriginalOwnMessageID, Request->Data.OriginalOwnMessageID);
@@ -751,13 +786,16 @@ void TMainForm::SelectOutputFileButtonClick() {
   const QString File = ResolvedOutputFile(Chosen, Proposed);
   if (File.isEmpty()) return;
   const TEEBOutput Output = OutputAt(ToStd(File));
-  const TEEBCheck Check = CheckAnswer(Request(), Options, Output, FTodayLocal());
+  const std::unique_ptr<TRegister> Register = OpenSettingsRegister();
+  const TEEBCheck Check = CheckAnswer(Request(), Options, Output, FTodayLocal(), Register.get());
   ThrowFirstError(Check);
   if (!Confirmed(Check.Questions)) return;
   TEEBCreated Created;
   try {
-    Created = CreateAnswer(*FRequest, Options, Output, NewRun());
+    const TEEBRecording Recording{Register.get(), FrontEndWindow, Check.Answered ? Check.Answered->Id : 0};
+    Created = CreateAnswer(*FRequest, Options, Output, NewRun(), Recording);
   } catch (const Exception& E) {
+    if (E.Kind() == TEEBErrorKind::ekRegister) throw Exception(E.what() + std::string(WithoutRegisterHint), E.Kind());
     if (E.Kind() == TEEBErrorKind::ekRequestChanged && !QFileInfo::exists(FInputFile))
       throw CourtFileDeleted(FInputFile);
     throw;
@@ -802,7 +840,8 @@ TEEBCreateOptions TMainForm::CheckedOptions() const {
 
 void TMainForm::ThrowFirstError(const TEEBCheck& ACheck) {
   if (ACheck.Errors.empty()) return;
-  throw Exception(ACheck.Errors.front().Text, ACheck.Errors.front().Kind);
+  const TEEBError& First = ACheck.Errors.front();
+  throw Exception(First.Kind == TEEBErrorKind::ekRegister ? First.Text + WithoutRegisterHint : First.Text, First.Kind);
 }
 
 QString TMainForm::AskOutputFile(const QString& AProposed) {

@@ -129,12 +129,12 @@ private:
   TUiShell& FShell;
   QString FInputFile;
   QString FOutputXmlFile;
-  std::optional<TEEBRequest> FRequest;                  // as read when FInputFile was chosen
+  std::optional<TEEBRequest> FRequest;                      // as read when FInputFile was chosen
   std::function<TDateTime()> FTodayLocal = TodayInGermany;  // the day in Germany; tests set another
-  QTimer* FDayTimer = nullptr;                          // for the receipt date proposed as today
-  bool FCreating = false;                               // an answer is being made: its date stays
-  QHash<QWidget*, QRect> FBelowSummary;                 // steps 2 and 3 as placed for a summary of usual size
-  std::jthread FWarmUp;                                 // loads what the first answer needs; joined on destruction
+  QTimer* FDayTimer = nullptr;                              // for the receipt date proposed as today
+  bool FCreating = false;                                   // an answer is being made: its date stays
+  QHash<QWidget*, QRect> FBelowSummary;                     // steps 2 and 3 as placed for a summary of usual size
+  std::jthread FWarmUp;                                     // loads what the first answer needs; joined on destruction
 
   void BuildLayout();
   void NameControls();

@@ -8,6 +8,10 @@ namespace eeb {
 struct TWindowSettings {
   // Each answer goes into a folder of its own inside it; empty: beside the court's file.
   QString AnswersFolder;
+  // „Antworten im Register festhalten“: each answer is recorded, and a second one to a message asked about.
+  bool KeepRegister = true;
+  // The register's file; empty: where TANDOR_EEB_REGISTER says, else the usual place.
+  QString RegisterFile;
 };
 
 TWindowSettings LoadWindowSettings();

@@ -1,5 +1,6 @@
 #include "app/uUiShell.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -212,6 +213,22 @@ bool TQtUiShell::EditSettings(QWidget* AParent, TWindowSettings& ASettings) {
   Browse->setAccessibleName(QStringLiteral("Antwortordner auswählen"));
   Row->addWidget(Browse);
   Column->addLayout(Row);
+  auto* Keep = new QCheckBox(QStringLiteral("Antworten im &Register festhalten"), &Dialog);
+  Keep->setObjectName(QStringLiteral("KeepRegisterCheckBox"));
+  Keep->setAccessibleDescription(
+      QStringLiteral("Jede Antwort wird festgehalten; vor einer zweiten Antwort auf dieselbe Nachricht wird gefragt"));
+  Keep->setChecked(ASettings.KeepRegister);
+  Column->addWidget(Keep);
+  auto* RegisterLabel = new QLabel(QStringLiteral("Registerdatei (leer: am ü&blichen Ort):"), &Dialog);
+  Column->addWidget(RegisterLabel);
+  auto* RegisterFile = new QLineEdit(QDir::toNativeSeparators(ASettings.RegisterFile), &Dialog);
+  RegisterFile->setObjectName(QStringLiteral("RegisterFileEdit"));
+  RegisterFile->setAccessibleName(QStringLiteral("Registerdatei"));
+  RegisterFile->setClearButtonEnabled(true);
+  RegisterLabel->setBuddy(RegisterFile);
+  Column->addWidget(RegisterFile);
+  QObject::connect(Keep, &QCheckBox::toggled, RegisterFile, &QWidget::setEnabled);
+  RegisterFile->setEnabled(Keep->isChecked());
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
   Column->addWidget(Buttons);
   QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
@@ -227,6 +244,9 @@ bool TQtUiShell::EditSettings(QWidget* AParent, TWindowSettings& ASettings) {
   if (Dialog.exec() != QDialog::Accepted) return false;
   const QString Text = Folder->text().trimmed();
   ASettings.AnswersFolder = Text.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(Text).absoluteFilePath());
+  ASettings.KeepRegister = Keep->isChecked();
+  const QString Register = RegisterFile->text().trimmed();
+  ASettings.RegisterFile = Register.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(Register).absoluteFilePath());
   return true;
 }
 

@@ -131,6 +131,7 @@ class TMainFormTest : public QObject {
 
   std::unique_ptr<TFakeUiShell> FShell;
   std::unique_ptr<TMainForm> FForm;
+  std::unique_ptr<QTemporaryDir> FRegisterDir;
 
   // The decision as the controls show it, checked as before the save dialog, for the request chosen.
   TEEBCreateOptions BuildOptions() const { return FForm->CheckedOptions(); }
@@ -162,6 +163,13 @@ class TMainFormTest : public QObject {
     QTest::keyClicks(Field, AText);
   }
   void TypeDate(const QDate& ADate) { TypeDate(ADate.toString(QStringLiteral("dd.MM.yyyy"))); }
+
+  // From now on answers go into a new, empty register: a test that answers one message again and again
+  // without meaning the register is not asked about the answers before.
+  void ForgetEarlierAnswers() {
+    FRegisterDir = std::make_unique<QTemporaryDir>();
+    qputenv("TANDOR_EEB_REGISTER", FRegisterDir->filePath(QStringLiteral("antworten.sqlite")).toUtf8());
+  }
 
   void ShowWindow() {
     FForm->show();
@@ -230,6 +238,7 @@ class TMainFormTest : public QObject {
 
 private slots:
   void init() {
+    ForgetEarlierAnswers();
     FShell = std::make_unique<TFakeUiShell>();
     FForm = std::make_unique<TMainForm>(*FShell);
   }
@@ -987,7 +996,9 @@ private slots:
     FShell->SaveAnswers = {Xml, Xml, Xml};
     FShell->YesNoAnswers = {false, true, false, true, false};
     FForm->SelectOutputFileButton->click();
+    ForgetEarlierAnswers();
     FForm->SelectOutputFileButton->click();
+    ForgetEarlierAnswers();
     FForm->RejectRadioButton->click();
     FForm->CreatePdfCheckBox->click();
     FForm->SelectOutputFileButton->click();
@@ -1034,6 +1045,70 @@ private slots:
     QCOMPARE(FShell->Errors.size(), 1);
     QVERIFY(ReadAll(Output).contains("2 C 99/24"));
     QVERIFY(ReadAll(Output).contains(Typed.toString(Qt::ISODate).toUtf8()));
+  }
+
+  // A message answered before, into another folder: the summary says so as soon as it is chosen, the
+  // question defaults to „Nein“ and a No writes nothing; a Yes writes and both answers stay in the register.
+  void secondAnswerToAMessageIsAskedAbout() {
+    QTemporaryDir Work;
+    const QString Input = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString First = Work.filePath(QStringLiteral("a/xjustiz_nachricht.xml"));
+    const QString Second = Work.filePath(QStringLiteral("b/xjustiz_nachricht.xml"));
+    QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("a")) && QDir(Work.path()).mkpath(QStringLiteral("b")));
+    FForm->ChooseInputFile(Input);
+    QVERIFY(!FForm->RequestSummaryLabel->toolTip().contains(QStringLiteral("Bereits beantwortet")));
+    FShell->SaveAnswers = {First};
+    FShell->YesNoAnswers = {false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QVERIFY(QFile::exists(First));
+
+    FForm->ChooseInputFile(Input);
+    const QString Today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QVERIFY2(FForm->RequestSummaryLabel->toolTip().endsWith(QStringLiteral("Bereits beantwortet am ") + Today +
+                                                            QStringLiteral(": Empfang zum ") + Today +
+                                                            QStringLiteral(" bestätigt")),
+             qPrintable(FForm->RequestSummaryLabel->toolTip()));
+    FShell->Questions.clear();
+    FShell->QuestionDefaultsYes.clear();
+    FShell->SaveAnswers = {Second};
+    FShell->YesNoAnswers = {false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QCOMPARE(FShell->Questions.size(), 1);
+    QVERIFY(FShell->Questions[0].startsWith(QStringLiteral("Diese Nachricht des Gerichts (Aktenzeichen 1 C 23/24) "
+                                                           "haben Sie am ") +
+                                            Today));
+    QVERIFY(FShell->Questions[0].contains(QStringLiteral("Die Antwort liegt in ") + First));
+    QCOMPARE(FShell->QuestionDefaultsYes, QList<bool>{false});
+    QVERIFY(!QFileInfo::exists(Second));
+
+    FShell->SaveAnswers = {Second};
+    FShell->YesNoAnswers = {true, false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QVERIFY(QFile::exists(Second));
+    const auto Register = OpenRegister(qEnvironmentVariable("TANDOR_EEB_REGISTER").toStdString());
+    const std::vector<TRegisterRow> Rows = Register->Find(FForm->Request()->Data.OriginalOwnMessageID);
+    QCOMPARE(Rows.size(), std::size_t{2});
+    QCOMPARE(QString::fromStdString(Rows[0].XmlFile), Second);
+    QCOMPARE(QString::fromStdString(Rows[0].FrontEnd), QStringLiteral("fenster"));
+    QCOMPARE(Rows[1].ReplacedBy, Rows[0].Id);
+  }
+
+  // A register that cannot be used stops the answer before anything is written and says how to go on.
+  void unusableRegisterStopsTheAnswer() {
+    QTemporaryDir Work;
+    const QString Damaged = Work.filePath(QStringLiteral("antworten.sqlite"));
+    QVERIFY(WriteAll(Damaged, QByteArray(4096, 'x')));
+    qputenv("TANDOR_EEB_REGISTER", Damaged.toUtf8());
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    const QString Output = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    FShell->SaveAnswers = {Output};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QCOMPARE(FShell->Errors,
+             QStringList{QStringLiteral("Das Antwortregister ") + Damaged +
+                         QStringLiteral(" ist beschädigt oder keine Registerdatei. Ohne Antwortregister antworten "
+                                        "Sie, wenn Sie unter Datei > Einstellungen … „Antworten im Register "
+                                        "festhalten“ ausschalten.")});
+    QVERIFY(!QFileInfo::exists(Output));
   }
 
   // A copy of the message with its id in capitals and blanks around it is the same message, as in a batch
@@ -1183,6 +1258,7 @@ private slots:
     // The day changes while the save dialog is open: the answer carries the date the field showed when
     // the button was pressed, a day ahead then, and is not asked about, since by now it is today.
     TypeDate(Start.addDays(6));
+    ForgetEarlierAnswers();
     const QString Later = Work.filePath(QStringLiteral("spaeter/xjustiz_nachricht.xml"));
     QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("spaeter")));
     FShell->SaveAnswers = {Later};

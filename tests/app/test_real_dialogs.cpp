@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QComboBox>
@@ -295,8 +296,15 @@ class TRealDialogsTest : public QObject {
     QVERIFY2(FDriver->AllHandled(), "a dialog the test waited for did not appear");
   }
 
-  QTemporaryDir FSettings;  // the remembered folders go here, not into the user's settings
-  QTemporaryDir FHome;      // the desktop's folders (Downloads) as the test sets them
+  // From now on answers go into a new, empty register: answering one message again is then not asked about.
+  void ForgetEarlierAnswers() {
+    FRegister = std::make_unique<QTemporaryDir>();
+    qputenv("TANDOR_EEB_REGISTER", FRegister->filePath(QStringLiteral("antworten.sqlite")).toUtf8());
+  }
+
+  QTemporaryDir FSettings;                   // the remembered folders go here, not into the user's settings
+  QTemporaryDir FHome;                       // the desktop's folders (Downloads) as the test sets them
+  std::unique_ptr<QTemporaryDir> FRegister;  // each test's answers, in a register empty at its start
 
 private slots:
   void initTestCase() {
@@ -314,7 +322,10 @@ private slots:
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
              FHome.filePath(QStringLiteral("Downloads")));
   }
-  void init() { FDriver = new TModalDriver; }
+  void init() {
+    ForgetEarlierAnswers();
+    FDriver = new TModalDriver;
+  }
   void cleanup() {
     delete FDriver;
     FDriver = nullptr;
@@ -370,6 +381,7 @@ private slots:
     QVERIFY(ReadAll(Work.filePath(QStringLiteral("xjustiz_nachricht.pdf"))).startsWith("%PDF-"));
 
     // A receipt date in the future, typed: Enter answers the question No, nothing is written.
+    ForgetEarlierAnswers();
     const QByteArray Written = ReadAll(Output);
     const QString Tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy"));
     QTest::mouseClick(Form.DateEdit1, Qt::LeftButton);
