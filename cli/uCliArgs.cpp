@@ -227,8 +227,10 @@ const std::vector<TOption>& OptionTable() {
        "Nachricht des Gerichts, Ablehnungsgrund „Sonstige“; nie die Warnungen,\n"
        "die von Verlust oder Widerspruch sprechen (siehe --allow)"},
       {"--allow", "ART[,ART…]", AllowHelp()},
-      {"--register", "DATEI",
-       "das Antwortregister in DATEI statt am üblichen Ort (auch über die\nUmgebungsvariable TANDOR_EEB_REGISTER)"},
+      {"--register", "ORT",
+       "das Antwortregister in der Datei ORT statt am üblichen Ort, oder auf dem\n"
+       "PostgreSQL-Server ORT (postgresql://benutzer@server/datenbank, ohne\n"
+       "Passwort; auch über die Umgebungsvariable TANDOR_EEB_REGISTER)"},
       {"--no-register", "",
        "ohne Antwortregister antworten: die Antwort wird nicht festgehalten\nund nicht mit früheren verglichen"},
       {"--skip-answered", "",

@@ -9,6 +9,11 @@
 #include "eeb/uEEBRecords.h"
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
+#include "service/uRegister.h"
+#include "service/uRegisterEngine.h"
+#ifdef EEB_WITH_REGISTER_SERVER
+#include "service/uRegisterServer.h"
+#endif
 
 namespace eeb::cli {
 
@@ -136,6 +141,37 @@ const std::vector<std::string_view> AnswerOptions = {
     "-o",     "--output-dir", "--no-pdf",    "--deviating-recipient", "--yes",      "--allow",
     "--json", "--jsonl",      "--recursive", "--skip-answered",       "--register", "--no-register"};
 
+// register init: the register made or brought up to date, as an administrator does before the users
+// (who may lack the rights to make tables); register import DATEI: a register file moved into the server's.
+int RunRegister(const TWords& AWords, const TCliContext& AContext) {
+  const std::vector<std::string>& W = AWords.Files;
+  const bool Init = W.size() == 1 && W[0] == "init", Import = W.size() == 2 && W[0] == "import";
+  if (!Init && !Import) throw EUsage("register braucht init oder import DATEI.");
+  if (!RegisterBuiltIn) throw EUsage("Diese Ausgabe von Tandor eEB führt kein Antwortregister.");
+  const std::string* Option = AWords.Value("--register");
+  const std::string Location = RegisterLocation(Option ? *Option : std::string());
+  try {
+    if (Init) {
+      const auto Register = OpenRegister(Location);
+      AContext.Out << "Das Antwortregister " << Register->Location() << " ist eingerichtet (Registerversion "
+                   << RegisterSchemaVersion << ").\n";
+      return ExitAllAnswered;
+    }
+#ifdef EEB_WITH_REGISTER_SERVER
+    const TRegisterImport Done = ImportRegisterFile(W[1], Location);
+    AContext.Out << Done.Imported << " Einträge aus " << W[1] << " übernommen";
+    if (Done.AlreadyThere) AContext.Out << ", " << Done.AlreadyThere << " waren schon im Register";
+    AContext.Out << ".\n";
+    return ExitAllAnswered;
+#else
+    throw ERegisterError("Diese Ausgabe von Tandor eEB kann kein Antwortregister auf einem PostgreSQL-Server führen.");
+#endif
+  } catch (const ERegisterError& E) {
+    AContext.Err << ProgramName << ": " << E.what() << "\n";
+    return ExitSomeNotAnswered;
+  }
+}
+
 std::vector<std::string_view> With(std::vector<std::string_view> AFirst, const std::vector<std::string_view>& AThen) {
   AFirst.insert(AFirst.end(), AThen.begin(), AThen.end());
   return AFirst;
@@ -170,6 +206,14 @@ const std::vector<TCommandEntry>& CommandTable() {
        With({"--reason", "--text", "--text-file"}, AnswerOptions),
        "",
        RunRefuse},
+      {"register",
+       "richtet das Antwortregister ein oder übernimmt eine Registerdatei in das auf dem Server",
+       {"register init [--register ORT]", "register import DATEI --register postgresql://…"},
+       {"--register"},
+       "init legt das Register an oder bringt es auf den Stand dieser Version (auf einem Server mit\n"
+       "der Rolle, der die Tabellen gehören). import übernimmt jeden Eintrag der Registerdatei DATEI in\n"
+       "das Register auf dem Server; ein schon übernommener Eintrag wird nicht doppelt übernommen.",
+       RunRegister},
   };
   return Table;
 }

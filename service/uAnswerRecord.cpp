@@ -84,8 +84,11 @@ std::string AlreadyAnsweredQuestion(const TRegisterRow& ARow) {
       IsBlank(ARow.CourtFileNumber) ? std::string() : " (Aktenzeichen " + ARow.CourtFileNumber + ")";
   const std::string Time =
       ARow.CreatedAtLocal.substr(std::min(TimeStart, ARow.CreatedAtLocal.size()), HourMinuteLength);
-  return "Diese Nachricht des Gerichts" + FileNumber + " haben Sie am " + IsoDateToGermanDate(ARow.CreatedAtLocal) +
-         " um " + Time + " Uhr beantwortet: " + DecisionText(ARow) + ". Die Antwort liegt in " + ARow.XmlFile +
+  const std::string When = " am " + IsoDateToGermanDate(ARow.CreatedAtLocal) + " um " + Time + " Uhr";
+  // A register shared by an office names who answered; one's own register speaks to its user.
+  const std::string By = RecordedByText(ARow);
+  return "Diese Nachricht des Gerichts" + FileNumber + (By.empty() ? " haben Sie" + When : " wurde" + When + By) +
+         " beantwortet: " + DecisionText(ARow) + ". Die Antwort liegt in " + ARow.XmlFile +
          ". Eine zweite Antwort kann der ersten widersprechen. Trotzdem eine neue Antwort erstellen?";
 }
 

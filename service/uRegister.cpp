@@ -26,6 +26,15 @@ std::string_view RegisterStateId(TRegisterState AState) {
   return "wird-geschrieben";
 }
 
+std::string RecordedByText(const TRegisterRow& ARow) {
+  std::string R;
+  if (!ARow.UserName.empty()) R += " von „" + ARow.UserName + "“";
+  if (!ARow.ServerRole.empty() && ARow.ServerRole != ARow.UserName)
+    R += " (am Server angemeldet als „" + ARow.ServerRole + "“)";
+  if (!ARow.Workstation.empty()) R += " am Arbeitsplatz „" + ARow.Workstation + "“";
+  return R;
+}
+
 TSettled SettledByFiles(const TRegisterRow& ARow) {
   if (!HasSha256(ARow.XmlFile, ARow.XmlSha256)) return TSettled::sdNotWritten;
   if (ARow.PdfFile.empty() || HasSha256(ARow.PdfFile, ARow.PdfSha256)) return TSettled::sdWritten;

@@ -49,7 +49,13 @@ struct TRegisterRow {
   std::string PdfFile, PdfSha256;  // "" when no report stands beside the answer
   std::string XJustizVersion, ProgramVersion;
   std::string FrontEnd;  // "fenster" or "kommandozeile"
+  // Who recorded it, where the register keeps that (on a server; given by the register): the workstation,
+  // the user signed in there and the register's user on the server.
+  std::string Workstation, UserName, ServerRole;
 };
+
+// Who recorded the row, for a sentence: " von „anna“ am Arbeitsplatz „SEKR-2“"; "" where unknown.
+std::string RecordedByText(const TRegisterRow& ARow);
 
 // Answers to one court's message are found under CourtMessageKey (eeb/uEEBRecords.h).
 

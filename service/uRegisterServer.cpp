@@ -96,10 +96,9 @@ TRegisterState StateFromId(std::string_view AId) {
   return TRegisterState::rsBeingWritten;
 }
 
-// Who recorded a row: the workstation and the user signed in there.
+// Who this program records: the workstation and the user signed in there.
 struct TWho {
   std::string Workstation, User;
-  std::string Role;  // the register's user on the server, given by the server
 };
 
 TWho ThisWorkstation() {
@@ -116,12 +115,7 @@ TWho ThisWorkstation() {
   return R;
 }
 
-struct TRowWithWho {
-  TRegisterRow Row;
-  TWho Who;
-};
-
-TRowWithWho RowFrom(const TPgResult& S, int ARow) {
+TRegisterRow RowFrom(const TPgResult& S, int ARow) {
   TRegisterRow R;
   int C = 0;
   const auto Text = [&] { return S.Text(ARow, C++); };
@@ -151,23 +145,16 @@ TRowWithWho RowFrom(const TPgResult& S, int ARow) {
   R.XJustizVersion = Text();
   R.ProgramVersion = Text();
   R.FrontEnd = Text();
-  TWho Who;
-  Who.Workstation = Text();
-  Who.User = Text();
-  Who.Role = Text();
-  return {std::move(R), std::move(Who)};
-}
-
-std::vector<TRowWithWho> RowsOf(const TPgResult& AResult) {
-  std::vector<TRowWithWho> R;
-  R.reserve(static_cast<std::size_t>(AResult.Rows()));
-  for (int I = 0; I < AResult.Rows(); ++I) R.push_back(RowFrom(AResult, I));
+  R.Workstation = Text();
+  R.UserName = Text();
+  R.ServerRole = Text();
   return R;
 }
 
-std::vector<TRegisterRow> PlainRows(const TPgResult& AResult) {
+std::vector<TRegisterRow> RowsOf(const TPgResult& AResult) {
   std::vector<TRegisterRow> R;
-  for (TRowWithWho& Row : RowsOf(AResult)) R.push_back(std::move(Row.Row));
+  R.reserve(static_cast<std::size_t>(AResult.Rows()));
+  for (int I = 0; I < AResult.Rows(); ++I) R.push_back(RowFrom(AResult, I));
   return R;
 }
 
@@ -230,14 +217,6 @@ std::string TextArray(const std::vector<std::string>& AValues) {
   return R + "}";
 }
 
-std::string WhoText(const TWho& AWho) {
-  std::string R;
-  if (!AWho.User.empty()) R += " von „" + AWho.User + "“";
-  if (!AWho.Role.empty() && AWho.Role != AWho.User) R += " (am Server angemeldet als „" + AWho.Role + "“)";
-  if (!AWho.Workstation.empty()) R += " am Arbeitsplatz „" + AWho.Workstation + "“";
-  return R;
-}
-
 std::string SinceText(const TRegisterRow& ARow) {
   return ARow.CreatedAtLocal.empty() ? "" : " (seit " + IsoDateTimeToGermanDateTime(ARow.CreatedAtLocal) + ")";
 }
@@ -258,8 +237,8 @@ public:
 
   std::vector<TRegisterRow> Find(std::string_view ACourtMessageId) override {
     return Guarded([&] {
-      return PlainRows(Db().Exec(SelectRows + "WHERE nachricht_schluessel = $1 AND zustand <> $2 ORDER BY id DESC",
-                                 {CourtMessageKey(ACourtMessageId), BeingWritten()}));
+      return RowsOf(Db().Exec(SelectRows + "WHERE nachricht_schluessel = $1 AND zustand <> $2 ORDER BY id DESC",
+                              {CourtMessageKey(ACourtMessageId), BeingWritten()}));
     });
   }
 
@@ -277,7 +256,7 @@ public:
       Where += ")";
       Params.push_back(ContainsPattern(AFilter.SearchText));
     }
-    return Guarded([&] { return PlainRows(Db().Exec(SelectRows + Where + " ORDER BY id DESC", Params)); });
+    return Guarded([&] { return RowsOf(Db().Exec(SelectRows + Where + " ORDER BY id DESC", Params)); });
   }
 
   std::vector<bool> Answered(const std::vector<std::string>& AIds) override {
@@ -303,10 +282,10 @@ public:
         const TPgResult Busy =
             Db().Exec(SelectRows + "WHERE nachricht_schluessel = $1 AND zustand = $2", {Key, BeingWritten()});
         if (Busy.Rows() > 0) {
-          TRowWithWho Other = RowFrom(Busy, 0);
-          const std::string Message = "Diese Nachricht des Gerichts wird gerade" + WhoText(Other.Who) + " beantwortet" +
-                                      SinceText(Other.Row) + ".";
-          throw ERegisterConflict(Message, std::move(Other.Row));
+          TRegisterRow Other = RowFrom(Busy, 0);
+          const std::string Message = "Diese Nachricht des Gerichts wird gerade" + RecordedByText(Other) +
+                                      " beantwortet" + SinceText(Other) + ".";
+          throw ERegisterConflict(Message, std::move(Other));
         }
         // The other writer is between its lock and its row, or just done: its end is waited for.
         Db().Exec("SELECT pg_advisory_lock($1::int, hashtext($2))", {std::string(LockClass), Key});
@@ -340,14 +319,14 @@ public:
     FDecide = ADecide;  // again on each new connection
     Guarded([&] {
       // Only this workstation's own: another one's files may lie where this one cannot see them.
-      const std::vector<TRowWithWho> Unfinished =
+      const std::vector<TRegisterRow> Unfinished =
           RowsOf(Db().Exec(SelectRows + "WHERE zustand = $1 AND arbeitsplatz = $2 AND benutzer = $3 ORDER BY id",
                            {BeingWritten(), FWho.Workstation, FWho.User}));
-      for (const TRowWithWho& R : Unfinished) {
-        const std::string Key = CourtMessageKey(R.Row.CourtMessageId);
+      for (const TRegisterRow& R : Unfinished) {
+        const std::string Key = CourtMessageKey(R.CourtMessageId);
         if (FHeld.count(Key) || !TryLock(Key)) continue;  // its writer is at work
-        FHeld[Key] = R.Row.Id;
-        Settle(R.Row.Id, ADecide(R.Row));
+        FHeld[Key] = R.Id;
+        Settle(R.Id, ADecide(R));
       }
     });
   }
@@ -484,18 +463,18 @@ private:
     try {
       const TPgResult Latest = C.Exec(SelectRows + "WHERE nachricht_schluessel = $1 ORDER BY id DESC LIMIT 1", {AKey});
       if (Latest.Rows() > 0) {
-        TRowWithWho Earlier = RowFrom(Latest, 0);
+        TRegisterRow Earlier = RowFrom(Latest, 0);
         // The message first: the row moves into the error.
-        if (Earlier.Row.State == TRegisterState::rsBeingWritten) {
-          const std::string Message = "Diese Nachricht des Gerichts wurde" + WhoText(Earlier.Who) +
-                                      " zu beantworten begonnen" + SinceText(Earlier.Row) +
+        if (Earlier.State == TRegisterState::rsBeingWritten) {
+          const std::string Message = "Diese Nachricht des Gerichts wurde" + RecordedByText(Earlier) +
+                                      " zu beantworten begonnen" + SinceText(Earlier) +
                                       "; das ist noch nicht abgeschlossen.";
-          throw ERegisterConflict(Message, std::move(Earlier.Row));
+          throw ERegisterConflict(Message, std::move(Earlier));
         }
-        if (Earlier.Row.Id != AKnownLatest) {
+        if (Earlier.Id != AKnownLatest) {
           const std::string Message =
-              "Diese Nachricht des Gerichts wurde inzwischen" + WhoText(Earlier.Who) + " beantwortet.";
-          throw ERegisterConflict(Message, std::move(Earlier.Row));
+              "Diese Nachricht des Gerichts wurde inzwischen" + RecordedByText(Earlier) + " beantwortet.";
+          throw ERegisterConflict(Message, std::move(Earlier));
         }
       } else if (AKnownLatest != 0) {
         throw ERegisterError("Die frühere Antwort auf diese Nachricht des Gerichts steht nicht mehr im Register.");

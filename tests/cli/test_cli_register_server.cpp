@@ -1,0 +1,188 @@
+// The command line with its register on the tests' PostgreSQL server: the address by --register and by
+// TANDOR_EEB_REGISTER, a second answer from another workstation asked about with who answered first,
+// two programs answering one message at once, and failures that name the server and never a password.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "service/uRegister.h"
+#include "tests/support/PgTestCluster.h"
+
+namespace eeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using TJson = nlohmann::json;
+
+const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+const std::string SampleId = "a0512833-9ead-42ff-849b-e26839529acb";
+const std::string Secret = "Kanzlei4711";
+
+class CliRegisterServer : public TPgTest {
+protected:
+  void SetUp() override {
+    TPgTest::SetUp();
+    if (IsSkipped()) return;
+    OpenRegister(Cluster.Uri("eeb_admin", Database));  // the administrator's "register init"
+    Clerk = NewRole("clerk", Secret);
+    Cluster.Admin(Database).ExecScript(GrantOfTheGuide(Clerk));
+    Uri = Cluster.Uri(Clerk, Database);
+  }
+  std::string Message(const std::string& ARelative, const std::string& AId) {
+    std::string Bytes = ReadBytes(Sample);
+    Bytes.replace(Bytes.find(SampleId), SampleId.size(), AId);
+    WriteBytes(Path(ARelative), Bytes);
+    return Path(ARelative);
+  }
+  // Runs the command line with AArgs; its output is kept for the look for passwords at the end.
+  TCommandResult Cli(const std::vector<std::string>& AArgs, const std::string& AEnvironment = "") {
+    std::string Line = AEnvironment.empty() ? "" : AEnvironment + " ";
+    Line += Quoted(EEB_CLI);
+    for (const std::string& W : AArgs) Line += " " + Quoted(W);
+    const TCommandResult R = RunCommand(Line);
+    Outputs += R.Output;
+    return R;
+  }
+  void TearDown() override {
+    EXPECT_THAT(Outputs, Not(HasSubstr(Secret))) << "a password in the output";
+    TPgTest::TearDown();
+  }
+  std::string Clerk, Uri, Outputs;
+};
+
+TEST_F(CliRegisterServer, ASecondAnswerFromAnotherWorkstationIsAskedAboutNamingWhoAnswered) {
+  const std::string In = Message("in/a.xml", SampleId);
+  const TCommandResult First =
+      Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("erste"), "--json", "--register", Uri});
+  ASSERT_EQ(First.ExitCode, 0) << First.Output;
+  EXPECT_EQ(TJson::parse(First.Output)[0].at("register"), ServerDisplay(Uri));
+
+  const std::string Listed = Listing();
+  const TCommandResult Second = Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("zweite"), "--json"},
+                                    "TANDOR_EEB_REGISTER=" + Quoted(Uri));
+  EXPECT_EQ(Second.ExitCode, 1);
+  const TJson All = TJson::parse(Second.Output);
+  EXPECT_EQ(All[0].at("fragen").back().at("art"), "bereits-beantwortet");
+  const std::string Question = All[0].at("fragen").back().at("text");
+  EXPECT_THAT(Question, HasSubstr("wurde am "));
+  EXPECT_THAT(Question, HasSubstr("„" + Clerk + "“"));
+  EXPECT_THAT(Question, HasSubstr("Empfang zum 03.11.2026 bestätigt"));
+  EXPECT_TRUE(All[0].at("geschrieben").empty());
+  EXPECT_EQ(Listing(), Listed);
+}
+
+TEST_F(CliRegisterServer, TwoProgramsAnsweringOneMessageAtOnceWriteItOnce) {
+  constexpr int Tries = 4, Programs = 2;
+  for (int T = 0; T < Tries; ++T) {
+    const std::string Id = "d0000000-0000-4000-8000-00000000000" + std::to_string(T);
+    const std::string In = Message("in/" + std::to_string(T) + ".xml", Id);
+    std::vector<pid_t> Pids;
+    for (int P = 0; P < Programs; ++P) {
+      std::vector<std::string> Words = {EEB_CLI,
+                                        "confirm",
+                                        "--date",
+                                        "03.11.2026",
+                                        In,
+                                        "--output-dir",
+                                        Path("aus" + std::to_string(P) + "/" + std::to_string(T)),
+                                        "--register",
+                                        Uri};
+      std::vector<char*> Argv;
+      for (std::string& W : Words) Argv.push_back(W.data());
+      Argv.push_back(nullptr);
+      const pid_t Pid = fork();
+      if (Pid == 0) {
+        std::freopen(Path("out-" + std::to_string(P)).c_str(), "w", stdout);
+        dup2(STDOUT_FILENO, STDERR_FILENO);  // the program says on stderr why it wrote nothing
+        execv(Argv[0], Argv.data());
+        _exit(127);
+      }
+      Pids.push_back(Pid);
+    }
+    int Written = 0;
+    for (int P = 0; P < Programs; ++P) {
+      int Status = 0;
+      waitpid(Pids[P], &Status, 0);
+      const std::string Out = ReadBytes(Path("out-" + std::to_string(P)));
+      Outputs += Out;
+      ASSERT_TRUE(WIFEXITED(Status)) << Out;
+      if (WEXITSTATUS(Status) == 0) {
+        ++Written;
+      } else {
+        // Asked before writing, or told by the lock while the other wrote: either way who came first.
+        EXPECT_THAT(Out, HasSubstr("„" + Clerk + "“")) << Out;
+      }
+    }
+    EXPECT_EQ(Written, 1) << "try " << T;
+    const auto R = OpenRegister(Uri);
+    ASSERT_EQ(R->Find(Id).size(), 1u);
+    int Files = 0;
+    for (const auto& E : fs::recursive_directory_iterator(Dir)) Files += E.path().filename() == "xjustiz_nachricht.xml";
+    EXPECT_EQ(Files, T + 1);
+  }
+}
+
+TEST_F(CliRegisterServer, FailuresNameTheServerSayHowToAnswerWithoutAndWriteNothing) {
+  const std::string In = Message("in/a.xml", SampleId);
+  const std::string Mistyped = NewRole("mistyped", Secret, "Falsch0815");
+  Cluster.Admin(Database).ExecScript(GrantOfTheGuide(Mistyped));
+  const struct {
+    const char* What;
+    std::string Uri;
+    const char* Says;
+  } Cases[] = {
+      {"wrong password", Cluster.Uri(Mistyped, Database), "Passwort stimmen nicht"},
+      {"password in the address",
+       "postgresql://" + Clerk + ":" + Secret + "@localhost:" + Cluster.Port + "/" + Database, "enthält ein Passwort"},
+      {"nobody listens", "postgresql://" + Clerk + "@localhost:1/" + Database, "nicht erreichbar"},
+  };
+  const std::string Listed = Listing();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const TCommandResult R =
+        Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("aus"), "--register", C.Uri});
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_THAT(R.Output, HasSubstr(C.Says));
+    EXPECT_THAT(R.Output, HasSubstr(ServerDisplay(C.Uri)));
+    EXPECT_THAT(R.Output, HasSubstr("--no-register"));
+    EXPECT_THAT(R.Output, Not(HasSubstr("Falsch0815")));
+    EXPECT_EQ(Listing(), Listed);
+  }
+}
+
+TEST_F(CliRegisterServer, InitByTheAdministratorAndAFileRegisterMovedIn) {
+  const std::string Fresh = TPgTestCluster::Name("fresh");
+  Cluster.Admin().Exec("DROP DATABASE IF EXISTS " + Fresh + " WITH (FORCE)");
+  Cluster.Admin().Exec("CREATE DATABASE " + Fresh);
+  const TCommandResult Refused = Cli({"register", "init", "--register", Cluster.Uri(Clerk, Fresh)});
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_THAT(Refused.Output, HasSubstr("noch nicht eingerichtet"));
+  const TCommandResult Init = Cli({"register", "init", "--register", Cluster.Uri("eeb_admin", Fresh)});
+  EXPECT_EQ(Init.ExitCode, 0) << Init.Output;
+  EXPECT_THAT(Init.Output, HasSubstr("ist eingerichtet"));
+  Cluster.Admin().Exec("DROP DATABASE " + Fresh + " WITH (FORCE)");
+
+  const std::string File = Path("alt/antworten.sqlite");
+  ASSERT_EQ(Cli({"confirm", "--date", "03.11.2026", Message("in/a.xml", SampleId), "--output-dir", Path("aus"),
+                 "--register", File})
+                .ExitCode,
+            0);
+  const TCommandResult Moved = Cli({"register", "import", File, "--register", Uri});
+  EXPECT_EQ(Moved.ExitCode, 0) << Moved.Output;
+  EXPECT_EQ(Moved.Output, "1 Einträge aus " + File + " übernommen.\n");
+  EXPECT_THAT(Cli({"register", "import", File, "--register", Uri}).Output, HasSubstr("1 waren schon im Register"));
+  EXPECT_EQ(OpenRegister(Uri)->Find(SampleId).size(), 1u);
+  EXPECT_EQ(Cli({"register", "import", Path("fehlt.sqlite"), "--register", Uri}).ExitCode, 1);
+  EXPECT_FALSE(fs::exists(Path("fehlt.sqlite")));
+}
+
+}  // namespace
+}  // namespace eeb::test
