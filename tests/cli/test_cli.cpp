@@ -964,7 +964,7 @@ TEST_F(Cli, BashCompletionOffersTheCommandsAndOptionsOfTheHelp) {
                         {"env", "PATH=" + Path("bin") + ":" + (SystemPath ? SystemPath : "")});
   EXPECT_EQ(R.Exit, 0) << R.Err;
   EXPECT_EQ(Lines(R.Out),
-            (std::vector<std::string>{"show confirm refuse", "--allow", "ausgabename,andere-antwort-ersetzen",
+            (std::vector<std::string>{"show confirm refuse register", "--allow", "ausgabename,andere-antwort-ersetzen",
                                       "1 2 3 4", "--json --jsonl"}));
 }
 
