@@ -112,18 +112,22 @@ std::string RepeatText(const std::string& AFile, const std::string& AFirst, cons
 // the same file or folder given twice) is not answered.
 class TRepeats {
 public:
-  // Marks AResult as a repeat when an earlier file held its message.
-  void Mark(TCliResult& AResult) {
+  explicit TRepeats(const std::vector<TListed>& AFiles) : FFiles(AFiles) {}
+  // Marks AResult, the file at AIndex, as a repeat when an earlier file held its message.
+  void Mark(TCliResult& AResult, std::size_t AIndex) {
     const std::string Id = TrimControl(AResult.Request->Data.OriginalOwnMessageID);
     if (Id.empty()) return;
-    const auto [First, New] = FFirstFile.emplace(CourtMessageKey(Id), AResult.File);
+    const auto [First, New] = FFirstFile.emplace(CourtMessageKey(Id), AIndex);
     if (New) return;
-    AResult.SameMessageAs = First->second;
-    SetError(AResult, RepeatedMessageId, RepeatText(AResult.File, First->second, Id));
+    AResult.SameMessageAs = FFiles[First->second].File;
+    SetError(AResult, RepeatedMessageId, RepeatText(AResult.File, AResult.SameMessageAs, Id));
   }
 
 private:
-  std::map<std::string, std::string> FFirstFile;  // by CourtMessageKey, the key of SameCourtMessage
+  const std::vector<TListed>& FFiles;
+  // The first file of each message, by CourtMessageKey (the key of SameCourtMessage); an index, so that a
+  // long batch keeps no second copy of its paths.
+  std::map<std::string, std::size_t> FFirstFile;
 };
 
 // Reads the request of AResult; false when it cannot be read.
@@ -245,7 +249,7 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
     if (AStop()) return 0;
     Before.push_back(L.ErrorText.empty() ? FingerprintIfReadable(L.File) : std::nullopt);
   }
-  TRepeats Repeats;
+  TRepeats Repeats(AFiles);
   TFolderNames Names;
   const std::string OutputDir = AArgs.Output.empty() ? AbsolutePath(AArgs.OutputDir) : std::string();
   std::size_t Done = 0;
@@ -263,7 +267,7 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
     }
     if (R.Ok() && !ARegister.Error.empty()) SetError(R, ErrorKindId(TEEBErrorKind::ekRegister), ARegister.Error);
     if (R.Ok() && !R.Request) Read(R);
-    if (R.Ok()) Repeats.Mark(R);
+    if (R.Ok()) Repeats.Mark(R, Done);
     if (R.Ok()) {
       R.XmlFile = AArgs.Output.empty()
                       ? JoinPath(JoinPath(OutputDir, UniqueName(AnswerFolderName(R.Request->Data), Names)),

@@ -12,7 +12,7 @@ std::string FolderPart(std::string_view APath) {
 }
 
 std::string_view FileNamePart(std::string_view APath) {
-  const auto Separator = APath.find_last_of("/\\");
+  const auto Separator = APath.find_last_of(PathSeparators);
   return Separator == std::string_view::npos ? APath : APath.substr(Separator + 1);
 }
 

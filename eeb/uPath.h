@@ -8,7 +8,8 @@ namespace eeb {
 // The folder part of a path up to and including its last separator ("/", on Windows also "\\"), or ""
 // when it names no folder.
 std::string FolderPart(std::string_view APath);
-// The file's name: what follows the last "/" or "\" (a name typed on Windows may use either).
+// The file's name: what follows the last separator ("/", on Windows also "\\"): on Linux a backslash is
+// part of a name, as the writer and the file system treat it.
 std::string_view FileNamePart(std::string_view APath);
 // The report's path beside the return message: the message's path with its extension (after the last
 // dot of the name) replaced by "pdf", or ".pdf" appended to a name without one.

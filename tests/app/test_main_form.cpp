@@ -1745,8 +1745,10 @@ private slots:
                                   << "/home/a/eeb.2024.final.pdf";
     QTest::newRow("folder with a dot") << "/home/a.b/antwort"
                                        << "/home/a.b/antwort.pdf";
+#ifdef _WIN32  // on Linux a backslash is part of the name
     QTest::newRow("backslash folder with a dot") << "C:\\Akten.2024\\antwort"
                                                  << "C:\\Akten.2024\\antwort.pdf";
+#endif
     QTest::newRow("trailing dot") << "/home/a/antwort."
                                   << "/home/a/antwort.pdf";
     QTest::newRow("only an extension") << "/home/a/.xml"

@@ -566,6 +566,23 @@ TEST_F(Cli, OutputMustNameAFile) {
   EXPECT_EQ(Listing(), Before);
 }
 
+// On Linux a backslash is a character of a name in every rule: the name question and the writer agree
+// that the answer is one file of that name, and nothing lands elsewhere.
+TEST_F(Cli, ABackslashIsPartOfANameOnLinux) {
+  const std::string Input = CopyOfSample("in/a.xml");
+  fs::create_directories(Path("aus"));
+  const std::string Name = "C:\\Akten\\4711\\eEB\\xjustiz_nachricht.xml";
+  const std::string Xml = Path("aus") + "/" + Name;
+  const TJson Asked = RunJson({"confirm", "--date", "heute", "--json", "-o", Xml, Input}, 1);
+  EXPECT_EQ(Arts(Asked[0].at("fragen")), std::vector<std::string>{"ausgabename"});
+  EXPECT_THAT(Asked[0].at("fragen")[0].at("text").get<std::string>(), HasSubstr("„" + Name + "“"));
+  const TJson Written = RunJson({"confirm", "--date", "heute", "--json", "--yes", "-o", Xml, Input}, 0);
+  const std::string Pdf = Path("aus") + "/C:\\Akten\\4711\\eEB\\xjustiz_nachricht.pdf";
+  EXPECT_EQ(Written[0].at("geschrieben"), TJson::array({Xml, Pdf}));
+  EXPECT_EQ(Listing(), "aus\naus/C:\\Akten\\4711\\eEB\\xjustiz_nachricht.pdf\naus/" + Name + "\nin\nin/a.xml\n");
+  ExpectValid(Xml);
+}
+
 // A result that could not be written to standard output is no success, even when the answer was written.
 TEST_F(Cli, NeverTakesALostResultForSuccess) {
   const std::string Input = CopyOfSample("in/a.xml");

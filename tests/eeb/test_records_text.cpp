@@ -274,13 +274,20 @@ TEST(Path, ReportBesideTheAnswer) {
       {"/home/a/antwort", "/home/a/antwort.pdf"},
       {"/home/a/eeb.2024.final.xml", "/home/a/eeb.2024.final.pdf"},
       {"/home/a.b/antwort", "/home/a.b/antwort.pdf"},
-      {"C:\\Akten.2024\\antwort", "C:\\Akten.2024\\antwort.pdf"},
       {"/home/a/antwort.", "/home/a/antwort.pdf"},
       {"/home/a/.xml", "/home/a/.pdf"},
       {"antwort.xml", "antwort.pdf"},
   };
   for (const auto& [Xml, Pdf] : Cases) EXPECT_EQ(ReportFileNameFor(Xml), Pdf) << Xml;
+    // On Linux a backslash is part of a name in every rule; on Windows it separates as "/" does.
+#ifdef _WIN32
+  EXPECT_EQ(ReportFileNameFor("C:\\Akten.2024\\antwort"), "C:\\Akten.2024\\antwort.pdf");
   EXPECT_EQ(FileNamePart("C:\\Akten\\antwort.xml"), "antwort.xml");
+#else
+  EXPECT_EQ(ReportFileNameFor("/a/C:\\Akten.2024\\antwort"), "/a/C:\\Akten.pdf");
+  EXPECT_EQ(FileNamePart("/a/C:\\Akten\\antwort.xml"), "C:\\Akten\\antwort.xml");
+  EXPECT_EQ(FolderPart("/a/C:\\Akten\\antwort.xml"), "/a/");
+#endif
   EXPECT_EQ(FileNamePart("/a/b/"), "");
 }
 

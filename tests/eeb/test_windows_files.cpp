@@ -56,6 +56,7 @@ TEST_F(WindowsFiles, BackslashesSeparateFoldersLikeSlashes) {
   EXPECT_EQ(FolderPart("C:\\Akten\\2024\\antwort.xml"), "C:\\Akten\\2024\\");
   EXPECT_EQ(FolderPart("C:\\Akten/2024\\antwort.xml"), "C:\\Akten/2024\\");
   EXPECT_EQ(FolderPart("\\\\server\\freigabe\\a.xml"), "\\\\server\\freigabe\\");
+  EXPECT_EQ(FileNamePart("C:\\Akten/2024\\antwort.xml"), "antwort.xml");
   // Joined in the style of the folder, so that no path shown mixes the two.
   const std::tuple<const char*, const char*> Joined[] = {
       {"C:\\Akten", "C:\\Akten\\a.xml"}, {"C:\\Akten\\", "C:\\Akten\\a.xml"}, {"C:/Akten", "C:/Akten/a.xml"},
