@@ -163,7 +163,7 @@ linux_sample=$root/testdata/samples/synthetisch_0005005_v3_6_2_eeb_angefordert.x
 if [ -n "${EEB_LINUX_BUILD:-}" ]; then
   step "Comparing with the answer Linux writes for the same sample"
   mkdir -p "$work/linux"
-  "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --date "$receipt_date" "$linux_sample" \
+  "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --no-register --date "$receipt_date" "$linux_sample" \
     -o "$work/linux/xjustiz_nachricht.xml" >/dev/null
   same_as_linux "$work/antwort" "$work/linux"
 fi
@@ -181,7 +181,7 @@ if [ -f "$cli" ]; then
   wine "$cli" show --json "$sample" | grep -q '"name": "Amtsgericht Hamburg"' || fail "show --json names no court"
   if [ -n "${EEB_LINUX_BUILD:-}" ]; then
     mkdir -p "$work/linux-cli"
-    "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --date heute "$linux_sample" -o "$work/linux-cli/xjustiz_nachricht.xml" >/dev/null
+    "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --no-register --date heute "$linux_sample" -o "$work/linux-cli/xjustiz_nachricht.xml" >/dev/null
     same_as_linux "$work/Ärger ß €" "$work/linux-cli"
   fi
 fi
