@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -33,6 +35,7 @@
 #include "app/main.h"
 #include "app/uDateField.h"
 #include "app/uElidingLabel.h"
+#include "app/uSettings.h"
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
@@ -236,7 +239,15 @@ class TMainFormTest : public QObject {
     return QFile::copy(ASample, Copy) ? Copy : QString();
   }
 
+  QTemporaryDir FSettings;  // the window's settings go here, not into the user's
+
 private slots:
+  void initTestCase() {
+    QVERIFY(FSettings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Tandor"));
+    QCoreApplication::setApplicationName(QStringLiteral("test_main_form"));
+  }
   void init() {
     ForgetEarlierAnswers();
     FShell = std::make_unique<TFakeUiShell>();
@@ -1325,23 +1336,61 @@ private slots:
     QVERIFY(QFile::exists(Output));
   }
 
-  // Mnemonics on the buttons and radio buttons, distinct from each other and from the menu's.
+  // Mnemonics on the buttons, radio buttons and the labels of the reason list, the text box and the date,
+  // distinct from each other and from the menu's; every control that takes the keyboard has an accessible
+  // name and description, the buttons named by what they do.
   void mnemonicsAndAccessibility() {
-    const std::pair<QAbstractButton*, QString> Expected[] = {
+    const std::pair<QWidget*, QString> Expected[] = {
         {FForm->SelectInputFileButton, QStringLiteral("Datei &auswählen")},
+        {FForm->RequestDetailsButton, QStringLiteral("De&tails …")},
         {FForm->SelectOutputFileButton, QStringLiteral("Datei aus&wählen")},
         {FForm->ConfirmRadioButton, QStringLiteral("&Bestätigen")},
         {FForm->RejectRadioButton, QStringLiteral("Ab&lehnen")},
+        {FForm->ReasonComboBox, QStringLiteral("Ablehnungs&grund:")},
+        {FForm->ReasonMemo, QStringLiteral("Begrü&ndung der Ablehnung:")},
+        {FForm->DateEdit1, QStringLiteral("Dat&um:")},
     };
     QStringList Letters = {QStringLiteral("d"), QStringLiteral("h")};  // the menu bar's
-    for (const auto& [Button, Text] : Expected) {
-      QCOMPARE(Button->text(), Text);
+    for (const auto& [Control, Text] : Expected) {
+      QString Shown;
+      if (auto* B = qobject_cast<QAbstractButton*>(Control))
+        Shown = B->text();
+      else
+        for (QLabel* L : FForm->ClientPanel->findChildren<QLabel*>())
+          if (L->buddy() == Control) Shown = L->text();
+      QCOMPARE(Shown, Text);
       const QString Letter = Text.mid(Text.indexOf(u'&') + 1, 1).toLower();
       QVERIFY2(!Letters.contains(Letter), qPrintable(Text));
       Letters << Letter;
     }
     QVERIFY(FForm->ReasonMemo->tabChangesFocus());
-    QVERIFY(!FForm->ReasonMemo->accessibleName().isEmpty());
+
+    const std::pair<QWidget*, QString> Names[] = {
+        {FForm->SelectInputFileButton, QStringLiteral("Nachricht des Gerichts auswählen")},
+        {FForm->SelectOutputFileButton, QStringLiteral("Antwort speichern unter …")},
+        {FForm->RequestDetailsButton, QStringLiteral("Details der Nachricht des Gerichts")},
+        {FForm->ReasonComboBox, QStringLiteral("Ablehnungsgrund")},
+        {FForm->ReasonMemo, QStringLiteral("Begründung der Ablehnung")},
+        {FForm->DateEdit1, QStringLiteral("Empfangsdatum")},
+        {FForm->DateEdit1->findChild<QToolButton*>(), QStringLiteral("Kalender öffnen")},
+    };
+    for (const auto& [Control, Name] : Names) QCOMPARE(Control->accessibleName(), Name);
+    for (QWidget* W : FForm->ClientPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (W->focusPolicy() != Qt::NoFocus || W == FForm->RequestSummaryLabel)
+        QVERIFY2(!W->accessibleDescription().isEmpty(), qPrintable(W->objectName()));
+
+    // The date field tells a screen reader when its text is no date.
+    QAccessibleInterface* Date = QAccessible::queryAccessibleInterface(FForm->DateEdit1);
+    QVERIFY(Date != nullptr && Date->textInterface() != nullptr && Date->editableTextInterface() != nullptr);
+    QCOMPARE(Date->text(QAccessible::Name), QStringLiteral("Empfangsdatum"));
+    QVERIFY(!Date->state().invalid);
+    TypeDate(QStringLiteral("31.02.2026"));
+    QVERIFY(Date->state().invalid);
+    QCOMPARE(Date->text(QAccessible::Description), QStringLiteral("Ungültiges Datum. ") + InvalidDateError);
+    QCOMPARE(Date->textInterface()->text(0, Date->textInterface()->characterCount()), QStringLiteral("31.02.2026"));
+    Date->editableTextInterface()->replaceText(0, 2, QStringLiteral("28"));
+    QCOMPARE(FForm->DateEdit1->text(), QStringLiteral("28.02.2026"));
+    QVERIFY(!Date->state().invalid);
   }
 
   // Tab walks the steps in order, one stop each (the date field too), skips what the decision turns
@@ -1853,6 +1902,137 @@ private slots:
     FForm->OpenFolderInFileManager(Folder);
     FForm->OpenFolderInFileManager(Work.filePath(QStringLiteral("verschwunden/")));
     QCOMPARE(FShell->OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(Folder)});
+  }
+
+  // Each court's message is proposed a folder of its own, named as the command line names it: beside the
+  // court's file, or inside the answers folder set in Datei > Einstellungen (when that folder is there).
+  void proposedFolderForEachMessage() {
+    QTemporaryDir Work;
+    const QString First = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Second = Work.filePath(QStringLiteral("zweite.xml"));
+    QVERIFY(WriteAll(Second, OtherRequest()));
+    const QString Answers = Work.filePath(QStringLiteral("Antworten"));
+    QVERIFY(QDir().mkpath(Answers));
+    SaveWindowSettings({});
+
+    struct TCase {
+      const char* Name;
+      QString Input;
+      QString AnswersFolder;  // as set, empty for none
+      QString Proposed;
+    };
+    const TCase Cases[] = {
+        {"beside the court's file",
+         First,
+         {},
+         Work.filePath(QStringLiteral("1_C_23_24_a0512833/xjustiz_nachricht.xml"))},
+        {"another message, its own folder",
+         Second,
+         {},
+         Work.filePath(QStringLiteral("7_C_5_26_b7d0c1e2/xjustiz_nachricht.xml"))},
+        {"in the answers folder", First, Answers,
+         Work.filePath(QStringLiteral("Antworten/1_C_23_24_a0512833/xjustiz_nachricht.xml"))},
+        {"an answers folder that is gone", First, Work.filePath(QStringLiteral("weg")),
+         Work.filePath(QStringLiteral("1_C_23_24_a0512833/xjustiz_nachricht.xml"))},
+    };
+    for (const TCase& C : Cases) {
+      FShell->SettingsAnswers = {TWindowSettings{C.AnswersFolder}};
+      FForm->MenuItem7->trigger();
+      QCOMPARE(LoadWindowSettings().AnswersFolder, C.AnswersFolder);
+      FForm->ChooseInputFile(C.Input);
+      FShell->SaveAnswers = {QString()};
+      FForm->SelectOutputFileButton->click();
+      QVERIFY2(!FShell->SaveDialogs.isEmpty() && FShell->SaveDialogs.last().ProposedFile == C.Proposed, C.Name);
+    }
+    FShell->SettingsAnswers = {std::nullopt};  // cancelled: nothing changes
+    FForm->MenuItem7->trigger();
+    QCOMPARE(FShell->SettingsShown.last().AnswersFolder, Work.filePath(QStringLiteral("weg")));  // as set
+    QCOMPARE(LoadWindowSettings().AnswersFolder, Work.filePath(QStringLiteral("weg")));
+    SaveWindowSettings({});
+    QVERIFY(FShell->Errors.isEmpty());
+  }
+
+  // A chosen path is shown resolved, and a folder typed that is not there is asked about (No by default)
+  // before anything is made; declined, nothing is written and no folder is left.
+  void typedPathsResolvedAndNewFoldersAsked() {
+    QTemporaryDir Work;
+    QVERIFY(QDir().mkpath(Work.filePath(QStringLiteral("r1"))) && QDir().mkpath(Work.filePath(QStringLiteral("r2"))));
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("r1/../r2/xjustiz_nachricht.xml")),
+                           Work.filePath(QStringLiteral("r2/Tippfehler/xjustiz_nachricht.xml"))};
+    FShell->YesNoAnswers = {false, false};
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FForm->OutputPathLabel->text(), Work.filePath(QStringLiteral("r2/xjustiz_nachricht.xml")));
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FShell->Questions.last(), QStringLiteral("Den Ordner %1 gibt es nicht. Soll er angelegt werden?")
+                                           .arg(Work.filePath(QStringLiteral("r2/Tippfehler"))));
+    QVERIFY(!FShell->QuestionDefaultsYes.last());
+    QVERIFY(!QFileInfo::exists(Work.filePath(QStringLiteral("r2/Tippfehler"))));
+    QCOMPARE(FForm->OutputPathLabel->text(), Work.filePath(QStringLiteral("r2/xjustiz_nachricht.xml")));
+  }
+
+  // A court's file deleted after it was read is reported as deleted, before the save dialog; also when it
+  // goes while the save dialog is open.
+  void deletedCourtFile() {
+    QTemporaryDir Work;
+    const QString Input = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    const QString Deleted = QStringLiteral(
+                                "Die Datei des Gerichts wurde seit dem Einlesen gelöscht oder verschoben. Bitte wählen "
+                                "Sie sie erneut aus:\r\n") +
+                            Input;
+    FForm->ChooseInputFile(Input);
+    QVERIFY(QFile::remove(Input));
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FShell->Errors, QStringList{Deleted});
+    QVERIFY(FShell->SaveDialogs.isEmpty());
+
+    QVERIFY(QFile::copy(RequestSample, Input));
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))};
+    FShell->WhileSaveDialogOpen = [&Input] { QFile::remove(Input); };
+    FForm->SelectOutputFileButton->click();
+    QCOMPARE(FShell->Errors, (QStringList{Deleted, Deleted}));
+    QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("xjustiz_nachricht.xml"))));
+  }
+
+  // A Cyrillic letter typed into the text box is named by the text box's label, before the save dialog.
+  void characterOutsideTheSetNamesTheTextBox() {
+    QTemporaryDir Work;
+    FForm->ChooseInputFile(CopyOf(RequestSample, Work, QStringLiteral("eingang.xml")));
+    ShowWindow();
+    PressMnemonic(Qt::Key_L, [this] { return FForm->RejectRadioButton->isChecked(); });
+    QTest::keyClick(FForm.get(), Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), FForm->ReasonMemo);
+    for (const QChar C : QStringLiteral("Иван"))  // letters a Russian keyboard types
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(C), Qt::NoModifier);
+    QTest::keyClick(FForm.get(), Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(FShell->Errors, QStringList{QStringLiteral("Das Zeichen „И“ (U+0418) in der Begründung der Ablehnung ist "
+                                                        "im XJustiz-Zeichensatz (DIN 91379) nicht zulässig.")});
+    QVERIFY(FShell->SaveDialogs.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), FForm->SelectOutputFileButton);  // the keyboard stays in the window
+  }
+
+  // F1 (Hilfe > Anleitung) opens the HTML guide beside the program in the system's browser, else tells where
+  // it is to be found.
+  void guideOnF1() {
+    const QString Guide = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("anleitung.html"));
+    const bool Made = !QFile::exists(Guide);
+    if (Made) QVERIFY(WriteAll(Guide, "<html><body>Anleitung</body></html>"));
+    ShowWindow();
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    QCOMPARE(FShell->OpenedUrls, QList<QUrl>{QUrl::fromLocalFile(Guide)});
+    FShell->OpenUrlResult = false;
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    QCOMPARE(FShell->Informations.size(), 1);
+    QVERIFY(FShell->Informations[0].endsWith(QDir::toNativeSeparators(Guide)));
+    if (!Made) return;
+    QVERIFY(QFile::remove(Guide));
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    QCOMPARE(FShell->Informations.size(), 2);
+    QVERIFY(FShell->Informations[1].startsWith(QStringLiteral("Die Anleitung wurde nicht gefunden.")));
+    QCOMPARE(GuideCandidates(QStringLiteral("/usr/lib/tandor_eeb")),
+             (QStringList{QStringLiteral("/usr/lib/tandor_eeb/anleitung.html"),
+                          QStringLiteral("/usr/lib/share/doc/tandor_eeb/anleitung.html"),
+                          QStringLiteral("/usr/share/doc/tandor-eeb/anleitung.html")}));
   }
 };
 
