@@ -602,10 +602,15 @@ void TMainForm::RunHandler(void (TMainForm::*AHandler)()) {
 }
 
 // With an accessibility client listening, the window is not always made active again when a dialog closes:
-// then no control has the keyboard and Tab does nothing.
+// then no control has the keyboard and Tab does nothing. The window system's answer to activateWindow comes
+// later; until then Qt would not match a mnemonic typed at once (Alt+W right after Enter in the open
+// dialog), so Qt is told now as well.
 void TMainForm::TakeBackFocus(QWidget* AFocus) {
   if (!isVisible() || QApplication::activeModalWidget() != nullptr) return;
-  if (!isActiveWindow()) activateWindow();
+  if (!isActiveWindow()) {
+    activateWindow();
+    QApplication::setActiveWindow(this);
+  }
   const QWidget* Now = focusWidget();
   if (Now != nullptr && Now->isVisible() && Now->isEnabled()) return;
   const bool Usable = AFocus != nullptr && AFocus->window() == this && AFocus->isVisible() && AFocus->isEnabled();

@@ -104,6 +104,58 @@ private:
   }
 };
 
+// Types keys one after another, a fixed time apart, each to the control that has the keyboard when its turn
+// comes, as the window system routes them: to the open modal dialog, else to the active window, else to
+// AMain, and there to the control that has (or last had) the keyboard. Keys typed while a dialog opens or
+// closes wait their turn and go where the keyboard is then. Each key is sent from a queued call, not from
+// the timer's slot, so that a key that opens a dialog does not stop the keys after it.
+class TTypist : public QObject {
+public:
+  TTypist(QWidget& AMain, int APeriodMs) : FMain(AMain) {
+    connect(&FTimer, &QTimer::timeout, this, &TTypist::Tick);
+    FTimer.start(APeriodMs);
+  }
+  void Press(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier) { FKeys.append({AKey, AModifiers, {}}); }
+  void Type(const QString& AText) {
+    for (const QChar C : AText) FKeys.append({Qt::Key_unknown, Qt::NoModifier, QString(C)});
+  }
+  bool Done() const { return FKeys.isEmpty() && FSent == FProcessed; }
+  QStringList Lost;  // keys that found no control with the keyboard in their window
+
+private:
+  struct TKey {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;
+  };
+  QWidget& FMain;
+  QTimer FTimer;
+  QList<TKey> FKeys;
+  int FSent = 0, FProcessed = 0;
+
+  void Tick() {
+    if (FKeys.isEmpty()) return;
+    ++FSent;
+    QMetaObject::invokeMethod(
+        this,
+        [this, K = FKeys.takeFirst()] {
+          QWidget* Window = QApplication::activeModalWidget();
+          if (Window == nullptr) Window = QApplication::activeWindow();
+          if (Window == nullptr) Window = &FMain;
+          QWidget* Target = Window->focusWidget();
+          if (Target == nullptr) {
+            Lost << (K.Text.isEmpty() ? QKeySequence(K.Key | K.Modifiers).toString() : K.Text);
+          } else if (K.Text.isEmpty()) {
+            QTest::keyClick(Target, K.Key, K.Modifiers);
+          } else {
+            QTest::keyClicks(Target, K.Text);
+          }
+          ++FProcessed;
+        },
+        Qt::QueuedConnection);
+  }
+};
+
 QByteArray ReadAll(const QString& AFile) {
   QFile F(AFile);
   return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
@@ -494,6 +546,91 @@ private slots:
           ReadAll(Xml).contains(ReadAll(A.Input).mid(ReadAll(A.Input).indexOf("<tns:eigeneNachrichtenID>") + 25, 36)));
     }
     Finish();
+  }
+
+  // A clerk answers five requests in a row with the keyboard alone, at 10 ms a key, as text expanders type:
+  // Alt+A, the file's path, Enter; the decision (Alt+L, Alt+G, the arrow keys, Alt+N and the text; or three
+  // Tabs to the date); Alt+W, Enter in the save dialog, which proposes the message's own folder; Enter on the
+  // success box. No folder is typed, every key lands where it was meant, and each answer is in its folder.
+  void fiveRequestsInARowByKeyboard() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    constexpr int Requests = 5;
+    constexpr int KeyPeriodMs = 10;
+    constexpr int KeysTimeoutMs = 30000;
+    const QDate Today = QDate::currentDate();
+    QStringList Inputs, Folders;
+    for (int I = 1; I <= Requests; ++I) {
+      const QByteArray N = QByteArray::number(I);
+      const QString Input = Work.filePath(QStringLiteral("anforderung_%1.xml").arg(I));
+      QFile File(Input);
+      QVERIFY(File.open(QIODevice::WriteOnly));
+      File.write(ReadAll(RequestSample)
+                     .replace("a0512833-9ead-42ff-849b-e26839529acb", "a051283" + N + "-9ead-42ff-849b-e26839529acb")
+                     .replace("1 C 23/24", N + " C 23/24"));
+      Inputs << Input;
+      Folders << Work.filePath(QStringLiteral("%1_C_23_24_a051283%1").arg(I));
+    }
+    // No driver: the keys answer every dialog. A dialog they leave open is closed after a while, so that a
+    // fault cannot hang the test.
+    delete FDriver;
+    FDriver = nullptr;
+    QTimer Watchdog;
+    Watchdog.setSingleShot(true);
+    bool LeftOpen = false;
+    connect(&Watchdog, &QTimer::timeout, this, [&LeftOpen] {
+      for (QWidget* W = QApplication::activeModalWidget(); W != nullptr; W = QApplication::activeModalWidget()) {
+        LeftOpen = true;
+        if (auto* D = qobject_cast<QDialog*>(W))
+          D->reject();
+        else
+          W->close();
+        QCoreApplication::processEvents();
+      }
+    });
+    Watchdog.start(KeysTimeoutMs);
+    TQtUiShell Shell(false);
+    TMainForm Form(Shell);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+
+    TTypist Keys(Form, KeyPeriodMs);
+    for (int I = 0; I < Requests; ++I) {
+      Keys.Press(Qt::Key_A, Qt::AltModifier);
+      Keys.Type(Inputs[I]);
+      Keys.Press(Qt::Key_Return);
+      if (I == 1) {  // a refusal: certificate check failed, with a text
+        Keys.Press(Qt::Key_L, Qt::AltModifier);
+        Keys.Press(Qt::Key_G, Qt::AltModifier);
+        Keys.Press(Qt::Key_Down);
+        Keys.Press(Qt::Key_Down);
+        Keys.Press(Qt::Key_N, Qt::AltModifier);
+        Keys.Type(QStringLiteral("Signatur ungueltig"));
+      }
+      if (I == 3) {  // the date, three Tabs after the file was read
+        for (int T = 0; T < 3; ++T) Keys.Press(Qt::Key_Tab);
+        Keys.Press(Qt::Key_A, Qt::ControlModifier);
+        Keys.Type(Today.addDays(-1).toString(QStringLiteral("dd.MM.yyyy")));
+      }
+      Keys.Press(Qt::Key_W, Qt::AltModifier);
+      Keys.Press(Qt::Key_Return);  // the save dialog, in the proposed folder
+      Keys.Press(Qt::Key_Return);  // the success box: "Schließen"
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Keys.Done() && QApplication::activeModalWidget() == nullptr, KeysTimeoutMs);
+    QVERIFY(!LeftOpen);
+    QVERIFY2(Keys.Lost.isEmpty(), qPrintable(Keys.Lost.join(u' ')));
+
+    for (int I = 0; I < Requests; ++I) {
+      const QByteArray Answer = ReadAll(QDir(Folders[I]).filePath(QStringLiteral("xjustiz_nachricht.xml")));
+      QVERIFY2(Answer.contains("a051283" + QByteArray::number(I + 1) + "-9ead"), qPrintable(Folders[I]));
+      QVERIFY(QFile::exists(QDir(Folders[I]).filePath(QStringLiteral("xjustiz_nachricht.pdf"))));
+      QCOMPARE(Answer.contains("<code>3</code>"), I == 1);
+      if (I == 1) QVERIFY(Answer.contains("Signatur ungueltig"));
+      if (I == 3) QVERIFY(Answer.contains(Today.addDays(-1).toString(Qt::ISODate).toUtf8()));
+    }
+    QCOMPARE(Form.OutputXmlFile(), QDir(Folders.last()).filePath(QStringLiteral("xjustiz_nachricht.xml")));
+    QCOMPARE(QDir(Work.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             Folders.replaceInStrings(Work.path() + u'/', QString()));
   }
 
   // The open dialog starts in the Downloads folder on first use, later where the user last chose a file,
