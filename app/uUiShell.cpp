@@ -25,6 +25,7 @@
 
 #include "app/uProgram.h"
 #include "app/uSettings.h"
+#include "service/uPgConnection.h"
 
 namespace eeb {
 
@@ -219,11 +220,16 @@ bool TQtUiShell::EditSettings(QWidget* AParent, TWindowSettings& ASettings) {
       QStringLiteral("Jede Antwort wird festgehalten; vor einer zweiten Antwort auf dieselbe Nachricht wird gefragt"));
   Keep->setChecked(ASettings.KeepRegister);
   Column->addWidget(Keep);
-  auto* RegisterLabel = new QLabel(QStringLiteral("Registerdatei (leer: am ü&blichen Ort):"), &Dialog);
+  auto* RegisterLabel =
+      new QLabel(QStringLiteral("Registerdatei oder Serveradresse postgresql://… (leer: am ü&blichen Ort):"), &Dialog);
   Column->addWidget(RegisterLabel);
-  auto* RegisterFile = new QLineEdit(QDir::toNativeSeparators(ASettings.RegisterFile), &Dialog);
+  // A server's address is no path: its slashes stay.
+  const auto IsServer = [](const QString& AText) { return IsServerLocation(AText.toStdString()); };
+  auto* RegisterFile = new QLineEdit(
+      IsServer(ASettings.RegisterFile) ? ASettings.RegisterFile : QDir::toNativeSeparators(ASettings.RegisterFile),
+      &Dialog);
   RegisterFile->setObjectName(QStringLiteral("RegisterFileEdit"));
-  RegisterFile->setAccessibleName(QStringLiteral("Registerdatei"));
+  RegisterFile->setAccessibleName(QStringLiteral("Registerdatei oder Serveradresse"));
   RegisterFile->setClearButtonEnabled(true);
   RegisterLabel->setBuddy(RegisterFile);
   Column->addWidget(RegisterFile);
@@ -246,7 +252,8 @@ bool TQtUiShell::EditSettings(QWidget* AParent, TWindowSettings& ASettings) {
   ASettings.AnswersFolder = Text.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(Text).absoluteFilePath());
   ASettings.KeepRegister = Keep->isChecked();
   const QString Register = RegisterFile->text().trimmed();
-  ASettings.RegisterFile = Register.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(Register).absoluteFilePath());
+  ASettings.RegisterFile =
+      Register.isEmpty() || IsServer(Register) ? Register : QDir::cleanPath(QFileInfo(Register).absoluteFilePath());
   return true;
 }
 

@@ -29,6 +29,7 @@
 
 #include "app/main.h"
 #include "app/uDateField.h"
+#include "app/uSettings.h"
 #include "app/uUiShell.h"
 
 // Stops the test at the first click whose dialogs were not as expected.
@@ -662,6 +663,31 @@ private slots:
   }
 
   // An error of the service reaches the same box, with the full stop added where due.
+  // The register's place as typed: a file made absolute, a server's address kept as it is.
+  void settingsKeepTheRegistersPlaceAsTyped() {
+    const QString Server = QStringLiteral("postgresql://sekretariat@db.kanzlei.local/eeb?sslmode=verify-full");
+    const QString File = QDir::current().filePath(QStringLiteral("register/antworten.sqlite"));
+    for (const auto& [Typed, Kept] :
+         {std::pair{Server, Server}, std::pair{QStringLiteral("register/antworten.sqlite"), File}}) {
+      TQtUiShell Shell(false);
+      TWindowSettings Settings;
+      FDriver->Expect([this, Typed = Typed](QWidget* W) {
+        auto* Edit = W->findChild<QLineEdit*>(QStringLiteral("RegisterFileEdit"));
+        FDriver->Check(Edit != nullptr, QStringLiteral("no field for the register"));
+        if (Edit == nullptr) {
+          W->close();
+          return;
+        }
+        Edit->setFocus();
+        QTest::keyClicks(Edit, Typed);
+        QTest::keyClick(Edit, Qt::Key_Return);
+      });
+      QVERIFY(Shell.EditSettings(nullptr, Settings));
+      DIALOGS_AS_EXPECTED();
+      QCOMPARE(Settings.RegisterFile, Kept);
+    }
+  }
+
   void serviceErrorInTheErrorBox() {
     QTemporaryDir Work;
     QVERIFY(Work.isValid());
