@@ -1,5 +1,7 @@
 #include "service/uRegister.h"
 
+#include "service/uRegisterEngine.h"
+
 #include "eeb/uText.h"
 #include "service/uSha256.h"
 
@@ -33,6 +35,32 @@ std::string RecordedByText(const TRegisterRow& ARow) {
     R += " (am Server angemeldet als „" + ARow.ServerRole + "“)";
   if (!ARow.Workstation.empty()) R += " am Arbeitsplatz „" + ARow.Workstation + "“";
   return R;
+}
+
+TRegisterState RegisterStateFromId(std::string_view AId) {
+  if (AId == RegisterStateId(TRegisterState::rsWritten)) return TRegisterState::rsWritten;
+  if (AId == RegisterStateId(TRegisterState::rsReplaced)) return TRegisterState::rsReplaced;
+  return TRegisterState::rsBeingWritten;
+}
+
+std::string RegisterSearchCondition(std::string_view ALike) {
+  constexpr std::string_view Searched[] = {"nachricht_des_gerichts", "gericht_code",        "gericht_name",
+                                           "aktenzeichen_gericht",   "aktenzeichen_eigen",  "kurzrubrum",
+                                           "datei_gericht",          "empfangsdatum",       "grund_text",
+                                           "antwort_datei",          "erstellt_am_ortszeit"};
+  std::string R = " AND (";
+  for (std::size_t I = 0; I < std::size(Searched); ++I)
+    R += (I ? " OR " : "") + std::string(Searched[I]) + " " + std::string(ALike) + " ESCAPE '\\'";
+  return R + ")";
+}
+
+std::string SearchPattern(std::string_view AText) {
+  std::string R = "%";
+  for (const char C : AText) {
+    if (C == '%' || C == '_' || C == '\\') R += '\\';
+    R += C;
+  }
+  return R + "%";
 }
 
 TSettled SettledByFiles(const TRegisterRow& ARow) {

@@ -75,26 +75,10 @@ INSERT INTO registerversion VALUES (0);
 };
 static_assert(std::size(Migrations) == RegisterSchemaVersion, "one migration per schema version");
 
-// The columns after id, state and replaced-by, in the order of TRegisterRow.
-constexpr std::string_view RowColumns =
-    "nachricht_des_gerichts, gericht_code, gericht_name, aktenzeichen_gericht, aktenzeichen_eigen, kurzrubrum, "
-    "datei_gericht, datei_gericht_sha256, entscheidung, empfangsdatum, grund_code, grund_text, "
-    "abweichender_empfaenger, eigene_nachrichten_id, erstellt_am, erstellt_am_ortszeit, antwort_datei, "
-    "antwort_sha256, bericht_datei, bericht_sha256, xjustiz_version, programm_version, oberflaeche";
-constexpr int RowColumnCount = 23;
-
-const std::string SelectRows = "SELECT id, zustand, COALESCE(ersetzt_durch, 0), " + std::string(RowColumns) +
+const std::string SelectRows = "SELECT id, zustand, COALESCE(ersetzt_durch, 0), " + std::string(RegisterRowColumns) +
                                ", arbeitsplatz, benutzer, rolle FROM antworten ";
 
-constexpr std::string_view Accepted = "bestaetigt", Refused = "abgelehnt";
-
 std::string BeingWritten() { return std::string(RegisterStateId(TRegisterState::rsBeingWritten)); }
-
-TRegisterState StateFromId(std::string_view AId) {
-  if (AId == RegisterStateId(TRegisterState::rsWritten)) return TRegisterState::rsWritten;
-  if (AId == RegisterStateId(TRegisterState::rsReplaced)) return TRegisterState::rsReplaced;
-  return TRegisterState::rsBeingWritten;
-}
 
 // Who this program records: the workstation and the user signed in there.
 struct TWho {
@@ -120,7 +104,7 @@ TRegisterRow RowFrom(const TPgResult& S, int ARow) {
   int C = 0;
   const auto Text = [&] { return S.Text(ARow, C++); };
   R.Id = S.Int(ARow, C++);
-  R.State = StateFromId(Text());
+  R.State = RegisterStateFromId(Text());
   R.ReplacedBy = S.Int(ARow, C++);
   R.CourtMessageId = Text();
   R.CourtCode = Text();
@@ -130,7 +114,7 @@ TRegisterRow RowFrom(const TPgResult& S, int ARow) {
   R.Kurzrubrum = Text();
   R.RequestFile = Text();
   R.RequestSha256 = Text();
-  R.Accepted = Text() == Accepted;
+  R.Accepted = Text() == AcceptedId;
   R.ReceiptDate = Text();
   R.RejectionCode = Text();
   R.RejectionText = Text();
@@ -168,7 +152,7 @@ std::vector<std::string> RowValues(const TRegisterRow& ARow) {
           ARow.Kurzrubrum,
           ARow.RequestFile,
           ARow.RequestSha256,
-          std::string(ARow.Accepted ? Accepted : Refused),
+          std::string(ARow.Accepted ? AcceptedId : RefusedId),
           ARow.ReceiptDate,
           ARow.RejectionCode,
           ARow.RejectionText,
@@ -190,16 +174,6 @@ std::string Placeholders(int ACount) {
   std::string R;
   for (int I = 1; I <= ACount; ++I) R += (I > 1 ? ", $" : "$") + std::to_string(I);
   return R;
-}
-
-// An ILIKE pattern that finds AText as it is: %, _ and the escape character lose their meaning.
-std::string ContainsPattern(std::string_view AText) {
-  std::string R = "%";
-  for (const char C : AText) {
-    if (C == '%' || C == '_' || C == '\\') R += '\\';
-    R += C;
-  }
-  return R + "%";
 }
 
 // A text[] value, bound as one parameter: each element quoted, quote and backslash escaped.
@@ -246,15 +220,8 @@ public:
     std::string Where = "WHERE zustand <> $1 AND ($2 = '' OR gericht_code = $2) AND erstellt_am_ortszeit >= $3";
     std::vector<std::string> Params = {BeingWritten(), AFilter.CourtCode, AFilter.Since};
     if (!AFilter.SearchText.empty()) {
-      Where += " AND (";
-      constexpr std::string_view Searched[] = {"nachricht_des_gerichts", "gericht_code",        "gericht_name",
-                                               "aktenzeichen_gericht",   "aktenzeichen_eigen",  "kurzrubrum",
-                                               "datei_gericht",          "empfangsdatum",       "grund_text",
-                                               "antwort_datei",          "erstellt_am_ortszeit"};
-      for (std::size_t I = 0; I < std::size(Searched); ++I)
-        Where += (I ? " OR " : "") + std::string(Searched[I]) + " ILIKE $4 ESCAPE '\\'";
-      Where += ")";
-      Params.push_back(ContainsPattern(AFilter.SearchText));
+      Where += RegisterSearchCondition("ILIKE $4");
+      Params.push_back(SearchPattern(AFilter.SearchText));
     }
     return Guarded([&] { return RowsOf(Db().Exec(SelectRows + Where + " ORDER BY id DESC", Params)); });
   }
@@ -352,8 +319,8 @@ public:
                                              CourtMessageKey(Row.CourtMessageId)};
           for (std::string& V : RowValues(Row)) Params.push_back(std::move(V));
           const TPgResult Id =
-              C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RowColumns) + ") VALUES (" +
-                         Placeholders(RowColumnCount + 2) + ") RETURNING id",
+              C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RegisterRowColumns) +
+                         ") VALUES (" + Placeholders(RegisterRowColumnCount + 2) + ") RETURNING id",
                      Params);
           NewId[Row.Id] = Id.Int(0, 0);
           if (Row.ReplacedBy != 0) Replaced.emplace_back(Id.Int(0, 0), Row.ReplacedBy);
@@ -484,8 +451,8 @@ private:
       Params.push_back(FWho.Workstation);
       Params.push_back(FWho.User);
       const TPgResult Id =
-          C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RowColumns) +
-                     ", arbeitsplatz, benutzer) VALUES (" + Placeholders(RowColumnCount + 4) + ") RETURNING id",
+          C.Exec("INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RegisterRowColumns) +
+                     ", arbeitsplatz, benutzer) VALUES (" + Placeholders(RegisterRowColumnCount + 4) + ") RETURNING id",
                  Params);
       C.Exec("COMMIT");
       FHeld[AKey] = Id.Int(0, 0);

@@ -68,24 +68,8 @@ CREATE INDEX antworten_nach_datei ON antworten (antwort_datei);
 };
 static_assert(std::size(Migrations) == RegisterSchemaVersion, "one migration per schema version");
 
-// The columns after id, state and replaced-by, in the order of TRegisterRow.
-constexpr std::string_view RowColumns =
-    "nachricht_des_gerichts, gericht_code, gericht_name, aktenzeichen_gericht, aktenzeichen_eigen, kurzrubrum, "
-    "datei_gericht, datei_gericht_sha256, entscheidung, empfangsdatum, grund_code, grund_text, "
-    "abweichender_empfaenger, eigene_nachrichten_id, erstellt_am, erstellt_am_ortszeit, antwort_datei, "
-    "antwort_sha256, bericht_datei, bericht_sha256, xjustiz_version, programm_version, oberflaeche";
-constexpr int RowColumnCount = 23;
-
 const std::string SelectRows =
-    "SELECT id, zustand, COALESCE(ersetzt_durch, 0), " + std::string(RowColumns) + " FROM antworten ";
-
-constexpr std::string_view Accepted = "bestaetigt", Refused = "abgelehnt";
-
-TRegisterState StateFromId(std::string_view AId) {
-  if (AId == RegisterStateId(TRegisterState::rsWritten)) return TRegisterState::rsWritten;
-  if (AId == RegisterStateId(TRegisterState::rsReplaced)) return TRegisterState::rsReplaced;
-  return TRegisterState::rsBeingWritten;
-}
+    "SELECT id, zustand, COALESCE(ersetzt_durch, 0), " + std::string(RegisterRowColumns) + " FROM antworten ";
 
 // Why SQLite failed, told as the user can act on it.
 std::string FailureText(const std::string& APath, int ACode, const char* ADetail) {
@@ -161,7 +145,7 @@ TRegisterRow RowFrom(const TStatement& S) {
   TRegisterRow R;
   int C = 0;
   R.Id = S.Int(C++);
-  R.State = StateFromId(S.Text(C++));
+  R.State = RegisterStateFromId(S.Text(C++));
   R.ReplacedBy = S.Int(C++);
   R.CourtMessageId = S.Text(C++);
   R.CourtCode = S.Text(C++);
@@ -171,7 +155,7 @@ TRegisterRow RowFrom(const TStatement& S) {
   R.Kurzrubrum = S.Text(C++);
   R.RequestFile = S.Text(C++);
   R.RequestSha256 = S.Text(C++);
-  R.Accepted = S.Text(C++) == Accepted;
+  R.Accepted = S.Text(C++) == AcceptedId;
   R.ReceiptDate = S.Text(C++);
   R.RejectionCode = S.Text(C++);
   R.RejectionText = S.Text(C++);
@@ -193,7 +177,7 @@ TRegisterRow RowFrom(const TStatement& S) {
 void BindRow(TStatement& S, int AFirst, const TRegisterRow& ARow) {
   const std::string_view Texts[] = {ARow.CourtMessageId,  ARow.CourtCode,     ARow.CourtName,
                                     ARow.CourtFileNumber, ARow.OwnFileNumber, ARow.Kurzrubrum,
-                                    ARow.RequestFile,     ARow.RequestSha256, ARow.Accepted ? Accepted : Refused,
+                                    ARow.RequestFile,     ARow.RequestSha256, ARow.Accepted ? AcceptedId : RefusedId,
                                     ARow.ReceiptDate,     ARow.RejectionCode, ARow.RejectionText};
   const std::string_view MoreTexts[] = {
       ARow.OwnMessageId, ARow.CreatedAtUtc, ARow.CreatedAtLocal, ARow.XmlFile,        ARow.XmlSha256,
@@ -202,23 +186,13 @@ void BindRow(TStatement& S, int AFirst, const TRegisterRow& ARow) {
   for (const std::string_view T : Texts) S.Bind(P++, T);
   S.Bind(P++, std::int64_t{ARow.DeviatingRecipient ? 1 : 0});
   for (const std::string_view T : MoreTexts) S.Bind(P++, T);
-  static_assert(std::size(Texts) + 1 + std::size(MoreTexts) == RowColumnCount, "a value for each column");
+  static_assert(std::size(Texts) + 1 + std::size(MoreTexts) == RegisterRowColumnCount, "a value for each column");
 }
 
 std::string Placeholders(int ACount) {
   std::string R;
   for (int I = 0; I < ACount; ++I) R += I == 0 ? "?" : ", ?";
   return R;
-}
-
-// A LIKE pattern that finds AText as it is: %, _ and the escape character lose their meaning.
-std::string ContainsPattern(std::string_view AText) {
-  std::string R = "%";
-  for (const char C : AText) {
-    if (C == '%' || C == '_' || C == '\\') R += '\\';
-    R += C;
-  }
-  return R + "%";
 }
 
 class TSqliteRegister final : public TRegisterEngine {
@@ -263,18 +237,11 @@ public:
   std::vector<TRegisterRow> List(const TRegisterFilter& AFilter) override {
     std::string Where = "WHERE zustand <> ?1 AND (?2 = '' OR gericht_code = ?2) AND erstellt_am_ortszeit >= ?3";
     if (!AFilter.SearchText.empty()) {
-      Where += " AND (";
-      constexpr std::string_view Searched[] = {"nachricht_des_gerichts", "gericht_code",        "gericht_name",
-                                               "aktenzeichen_gericht",   "aktenzeichen_eigen",  "kurzrubrum",
-                                               "datei_gericht",          "empfangsdatum",       "grund_text",
-                                               "antwort_datei",          "erstellt_am_ortszeit"};
-      for (std::size_t I = 0; I < std::size(Searched); ++I)
-        Where += (I ? " OR " : "") + std::string(Searched[I]) + " LIKE ?4 ESCAPE '\\'";
-      Where += ")";
+      Where += RegisterSearchCondition("LIKE ?4");
     }
     TStatement S(FDb, SelectRows + Where + " ORDER BY id DESC", FPath);
     S.Bind(1, BeingWritten()).Bind(2, AFilter.CourtCode).Bind(3, AFilter.Since);
-    if (!AFilter.SearchText.empty()) S.Bind(4, ContainsPattern(AFilter.SearchText));
+    if (!AFilter.SearchText.empty()) S.Bind(4, SearchPattern(AFilter.SearchText));
     return Rows(S);
   }
 
@@ -308,8 +275,8 @@ public:
         throw ERegisterError("Die frühere Antwort auf diese Nachricht des Gerichts steht nicht mehr im Register.");
       }
       TStatement Insert(FDb,
-                        "INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RowColumns) +
-                            ") VALUES (?, ?, " + Placeholders(RowColumnCount) + ")",
+                        "INSERT INTO antworten (zustand, nachricht_schluessel, " + std::string(RegisterRowColumns) +
+                            ") VALUES (?, ?, " + Placeholders(RegisterRowColumnCount) + ")",
                         FPath);
       Insert.Bind(1, BeingWritten()).Bind(2, CourtMessageKey(ARow.CourtMessageId));
       BindRow(Insert, 3, ARow);
