@@ -23,7 +23,7 @@ _tandor_eeb_cli() {
       return ;;
     --text) return ;;
     --output-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    -o | --text-file | --pdf) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    -o | --text-file | --pdf | --register) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --allow)
       local done="" last=$cur
       [[ $cur == *,* ]] && { done=${cur%,*},; last=${cur##*,}; }

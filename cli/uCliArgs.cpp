@@ -233,6 +233,9 @@ const std::vector<TOption>& OptionTable() {
        "Passwort; auch über die Umgebungsvariable TANDOR_EEB_REGISTER)"},
       {"--no-register", "",
        "ohne Antwortregister antworten: die Antwort wird nicht festgehalten\nund nicht mit früheren verglichen"},
+      {"--csv", "", "die Zeilen als CSV für eine Tabellenkalkulation (UTF-8, „;“)"},
+      {"--court", "CODE", "nur Antworten an das Gericht mit diesem Code (z. B. K1101)"},
+      {"--since", "DATUM", "nur Antworten von diesem Tag an (TT.MM.JJJJ, JJJJ-MM-TT oder heute)"},
       {"--skip-answered", "",
        "eine Nachricht, die laut Antwortregister schon mit derselben Entscheidung\n"
        "beantwortet ist, gilt als erledigt: nichts wird geschrieben"},

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "cli/uCliPrint.h"
+#include "cli/uCliRegister.h"
 #include "cli/uCliRun.h"
 #include "cli/uCliSignals.h"
 #include "eeb/uEEBRecords.h"
@@ -113,11 +114,15 @@ void NeedsFiles(const TWords& AWords) {
 
 int RunShow(const TWords& AWords, const TCliContext& AContext) {
   NeedsFiles(AWords);
-  TResultPrinter Printer(FormatOf(AWords), nullptr, "", AContext.Out, AContext.Err);
+  const std::string* Option = AWords.Value("--register");
+  const std::unique_ptr<TRegister> Register = OpenRegisterToShow(Option ? *Option : std::string());
+  TResultPrinter Printer(FormatOf(AWords), nullptr, Register ? Register->Location() : std::string(), AContext.Out,
+                         AContext.Err);
   const std::vector<TListed> Files = Listed(AWords, AContext);
-  return RunBatch(
-      Files, Printer, AContext, "wurden nicht gelesen",
-      [&](const TOnResult& AOnResult, const TStopAsked& AStop) { return ShowEach(Files, AOnResult, AStop); });
+  return RunBatch(Files, Printer, AContext, "wurden nicht gelesen",
+                  [&](const TOnResult& AOnResult, const TStopAsked& AStop) {
+                    return ShowEach(Files, Register.get(), AOnResult, AStop);
+                  });
 }
 
 int RunAnswer(const TWords& AWords, const TCliContext& AContext, bool AAccepted) {
@@ -143,7 +148,7 @@ const std::vector<std::string_view> AnswerOptions = {
 
 // register init: the register made or brought up to date, as an administrator does before the users
 // (who may lack the rights to make tables); register import DATEI: a register file moved into the server's.
-int RunRegister(const TWords& AWords, const TCliContext& AContext) {
+int RunRegisterSetUp(const TWords& AWords, const TCliContext& AContext) {
   const std::vector<std::string>& W = AWords.Files;
   const bool Init = W.size() == 1 && W[0] == "init", Import = W.size() == 2 && W[0] == "import";
   if (!Init && !Import) throw EUsage("register braucht init oder import DATEI.");
@@ -172,6 +177,13 @@ int RunRegister(const TWords& AWords, const TCliContext& AContext) {
   }
 }
 
+// register init and register import DATEI set a register up; any other words are searched for in its rows.
+int RunRegisterCommand(const TWords& AWords, const TCliContext& AContext) {
+  const std::vector<std::string>& W = AWords.Files;
+  if (!W.empty() && (W[0] == "init" || W[0] == "import")) return RunRegisterSetUp(AWords, AContext);
+  return RunRegister(AWords, AContext);
+}
+
 std::vector<std::string_view> With(std::vector<std::string_view> AFirst, const std::vector<std::string_view>& AThen) {
   AFirst.insert(AFirst.end(), AThen.begin(), AThen.end());
   return AFirst;
@@ -190,7 +202,7 @@ const std::vector<TCommandEntry>& CommandTable() {
       {"show",
        "zeigt, was jede Nachricht anfordert: Gericht, Aktenzeichen, Dokumente",
        {"show [--json | --jsonl] [--recursive] DATEI…"},
-       {"--json", "--jsonl", "--recursive"},
+       {"--json", "--jsonl", "--recursive", "--register"},
        "",
        RunShow},
       {"confirm",
@@ -207,13 +219,24 @@ const std::vector<TCommandEntry>& CommandTable() {
        "",
        RunRefuse},
       {"register",
-       "richtet das Antwortregister ein oder übernimmt eine Registerdatei in das auf dem Server",
-       {"register init [--register ORT]", "register import DATEI --register postgresql://…"},
-       {"--register"},
+       "listet die Antworten im Antwortregister, die neueste zuerst; richtet es ein oder übernimmt eine "
+       "Registerdatei in das auf dem Server",
+       {"register [--json | --csv] [--court CODE] [--since DATUM] [SUCHTEXT]", "register init [--register ORT]",
+        "register import DATEI --register postgresql://…"},
+       {"--json", "--csv", "--court", "--since", "--register"},
+       "SUCHTEXT findet Antworten, in denen er irgendwo vorkommt (Gericht, Aktenzeichen, Kurzrubrum, Pfad).\n"
        "init legt das Register an oder bringt es auf den Stand dieser Version (auf einem Server mit\n"
        "der Rolle, der die Tabellen gehören). import übernimmt jeden Eintrag der Registerdatei DATEI in\n"
-       "das Register auf dem Server; ein schon übernommener Eintrag wird nicht doppelt übernommen.",
-       RunRegister},
+       "das Register auf dem Server; ein schon übernommener Eintrag wird nicht doppelt übernommen.\n"
+       "Rückgabewert 1: das Register ist nicht zu lesen.",
+       RunRegisterCommand},
+      {"pending",
+       "listet die Anforderungen in Ordnern, die noch keine Antwort im Register haben",
+       {"pending [--json] ORDNER…"},
+       {"--json", "--register"},
+       "Durchsucht die Ordner samt Unterordnern. Rückgabewert 0: nichts offen; 1: mindestens eine\n"
+       "Anforderung offen (oder das Register ist nicht zu lesen).",
+       RunPending},
   };
   return Table;
 }

@@ -1,5 +1,8 @@
 #include "cli/uCliPrint.h"
 
+#include <cmath>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "eeb/uDateTime.h"
@@ -196,7 +199,9 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   }
 }
 
-void PrintShowText(const TCliResult& R, bool AFirst, std::ostream& AOut, std::ostream& AErr) {
+// ARegisterFile: the register the answers were looked up in, "" for none.
+void PrintShowText(const TCliResult& R, bool AFirst, const std::string& ARegisterFile, std::ostream& AOut,
+                   std::ostream& AErr) {
   if (!R.Ok()) {
     AErr << Printable(R.File) << ": " << Printable(R.ErrorText) << "\n";
     return;
@@ -204,6 +209,12 @@ void PrintShowText(const TCliResult& R, bool AFirst, std::ostream& AOut, std::os
   if (!AFirst) AOut << "\n";
   AOut << "Datei: " << Printable(R.File) << "\n";
   PrintRequest(*R.Request, AOut);
+  if (ARegisterFile.empty()) return;
+  if (R.Answered)
+    AOut << "Antwortregister: " << Printable(AlreadyAnsweredSummary(*R.Answered)) << " ("
+         << Printable(R.Answered->XmlFile) << ")\n";
+  else
+    AOut << "Antwortregister: noch nicht beantwortet\n";
 }
 
 void PrintAnswerText(const TCliResult& R, const TAnswerArgs& AArgs, const std::string& ARegisterFile,
@@ -231,6 +242,7 @@ void PrintAnswerText(const TCliResult& R, const TAnswerArgs& AArgs, const std::s
 TJson ShowObject(const TCliResult& R) {
   TJson One = {{"format", JsonFormat}, {"datei", R.File}, {"ok", R.Ok()}, {"fehler", ErrorJson(R)}};
   if (R.Request) One.update(RequestJson(*R.Request));
+  One["bereitsBeantwortet"] = R.Answered ? RowJson(*R.Answered) : TJson(nullptr);
   return One;
 }
 
@@ -300,7 +312,7 @@ void TResultPrinter::Print(const TCliResult& AResult) {
       if (FAnswer)
         PrintAnswerText(AResult, *FAnswer, FRegisterFile, FOut, FErr);
       else
-        PrintShowText(AResult, FShownBlocks == 0, FOut, FErr);
+        PrintShowText(AResult, FShownBlocks == 0, FRegisterFile, FOut, FErr);
       if (!FAnswer && AResult.Ok()) ++FShownBlocks;
       break;
     case TOutputFormat::ofJson:
@@ -320,6 +332,57 @@ void TResultPrinter::Print(const TCliResult& AResult) {
 void TResultPrinter::Finish() {
   if (FFormat == TOutputFormat::ofJson) FOut << (FPrinted == 0 ? "[]\n" : "\n]\n");
   FOut.flush();
+}
+
+void PrintRegisterRows(const std::vector<TRegisterRow>& ARows, bool AJson, std::ostream& AOut) {
+  if (AJson) {
+    TJson All = TJson::array();
+    for (const TRegisterRow& Row : ARows) All.push_back(RowJson(Row));
+    AOut << Dumped(All, JsonIndent) << "\n";
+    return;
+  }
+  for (const TRegisterRow& Row : ARows) {
+    AOut << Printable(IsoDateTimeToGermanDateTime(Row.CreatedAtLocal)) << " | " << Printable(Row.CourtName) << " ("
+         << Printable(Row.CourtCode) << ") | " << Printable(Row.CourtFileNumber) << " | "
+         << Printable(Row.OwnFileNumber) << " | " << Printable(DecisionText(Row)) << " | " << Printable(Row.XmlFile);
+    if (Row.State == TRegisterState::rsReplaced) AOut << " | ersetzt durch Zeile " << Row.ReplacedBy;
+    AOut << "\n";
+  }
+}
+
+namespace {
+
+// Whole days from the court's message to AToday; none when the message names no day.
+std::optional<long long> DaysSince(const std::string& ACreated, TDateTime AToday) {
+  const std::optional<TDateTime> Day = ParseIsoDate(std::string_view(ACreated).substr(0, IsoDateLength));
+  if (!Day) return std::nullopt;
+  return std::llround(DateOf(AToday) - *Day);
+}
+
+}  // namespace
+
+void PrintPending(const std::vector<TPendingRequest>& AOpen, bool AJson, TDateTime AToday, std::ostream& AOut) {
+  TJson All = TJson::array();
+  for (const TPendingRequest& P : AOpen) {
+    const TEEBRequestData& D = P.Request.Data;
+    const std::optional<long long> Days = DaysSince(D.ErstellungszeitpunktHin, AToday);
+    if (AJson) {
+      All.push_back({{"datei", P.File},
+                     {"nachrichtDesGerichts", D.OriginalOwnMessageID},
+                     {"gericht", {{"code", D.AbsenderHin.Value}, {"name", P.Request.AbsenderHinName}}},
+                     {"aktenzeichenGericht", D.AktenzeichenAbsenderHin},
+                     {"aktenzeichenEigen", D.AktenzeichenEmpfaengerHin},
+                     {"erstelltAm", D.ErstellungszeitpunktHin},
+                     {"tageOffen", Days ? TJson(*Days) : TJson(nullptr)}});
+      continue;
+    }
+    AOut << Printable(P.File) << ": " << Printable(PartnerToText(D.AbsenderHin, P.Request.AbsenderHinName)) << " | "
+         << Printable(D.AktenzeichenAbsenderHin) << " | " << Printable(D.AktenzeichenEmpfaengerHin) << " | erstellt am "
+         << Printable(IsoDateToGermanDate(D.ErstellungszeitpunktHin));
+    if (Days) AOut << " | seit " << *Days << (*Days == 1 ? " Tag" : " Tagen") << " offen";
+    AOut << "\n";
+  }
+  if (AJson) AOut << Dumped(All, JsonIndent) << "\n";
 }
 
 }  // namespace eeb::cli

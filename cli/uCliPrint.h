@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/uCliArgs.h"
 #include "cli/uCliRun.h"
@@ -33,5 +34,11 @@ private:
   std::size_t FPrinted = 0;
   std::size_t FShownBlocks = 0;  // show's text: blocks on AOut so far
 };
+
+// register: a line per row, newest first; AJson: one JSON array of the rows.
+void PrintRegisterRows(const std::vector<TRegisterRow>& ARows, bool AJson, std::ostream& AOut);
+// pending: a line per request still open (court, both file numbers, created at, days since AToday); AJson:
+// one JSON array.
+void PrintPending(const std::vector<TPendingRequest>& AOpen, bool AJson, TDateTime AToday, std::ostream& AOut);
 
 }  // namespace eeb::cli

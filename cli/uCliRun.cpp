@@ -218,16 +218,34 @@ TRequestList ListRequests(const std::vector<std::string>& AFiles, bool ARecursiv
   return R;
 }
 
-std::size_t ShowEach(const std::vector<TListed>& AFiles, const TOnResult& AOnResult, const TStopAsked& AStop) {
+std::size_t ShowEach(const std::vector<TListed>& AFiles, TRegister* ARegister, const TOnResult& AOnResult,
+                     const TStopAsked& AStop) {
   std::size_t Done = 0;
   for (const TListed& L : AFiles) {
     if (AStop()) break;
     TCliResult R = ResultFor(L);
     if (R.Ok()) Read(R);
+    if (R.Ok() && ARegister) {
+      try {
+        std::vector<TRegisterRow> Rows = ARegister->Find(R.Request->Data.OriginalOwnMessageID);
+        if (!Rows.empty()) R.Answered = std::move(Rows.front());
+      } catch (const ERegisterError&) {
+        // show reads the court's file; a register that fails here fails the answer, where it matters
+      }
+    }
     AOnResult(R);
     ++Done;
   }
   return Done;
+}
+
+std::unique_ptr<TRegister> OpenRegisterToShow(const std::string& AOption) {
+  if (!RegisterBuiltIn) return nullptr;
+  try {
+    return OpenRegister(RegisterLocation(AOption));
+  } catch (const Exception&) {
+    return nullptr;
+  }
 }
 
 TBatchRegister OpenBatchRegister(const TAnswerArgs& AArgs) {
@@ -278,6 +296,26 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
     AOnResult(R);
   }
   return Done;
+}
+
+std::vector<TPendingRequest> RequestsIn(const std::vector<std::string>& AFiles, std::ostream& AErr) {
+  std::vector<TPendingRequest> R;
+  for (const TListed& F : ListRequests(AFiles, true).Files) {
+    if (!F.ErrorText.empty()) {
+      AErr << F.ErrorText << "\n";
+      continue;
+    }
+    try {
+      R.push_back({F.File, ReadRequest(F.File)});
+    } catch (const Exception& E) {
+      const TEEBErrorKind K = E.Kind();
+      if (K == TEEBErrorKind::ekNoEEBRequested || K == TEEBErrorKind::ekAlreadyAnAnswer ||
+          K == TEEBErrorKind::ekNotAnXJustizMessage)
+        continue;  // not a request waiting for an answer
+      AErr << F.File << ": nicht gelesen: " << E.what() << "\n";
+    }
+  }
+  return R;
 }
 
 }  // namespace eeb::cli

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,27 @@ struct TRequestList {
 // ARecursive also those below it (sorted by their paths).
 TRequestList ListRequests(const std::vector<std::string>& AFiles, bool ARecursive);
 
+// pending: a court's request found in a folder.
+struct TPendingRequest {
+  std::string File;
+  TEEBRequest Request;
+};
+// The requests for an eEB in the files and folders AFiles and below them; files that are no such request
+// (an answer, another message, a message asking no eEB) are left out, those that cannot be read are named
+// on AErr.
+std::vector<TPendingRequest> RequestsIn(const std::vector<std::string>& AFiles, std::ostream& AErr);
+
 // Each result the moment it is final, in the order of the files.
 using TOnResult = std::function<void(const TCliResult&)>;
 // Asked before each request: whether the batch is to stop there (a signal, results that cannot be written).
 using TStopAsked = std::function<bool()>;
 
-// show: reads each request. Returns how many files were dealt with.
-std::size_t ShowEach(const std::vector<TListed>& AFiles, const TOnResult& AOnResult, const TStopAsked& AStop);
+// show: reads each request and, with ARegister, looks up its earlier answer. Returns how many files were
+// dealt with.
+std::size_t ShowEach(const std::vector<TListed>& AFiles, TRegister* ARegister, const TOnResult& AOnResult,
+                     const TStopAsked& AStop);
+// The register show looks answers up in; none where it cannot be opened (show still reads the files).
+std::unique_ptr<TRegister> OpenRegisterToShow(const std::string& AOption);
 
 // confirm and refuse: first takes each file's fingerprint, so that a file this batch writes is never read
 // as one of its requests (it is refused as changed); then reads, checks and answers each in turn. A court's

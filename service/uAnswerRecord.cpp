@@ -26,12 +26,53 @@ std::string AbsolutePath(const std::string& APath) {
 constexpr std::size_t TimeStart = IsoDateLength + 1;
 constexpr std::size_t HourMinuteLength = std::string_view("hh:mm").size();
 
+std::string HourMinute(const TRegisterRow& ARow) {
+  return ARow.CreatedAtLocal.substr(std::min(TimeStart, ARow.CreatedAtLocal.size()), HourMinuteLength);
+}
+
 std::string ReasonLabel(const TRegisterRow& ARow) {
   const TRefusalReason* Reason = FindRefusalReason(ARow.RejectionCode);
   return Reason ? std::string(Reason->Label) : ARow.RejectionCode;
 }
 
+// One cell: quoted when it holds the separator, a quote or a line break; a leading formula sign defused.
+std::string CsvCell(std::string AText) {
+  constexpr std::string_view FormulaStarts = "=+-@\t\r";
+  if (!AText.empty() && FormulaStarts.find(AText.front()) != std::string_view::npos) AText.insert(0, "'");
+  if (AText.find_first_of(";\"\r\n") == std::string::npos) return AText;
+  std::string R = "\"";
+  for (const char C : AText) R += C == '"' ? std::string("\"\"") : std::string(1, C);
+  return R + "\"";
+}
+
 }  // namespace
+
+std::string RegisterCsv(const std::vector<TRegisterRow>& ARows) {
+  constexpr std::string_view Bom = "\xEF\xBB\xBF", Separator = ";", LineEnd = "\r\n";
+  const std::vector<std::string> Header = {"Beantwortet am",
+                                           "Gericht",
+                                           "Gerichtscode",
+                                           "Aktenzeichen des Gerichts",
+                                           "Eigenes Aktenzeichen",
+                                           "Kurzrubrum",
+                                           "Entscheidung",
+                                           "Antwortdatei",
+                                           "Bericht",
+                                           "Zustand",
+                                           "Nachricht des Gerichts"};
+  std::string R(Bom);
+  const auto Line = [&](const std::vector<std::string>& ACells) {
+    for (std::size_t I = 0; I < ACells.size(); ++I) R.append(I ? Separator : "").append(CsvCell(ACells[I]));
+    R.append(LineEnd);
+  };
+  Line(Header);
+  for (const TRegisterRow& Row : ARows) {
+    Line({IsoDateToGermanDate(Row.CreatedAtLocal) + " " + HourMinute(Row), Row.CourtName, Row.CourtCode,
+          Row.CourtFileNumber, Row.OwnFileNumber, Row.Kurzrubrum, DecisionText(Row), Row.XmlFile, Row.PdfFile,
+          std::string(RegisterStateId(Row.State)), Row.CourtMessageId});
+  }
+  return R;
+}
 
 TRegisterRow AnswerRow(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBRun& ARun,
                        const TEEBOutput& AOutput, std::string_view AXmlBytes, const std::string* APdfBytes,
@@ -82,9 +123,7 @@ std::string AlreadyAnsweredSummary(const TRegisterRow& ARow) {
 std::string AlreadyAnsweredQuestion(const TRegisterRow& ARow) {
   const std::string FileNumber =
       IsBlank(ARow.CourtFileNumber) ? std::string() : " (Aktenzeichen " + ARow.CourtFileNumber + ")";
-  const std::string Time =
-      ARow.CreatedAtLocal.substr(std::min(TimeStart, ARow.CreatedAtLocal.size()), HourMinuteLength);
-  const std::string When = " am " + IsoDateToGermanDate(ARow.CreatedAtLocal) + " um " + Time + " Uhr";
+  const std::string When = " am " + IsoDateToGermanDate(ARow.CreatedAtLocal) + " um " + HourMinute(ARow) + " Uhr";
   // A register shared by an office names who answered; one's own register speaks to its user.
   const std::string By = RecordedByText(ARow);
   return "Diese Nachricht des Gerichts" + FileNumber + (By.empty() ? " haben Sie" + When : " wurde" + When + By) +

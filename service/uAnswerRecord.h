@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/uEEBAnswer.h"
 #include "service/uRegister.h"
@@ -27,6 +28,10 @@ std::string DecisionText(const TRegisterRow& ARow);
 std::string AlreadyAnsweredSummary(const TRegisterRow& ARow);
 // The question before a second answer to the court's message of ARow.
 std::string AlreadyAnsweredQuestion(const TRegisterRow& ARow);
+
+// The rows as a spreadsheet reads them: UTF-8 with byte-order mark, ";" between cells, CR LF, a header
+// line first. A cell that a spreadsheet would take for a formula (=, +, -, @ first) starts with "'".
+std::string RegisterCsv(const std::vector<TRegisterRow>& ARows);
 
 // Whether the earlier answer ARow said what AOptions says: the same decision, date or reason.
 bool SameDecision(const TRegisterRow& ARow, const TEEBCreateOptions& AOptions);

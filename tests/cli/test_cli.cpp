@@ -208,7 +208,8 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
                           "XJustiz-Version: 3.6.2\n"
                           "Antwort in XJustiz-Version: 3.6.2\n"
                           "Dokumente mit eEB-Anforderung: 1\n"
-                          "  1. Verfügung vom 14.03.2024 | Typ: 001 | Datum: 14.03.2024\n");
+                          "  1. Verfügung vom 14.03.2024 | Typ: 001 | Datum: 14.03.2024\n"
+                          "Antwortregister: noch nicht beantwortet\n");
 
   // A document without its date shows none, as in the window.
   std::string Undated = ReadBytes(Sample);
@@ -981,8 +982,8 @@ TEST_F(Cli, BashCompletionOffersTheCommandsAndOptionsOfTheHelp) {
                         {"env", "PATH=" + Path("bin") + ":" + (SystemPath ? SystemPath : "")});
   EXPECT_EQ(R.Exit, 0) << R.Err;
   EXPECT_EQ(Lines(R.Out),
-            (std::vector<std::string>{"show confirm refuse register", "--allow", "ausgabename,andere-antwort-ersetzen",
-                                      "1 2 3 4", "--json --jsonl"}));
+            (std::vector<std::string>{"show confirm refuse register pending", "--allow",
+                                      "ausgabename,andere-antwort-ersetzen", "1 2 3 4", "--json --jsonl"}));
 }
 
 TEST_F(Cli, HelpAndVersion) {

@@ -196,6 +196,74 @@ TEST_F(CliRegister, ARegisterThatCannotBeUsedStopsTheAnswerUnlessNoRegisterIsGiv
   EXPECT_THAT(Without.Output, HasSubstr("; nicht im Antwortregister festgehalten\n"));
 }
 
+// pending lists exactly the requests without an answer, in the folder and below it; show says how each
+// was answered.
+TEST_F(CliRegister, PendingListsTheUnansweredRequestsOfAMixedFolder) {
+  const std::string Answered = Message("posteingang/a.xml");
+  const std::string Open = Message("posteingang/2024/b.xml", "b0000000-0000-4000-8000-000000000002");
+  WriteBytes(Path("posteingang/2024/kein_eeb.xml"),
+             ReadBytes(TestDataPath("samples/xjustiz_nachricht_kein_eeb_v3_2.xml")));
+  WriteBytes(Path("posteingang/notiz.xml"), "<notiz/>");
+  // The answer lands inside the folder searched: it is no request.
+  ASSERT_EQ(Cli({"confirm", "--date", "heute", Answered, "--output-dir", Path("posteingang/antworten")}).ExitCode, 0);
+
+  const TJson Pending = CliJson({"pending", Path("posteingang")}, 1);
+  ASSERT_EQ(Pending.size(), 1u) << Pending.dump();
+  EXPECT_EQ(Pending[0].at("datei"), Open);
+  EXPECT_EQ(Pending[0].at("aktenzeichenGericht"), "1 C 23/24");
+  EXPECT_EQ(Pending[0].at("gericht").at("code"), "K1101");
+  EXPECT_GT(Pending[0].at("tageOffen").get<long long>(), 0);
+
+  const TJson Shown = CliJson({"show", Answered, Open}, 0);
+  EXPECT_EQ(Shown[0].at("bereitsBeantwortet").at("entscheidung"), "bestaetigt");
+  EXPECT_TRUE(Shown[1].at("bereitsBeantwortet").is_null());
+  EXPECT_THAT(Cli({"show", Answered}).Output, HasSubstr("\nAntwortregister: Bereits beantwortet am "));
+
+  ASSERT_EQ(Cli({"refuse", "--reason", "2", Open, "--output-dir", Path("posteingang/antworten")}).ExitCode, 0);
+  const TCommandResult None = Cli({"pending", Path("posteingang")});
+  EXPECT_EQ(None.ExitCode, 0) << None.Output;
+  EXPECT_EQ(None.Output, "");
+}
+
+// register lists the rows newest first, filtered; its CSV is what a spreadsheet reads: BOM, ";", quotes.
+TEST_F(CliRegister, ListsTheRowsAndExportsThemAsCsv) {
+  std::string Tricky = ReadBytes(Sample);
+  Tricky.replace(Tricky.find(SampleId), SampleId.size(), "c0000000-0000-4000-8000-000000000003");
+  // A title a spreadsheet would take for a formula, with the separator and quotes in it.
+  const std::string Data = "<tns:verfahrensdaten>";
+  ASSERT_NE(Tricky.find(Data), std::string::npos);
+  Tricky.insert(Tricky.find(Data) + Data.size(), "<tns:kurzrubrum>=SUMME(1;2) \"Weiß\" ./. X</tns:kurzrubrum>");
+  WriteBytes(Path("in/c.xml"), Tricky);
+  ASSERT_EQ(Cli({"confirm", "--date", "03.11.2026", Message("in/a.xml"), "--output-dir", Path("aus")}).ExitCode, 0);
+  ASSERT_EQ(Cli({"refuse", "--reason", "1", Path("in/c.xml"), "--output-dir", Path("aus")}).ExitCode, 0);
+
+  const TJson All = CliJson({"register"}, 0);
+  ASSERT_EQ(All.size(), 2u);
+  EXPECT_EQ(All[0].at("entscheidung"), "abgelehnt");  // newest first
+  EXPECT_EQ(CliJson({"register", "Weiß"}, 0).size(), 1u);
+  EXPECT_EQ(CliJson({"register", "--court", "K1101", "--since", "heute"}, 0).size(), 2u);
+  EXPECT_EQ(CliJson({"register", "--court", "X9999"}, 0).size(), 0u);
+  EXPECT_EQ(CliJson({"register", "--since", "01.01.2999"}, 0).size(), 0u);
+
+  const TCommandResult Csv = Cli({"register", "--csv"});
+  ASSERT_EQ(Csv.ExitCode, 0) << Csv.Output;
+  WriteBytes(Path("export.csv"), Csv.Output);
+  EXPECT_EQ(Csv.Output.substr(0, 3), "\xEF\xBB\xBF");
+  const std::string Reader =
+      "import csv, sys\n"
+      "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), delimiter=';'))\n"
+      "print(len(rows), rows[0][0], rows[0][6], sep='|')\n"
+      "print(rows[1][5], rows[1][6], sep='|')\n"
+      "print(rows[2][6])\n";
+  WriteBytes(Path("read.py"), Reader);
+  const TCommandResult Read = RunCommand("python3 " + Quoted(Path("read.py")) + " " + Quoted(Path("export.csv")));
+  EXPECT_EQ(Read.Output,
+            "3|Beantwortet am|Entscheidung\n"
+            "'=SUMME(1;2) \"Weiß\" ./. X|abgelehnt (Grund: Zustellungsempfänger nicht am "
+            "Verfahren beteiligt)\n"
+            "Empfang zum 03.11.2026 bestätigt\n");
+}
+
 TEST_F(CliRegister, TwoProgramsAnsweringAtOnceAreBothRecorded) {
   constexpr int Requests = 8;
   std::vector<pid_t> Running;

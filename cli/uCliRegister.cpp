@@ -1,0 +1,73 @@
+#include "cli/uCliRegister.h"
+
+#include "cli/uCliPrint.h"
+#include "cli/uCliRun.h"
+#include "eeb/uText.h"
+#include "service/uAnswerRecord.h"
+
+namespace eeb::cli {
+
+namespace {
+
+// The register of --register, else of TANDOR_EEB_REGISTER, else the usual one; a failure is the call's.
+std::unique_ptr<TRegister> OpenRegisterOf(const TWords& AWords) {
+  if (!RegisterBuiltIn) throw ERegisterError("Diese Ausgabe von Tandor eEB führt kein Antwortregister.");
+  const std::string* Option = AWords.Value("--register");
+  return OpenRegister(RegisterLocation(Option ? *Option : std::string()));
+}
+
+std::string SinceDay(const TWords& AWords, TDateTime AToday) {
+  const std::string* Since = AWords.Value("--since");
+  if (!Since) return {};
+  if (SameTextAscii(*Since, "heute")) return FormatIsoDate(AToday);
+  if (const auto Day = ParseGermanDate(*Since)) return FormatIsoDate(*Day);
+  if (const auto Day = ParseIsoDate(*Since)) return FormatIsoDate(*Day);
+  throw EUsage("Ungültiges Datum " + Quoted(*Since) + " bei --since. Geben Sie es als TT.MM.JJJJ oder JJJJ-MM-TT an.");
+}
+
+int Failed(const Exception& AError, const TCliContext& AContext) {
+  AContext.Err << ProgramName << ": " << AError.what() << "\n";
+  return ExitSomeNotAnswered;
+}
+
+}  // namespace
+
+int RunRegister(const TWords& AWords, const TCliContext& AContext) {
+  if (AWords.Has("--json") && AWords.Has("--csv"))
+    throw EUsage("Geben Sie entweder --json oder --csv an, nicht beide.");
+  TRegisterFilter Filter;
+  if (const std::string* Court = AWords.Value("--court")) Filter.CourtCode = *Court;
+  Filter.Since = SinceDay(AWords, AContext.Today);
+  for (const std::string& Word : AWords.Files) Filter.SearchText += (Filter.SearchText.empty() ? "" : " ") + Word;
+  try {
+    const std::vector<TRegisterRow> Rows = OpenRegisterOf(AWords)->List(Filter);
+    if (AWords.Has("--csv"))
+      AContext.Out << RegisterCsv(Rows);
+    else
+      PrintRegisterRows(Rows, AWords.Has("--json"), AContext.Out);
+  } catch (const ERegisterError& E) {
+    return Failed(E, AContext);
+  }
+  return AContext.Out.flush() ? ExitAllAnswered : ExitOutputLost;
+}
+
+int RunPending(const TWords& AWords, const TCliContext& AContext) {
+  if (AWords.Files.empty()) throw EUsage("Es fehlt der Ordner mit den Nachrichten des Gerichts (ORDNER).");
+  std::vector<TPendingRequest> Open;
+  try {
+    const std::unique_ptr<TRegister> Register = OpenRegisterOf(AWords);
+    std::vector<TPendingRequest> Found = RequestsIn(AWords.Files, AContext.Err);
+    std::vector<std::string> Ids;
+    for (const TPendingRequest& P : Found) Ids.push_back(P.Request.Data.OriginalOwnMessageID);
+    const std::vector<bool> Answered = Register->Answered(Ids);
+    for (std::size_t I = 0; I < Found.size(); ++I)
+      if (!Answered[I]) Open.push_back(std::move(Found[I]));
+  } catch (const ERegisterError& E) {
+    return Failed(E, AContext);
+  }
+  PrintPending(Open, AWords.Has("--json"), AContext.Today, AContext.Out);
+  if (!AContext.Out.flush()) return ExitOutputLost;
+  return Open.empty() ? ExitAllAnswered : ExitSomeNotAnswered;
+}
+
+}  // namespace eeb::cli
