@@ -51,7 +51,7 @@ std::array<const THeaderForm*, std::size(HeaderForms)> HeaderFormsFor(std::strin
   std::ranges::copy(HeaderForms, R.begin());
   const TXJustizVersion* Version = FindXJustizVersion(ARequestVersion);
   if (Version && Version->HeaderForm)
-    std::ranges::stable_partition(R, [&](const THeaderForm* F) { return F == Version->HeaderForm; });
+    std::stable_partition(R.begin(), R.end(), [&](const THeaderForm* F) { return F == Version->HeaderForm; });
   return R;
 }
 
