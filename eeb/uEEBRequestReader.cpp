@@ -468,8 +468,7 @@ TRequestBytes ReadRequestBytes(const std::string& APath, TFingerprint* AFingerpr
 }
 
 [[noreturn]] void ThrowNotXml(std::string_view AReason, std::size_t ALine) {
-  throw Exception("Die Datei ist kein gültiges XML: " + std::string(AReason) + ", Zeile " + std::to_string(ALine) +
-                  ".");
+  throw Exception(std::string(NotXmlMessage) + std::string(AReason) + ", Zeile " + std::to_string(ALine) + ".");
 }
 
 std::string HexByte(unsigned char AByte) {
@@ -526,7 +525,7 @@ xml_node ParseRequest(pugi::xml_document& ADoc, TRequestBytes& ARequest, std::st
     ThrowNotXml(Fault->Reason, Line + Fault->LinesAfterOffset);
   }
   const xml_node Root = ADoc.document_element();
-  if (!Root) throw EEEBServiceError("Die XJustiz-Datei enthält kein Root-Element.");
+  if (!Root) throw EEEBServiceError(std::string(NoDocumentElementMessage));
   return Root;
 }
 

@@ -29,6 +29,11 @@ void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItem
 inline constexpr std::string_view NoInputFileMessage = "Keine Eingabedatei übergeben.";
 inline constexpr std::string_view RequestNotFoundMessage = "XJustiz-Datei nicht gefunden: ";
 inline constexpr std::string_view RequestEmptyMessage = "Die XJustiz-Datei ist leer.";
+inline constexpr std::string_view NoDocumentElementMessage = "Die XJustiz-Datei enthält kein Root-Element.";
+// The start of the message for a file that is not well-formed XML; the reason and its line follow.
+inline constexpr std::string_view NotXmlMessage = "Die Datei ist kein gültiges XML: ";
+inline constexpr std::string_view DoctypeMessage =
+    "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.";
 inline constexpr std::string_view NoEEBRequestedMessage =
     "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.";
 // Follows the path of a folder given in place of the file.

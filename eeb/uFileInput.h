@@ -14,7 +14,8 @@ bool IsRegularFile(const std::string& APath);
 // A folder after following links.
 bool IsFolder(const std::string& APath);
 
-// A whole file; the buffer is writable so a parser may work on it in place.
+// A whole file; the buffer is writable so a parser may work on it in place, and unless the read stopped
+// at its limit it holds one byte more than Size, for a parser to end the text with a zero.
 struct TFileBytes {
   std::unique_ptr<char[]> Data;
   std::size_t Size = 0;

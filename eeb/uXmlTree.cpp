@@ -44,9 +44,12 @@ const char* SingleTextOf(pugi::xml_node AElement) {
 namespace {
 
 constexpr std::size_t Word = 8;
-constexpr std::uint64_t EachByte = 0x0101010101010101ULL, HighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
 constexpr unsigned char FirstPlainByte = 0x20;
 constexpr char32_t NonCharacterFFFE = 0xFFFE, NonCharacterFFFF = 0xFFFF, LastCodePoint = 0x10FFFF;
+
+#if !defined(__SSE2__)
+constexpr std::uint64_t EachByte = 0x0101010101010101ULL;
 
 // For a word of ASCII bytes, the high bit of each byte below the space, and of each byte equal to AByte.
 // Adding to a byte below 0x80 never carries into the next one, so each byte is tested on its own.
@@ -56,6 +59,7 @@ constexpr std::uint64_t ControlsIn(std::uint64_t AWord) {
 constexpr std::uint64_t Equal(std::uint64_t AWord, char AByte) {
   return ~((AWord ^ (EachByte * static_cast<unsigned char>(AByte))) + EachByte * 0x7F) & HighBits;
 }
+#endif
 
 constexpr std::size_t Block = 16;
 
@@ -567,7 +571,10 @@ std::optional<TXmlFault> ParseXmlInPlace(pugi::xml_document& ADoc, char* AText, 
         "die XML-Deklaration nennt die Kodierung " + Quoted(Encoding) + ", gelesen wird die Datei aber als UTF-8", 0);
   if (const std::optional<std::size_t> At = DoctypeInProlog(Text)) return DoctypeAt(*At);
 
-  const pugi::xml_parse_result Parsed = ADoc.load_buffer_inplace(AText, ASize, ParseOptions, pugi::encoding_utf8);
+  // With the zero counted, pugixml ends the text there; else it would cut the last character of text
+  // after the root element, hiding it.
+  AText[ASize] = '\0';
+  const pugi::xml_parse_result Parsed = ADoc.load_buffer_inplace(AText, ASize + 1, ParseOptions, pugi::encoding_utf8);
   if (!Parsed) {
     TXmlFault F = NotWellFormed(PugiReason(Parsed.status), static_cast<std::size_t>(Parsed.offset));
     F.OverBudget = Parsed.status == pugi::status_out_of_memory && TReadBudget::Exhausted();

@@ -73,7 +73,8 @@ struct TXmlFault {
   std::size_t LinesAfterOffset = 0;  // line breaks between Offset and the fault inside a value
 };
 
-// Parses AText (UTF-8 without byte-order mark, checked by TXmlCharCheck) in place as XML 1.0 into ADoc:
+// Parses AText (UTF-8 without byte-order mark, checked by TXmlCharCheck; AText[ASize] writable, for the
+// terminating zero) in place as XML 1.0 into ADoc:
 // character references and the five predefined entities resolved, white-space-only text dropped,
 // comments, processing instructions and CDATA kept as nodes. Whatever is not well-formed, and any
 // document type declaration, gives a fault; nothing is ever expanded from or loaded for a DTD. The text

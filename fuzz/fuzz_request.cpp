@@ -1,8 +1,15 @@
-// Reads a request from fuzzed bytes; where it reads, answers it with a confirmation and a refusal and
-// draws the report, and checks what a court's reader would find in each.
+// Reads a request from fuzzed bytes and compares with libxml2 (the library behind xmllint): what the
+// reader refuses as not well-formed libxml2 refuses too, and what it reads, it reads alike from libxml2's
+// copy of the file. Where it reads, answers it with a confirmation and a refusal and draws the report, and
+// checks what a court's reader would find in each.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
@@ -44,6 +51,65 @@ void CheckTrimmed(const TEEBRequestData& D) {
   Require(!IsBlank(D.OriginalOwnMessageID), "a request without its message id was read");
 }
 
+// The reader's outcome: every field it read, or its message.
+std::string Outcome(const std::string& APath) {
+  TEEBRequestData D;
+  try {
+    D = LoadRequestDataFromFile(APath);
+  } catch (const Exception& E) {
+    return std::string("refused: ") + E.what();
+  }
+  std::string R;
+  for (const std::string* S : {&D.OriginalOwnMessageID, &D.AktenzeichenAbsenderHin, &D.AktenzeichenEmpfaengerHin,
+                               &D.AbsenderHin.Value, &D.AbsenderHin.ListVersionID, &D.EmpfaengerHin.Value,
+                               &D.EmpfaengerHin.ListVersionID, &D.Kurzrubrum, &D.ErstellungszeitpunktHin})
+    R += "[" + *S + "]";
+  R += std::to_string(static_cast<int>(D.AbsenderHin.Kind)) + std::to_string(static_cast<int>(D.EmpfaengerHin.Kind));
+  for (const TEEBReportItem& I : D.ReportItems)
+    R += "{" + I.Nr + "|" + I.Typ + "|" + I.DatumDesSchreibens + "|" + I.Anzeigename + "}";
+  return R;
+}
+
+// libxml2's reading of the bytes, as UTF-8 whatever they declare (as the reader reads them), without
+// network, DTD or limits on sizes and depth: none when they are not well-formed, else its tree written
+// back in UTF-8, every reference resolved and CDATA kept.
+std::optional<std::string> LibxmlCopy(std::string_view ABytes) {
+  constexpr int Options =
+      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
+  xmlDocPtr Doc = xmlReadMemory(ABytes.data(), static_cast<int>(ABytes.size()), "court.xml", "UTF-8", Options);
+  if (!Doc) return std::nullopt;
+  xmlChar* Text = nullptr;
+  int Size = 0;
+  xmlDocDumpMemoryEnc(Doc, &Text, &Size, "UTF-8");
+  std::optional<std::string> R(std::in_place, reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Size));
+  xmlFree(Text);
+  xmlFreeDoc(Doc);
+  return R;
+}
+
+bool StartsWith(const std::string& S, std::string_view APrefix) { return S.rfind(APrefix, 0) == 0; }
+
+// Refused on purpose, whatever libxml2 says: a DTD, an encoding other than UTF-8, a bound passed.
+bool RefusedOnPurpose(const std::string& AOutcome) {
+  return AOutcome == "refused: " + std::string(DoctypeMessage) || StartsWith(AOutcome, "refused: Die Datei „") ||
+         AOutcome.find("nennt die Kodierung") != std::string::npos;
+}
+
+void CompareWithLibxml(std::string_view ABytes, const std::string& ACopyPath, const std::string& AOutcome) {
+  if (RefusedOnPurpose(AOutcome)) return;
+  const std::optional<std::string> Copy = LibxmlCopy(ABytes);
+  // A file without an element is no XML document either, though its message says more.
+  if (StartsWith(AOutcome, "refused: " + std::string(NotXmlMessage)) ||
+      AOutcome == "refused: " + std::string(RequestEmptyMessage) ||
+      AOutcome == "refused: " + std::string(NoDocumentElementMessage)) {
+    Require(!Copy, "refused as not well-formed what libxml2 reads");
+    return;
+  }
+  Require(Copy.has_value(), "read what libxml2 refuses as not well-formed");
+  fuzz::WriteScratch(ACopyPath, *Copy);
+  Require(Outcome(ACopyPath) == AOutcome, "read otherwise than from libxml2's copy");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,7 +120,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASize) {
   static const std::string Request = fuzz::ScratchPath("xjustiz_nachricht.xml");
   static const std::string Report = fuzz::ScratchPath("eeb.pdf");
-  fuzz::WriteScratch(Request, std::string_view(reinterpret_cast<const char*>(AData), ASize));
+  static const std::string Copy = fuzz::ScratchPath("kopie.xml");
+  const std::string_view Bytes(reinterpret_cast<const char*>(AData), ASize);
+  fuzz::WriteScratch(Request, Bytes);
+  CompareWithLibxml(Bytes, Copy, Outcome(Request));
 
   TEEBRequestData D;
   try {

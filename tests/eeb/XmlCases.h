@@ -82,6 +82,7 @@ inline std::vector<TMalformedCase> MalformedCases() {
       {"a declaration naming Latin-1 before UTF-8 umlauts", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>ü</r>",
        "die XML-Deklaration nennt die Kodierung „ISO-8859-1“, gelesen wird die Datei aber als UTF-8", 1},
       {"text after the root element", "<r/>\n\nText", "Text außerhalb des Wurzelelements", 3},
+      {"one character after the root element", "<r/>\rJ", "Text außerhalb des Wurzelelements", 2},
       {"a reference after the root element", "<r/>&#32;", "Text außerhalb des Wurzelelements", 1},
       {"a control character", "<r>\n\x1b[2J</r>", "unzulässiges Zeichen U+001B", 2},
       {"U+FFFF", "<r>\n\n\xEF\xBF\xBF</r>", "unzulässiges Zeichen U+FFFF", 3},

@@ -1,7 +1,7 @@
 // The reader against xmllint: every file either is refused by both as not well-formed, or the reader
 // reads from it exactly what it reads from xmllint's own copy of it, in which xmllint has resolved every
-// reference and CDATA section and written UTF-8. Only what the reader refuses on purpose may differ: a
-// document type declaration, and an encoding other than UTF-8.
+// reference, normalised attributes and line ends, and written UTF-8. Only what the reader refuses on purpose may
+// differ: a document type declaration, and an encoding other than UTF-8.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,17 +45,20 @@ protected:
     const std::string File = WriteFile("datei.xml", ABytes);
     const std::string Ours = Outcome(File);
     const bool WellFormed = RunCommand(XmllintCommand() + " --noout " + Quoted(File)).ExitCode == 0;
-    if (StartsWith(Ours, "refused: Die Datei enthält eine Dokumenttyp-Deklaration") ||
-        Ours.find("nennt die Kodierung") != std::string::npos || StartsWith(Ours, "refused: Die Datei „"))
+    const std::string Refused = "refused: ";
+    if (Ours == Refused + std::string(DoctypeMessage) || Ours.find("nennt die Kodierung") != std::string::npos ||
+        StartsWith(Ours, "refused: Die Datei „"))
       return;  // refused on purpose, or not UTF-8: nothing to compare
-    if (StartsWith(Ours, "refused: Die Datei ist kein gültiges XML")) {
+    // A file without an element is no XML document either, though its message says more.
+    if (StartsWith(Ours, Refused + std::string(NotXmlMessage)) || Ours == Refused + std::string(RequestEmptyMessage) ||
+        Ours == Refused + std::string(NoDocumentElementMessage)) {
       EXPECT_FALSE(WellFormed) << Ours;
       return;
     }
     ASSERT_TRUE(WellFormed) << "xmllint refuses what the reader took: " << Ours;
     const std::string Copy = Path("kopie.xml");
     const TCommandResult Written =
-        RunCommand(XmllintCommand() + " --nocdata --encode UTF-8 --output " + Quoted(Copy) + " " + Quoted(File));
+        RunCommand(XmllintCommand() + " --encode UTF-8 --output " + Quoted(Copy) + " " + Quoted(File));
     ASSERT_EQ(Written.ExitCode, 0) << Written.Output;
     EXPECT_EQ(Outcome(Copy), Ours) << ReadBytes(Copy);
     ++Compared;
@@ -72,6 +75,8 @@ TEST_F(XmlAsXmllintReadsIt, SamplesSeedsAndUnusualCases) {
   for (const TDoctypeCase& C : DoctypeCases()) Compare(C.What, C.Bytes);
   for (const TResolvedCase& C : ResolvedCases()) Compare(C.What, RequestWith(C.Kurzrubrum));
   for (const TAttributeCase& C : AttributeCases()) Compare(C.What, RequestWith("x", C.Written));
+  for (const char* Blank : {"", " \r\n", "<?xml version=\"1.0\"?>\n<!-- nur ein Kommentar -->"})
+    Compare("no element", Blank);
   // Every accepted case was compared, not skipped.
   EXPECT_GE(Compared, static_cast<int>(ResolvedCases().size() + AttributeCases().size()));
 }
