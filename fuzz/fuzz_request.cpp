@@ -18,9 +18,11 @@
 #include "eeb/uText.h"
 #include "fuzz/FuzzSupport.h"
 #include "pdf/uEEBReport.h"
+#include "tests/eeb/XmlCases.h"
 
 using namespace eeb;
 using eeb::fuzz::Require;
+using eeb::test::ReadOutcome;
 
 namespace {
 
@@ -49,25 +51,6 @@ void CheckTrimmed(const TEEBRequestData& D) {
                 TrimControl(I.DatumDesSchreibens) == I.DatumDesSchreibens,
             "a report item is not trimmed");
   Require(!IsBlank(D.OriginalOwnMessageID), "a request without its message id was read");
-}
-
-// The reader's outcome: every field it read, or its message.
-std::string Outcome(const std::string& APath) {
-  TEEBRequestData D;
-  try {
-    D = LoadRequestDataFromFile(APath);
-  } catch (const Exception& E) {
-    return std::string("refused: ") + E.what();
-  }
-  std::string R;
-  for (const std::string* S : {&D.OriginalOwnMessageID, &D.AktenzeichenAbsenderHin, &D.AktenzeichenEmpfaengerHin,
-                               &D.AbsenderHin.Value, &D.AbsenderHin.ListVersionID, &D.EmpfaengerHin.Value,
-                               &D.EmpfaengerHin.ListVersionID, &D.Kurzrubrum, &D.ErstellungszeitpunktHin})
-    R += "[" + *S + "]";
-  R += std::to_string(static_cast<int>(D.AbsenderHin.Kind)) + std::to_string(static_cast<int>(D.EmpfaengerHin.Kind));
-  for (const TEEBReportItem& I : D.ReportItems)
-    R += "{" + I.Nr + "|" + I.Typ + "|" + I.DatumDesSchreibens + "|" + I.Anzeigename + "}";
-  return R;
 }
 
 // libxml2's reading of the bytes, as UTF-8 whatever they declare (as the reader reads them), without
@@ -107,7 +90,7 @@ void CompareWithLibxml(std::string_view ABytes, const std::string& ACopyPath, co
   }
   Require(Copy.has_value(), "read what libxml2 refuses as not well-formed");
   fuzz::WriteScratch(ACopyPath, *Copy);
-  Require(Outcome(ACopyPath) == AOutcome, "read otherwise than from libxml2's copy");
+  Require(ReadOutcome(ACopyPath) == AOutcome, "read otherwise than from libxml2's copy");
 }
 
 }  // namespace
@@ -123,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* AData, std::size_t ASi
   static const std::string Copy = fuzz::ScratchPath("kopie.xml");
   const std::string_view Bytes(reinterpret_cast<const char*>(AData), ASize);
   fuzz::WriteScratch(Request, Bytes);
-  CompareWithLibxml(Bytes, Copy, Outcome(Request));
+  CompareWithLibxml(Bytes, Copy, ReadOutcome(Request));
 
   TEEBRequestData D;
   try {

@@ -1,12 +1,33 @@
 #pragma once
 
 // Court's files that are unusual but legal XML, or not XML at all: the reader's tests check what each
-// gives, and the comparison with xmllint reads every one of them again.
+// gives, and the comparisons with xmllint and libxml2 read every one of them again.
 
 #include <string>
 #include <vector>
 
+#include "eeb/uEEBRequestReader.h"
+
 namespace eeb::test {
+
+// What the reader gives for a file: every field it read, or its message.
+inline std::string ReadOutcome(const std::string& APath) {
+  TEEBRequestData D;
+  try {
+    D = LoadRequestDataFromFile(APath);
+  } catch (const Exception& E) {
+    return std::string("refused: ") + E.what();
+  }
+  std::string R;
+  for (const std::string* S : {&D.OriginalOwnMessageID, &D.AktenzeichenAbsenderHin, &D.AktenzeichenEmpfaengerHin,
+                               &D.AbsenderHin.Value, &D.AbsenderHin.ListVersionID, &D.EmpfaengerHin.Value,
+                               &D.EmpfaengerHin.ListVersionID, &D.Kurzrubrum, &D.ErstellungszeitpunktHin})
+    R += "[" + *S + "]";
+  R += std::to_string(static_cast<int>(D.AbsenderHin.Kind)) + std::to_string(static_cast<int>(D.EmpfaengerHin.Kind));
+  for (const TEEBReportItem& I : D.ReportItems)
+    R += "{" + I.Nr + "|" + I.Typ + "|" + I.DatumDesSchreibens + "|" + I.Anzeigename + "}";
+  return R;
+}
 
 // A request whose short title is AKurzrubrum and whose sender carries listVersionID="AListVersion",
 // both as written in the file.

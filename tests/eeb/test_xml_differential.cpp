@@ -17,25 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the reader gives for a file: every field, or its message.
-std::string Outcome(const std::string& APath) {
-  TEEBRequestData D;
-  try {
-    D = LoadRequestDataFromFile(APath);
-  } catch (const Exception& E) {
-    return std::string("refused: ") + E.what();
-  }
-  std::string R;
-  for (const std::string* S : {&D.OriginalOwnMessageID, &D.AktenzeichenAbsenderHin, &D.AktenzeichenEmpfaengerHin,
-                               &D.AbsenderHin.Value, &D.AbsenderHin.ListVersionID, &D.EmpfaengerHin.Value,
-                               &D.EmpfaengerHin.ListVersionID, &D.Kurzrubrum, &D.ErstellungszeitpunktHin})
-    R += "[" + *S + "]";
-  R += std::to_string(static_cast<int>(D.AbsenderHin.Kind)) + std::to_string(static_cast<int>(D.EmpfaengerHin.Kind));
-  for (const TEEBReportItem& I : D.ReportItems)
-    R += "{" + I.Nr + "|" + I.Typ + "|" + I.DatumDesSchreibens + "|" + I.Anzeigename + "}";
-  return R;
-}
-
 bool StartsWith(const std::string& S, const std::string& APrefix) { return S.rfind(APrefix, 0) == 0; }
 
 class XmlAsXmllintReadsIt : public TTempFolderTest {
@@ -43,7 +24,7 @@ protected:
   void Compare(const std::string& AWhat, const std::string& ABytes) {
     SCOPED_TRACE(AWhat);
     const std::string File = WriteFile("datei.xml", ABytes);
-    const std::string Ours = Outcome(File);
+    const std::string Ours = ReadOutcome(File);
     const bool WellFormed = RunCommand(XmllintCommand() + " --noout " + Quoted(File)).ExitCode == 0;
     const std::string Refused = "refused: ";
     if (Ours == Refused + std::string(DoctypeMessage) || Ours.find("nennt die Kodierung") != std::string::npos ||
@@ -60,7 +41,7 @@ protected:
     const TCommandResult Written =
         RunCommand(XmllintCommand() + " --encode UTF-8 --output " + Quoted(Copy) + " " + Quoted(File));
     ASSERT_EQ(Written.ExitCode, 0) << Written.Output;
-    EXPECT_EQ(Outcome(Copy), Ours) << ReadBytes(Copy);
+    EXPECT_EQ(ReadOutcome(Copy), Ours) << ReadBytes(Copy);
     ++Compared;
   }
   int Compared = 0;
