@@ -89,6 +89,8 @@ void CompareWithLibxml(std::string_view ABytes, const std::string& ACopyPath, co
     return;
   }
   Require(Copy.has_value(), "read what libxml2 refuses as not well-formed");
+  // libxml2 writes a namespace's name unescaped: a "<" in it makes its copy unreadable, by itself too.
+  if (!LibxmlCopy(*Copy)) return;
   fuzz::WriteScratch(ACopyPath, *Copy);
   Require(ReadOutcome(ACopyPath) == AOutcome, "read otherwise than from libxml2's copy");
 }

@@ -41,6 +41,8 @@ protected:
     const TCommandResult Written =
         RunCommand(XmllintCommand() + " --encode UTF-8 --output " + Quoted(Copy) + " " + Quoted(File));
     ASSERT_EQ(Written.ExitCode, 0) << Written.Output;
+    // xmllint writes a namespace's name unescaped: a "<" in it makes its copy unreadable, to itself too.
+    if (RunCommand(XmllintCommand() + " --noout " + Quoted(Copy)).ExitCode != 0) return;
     EXPECT_EQ(ReadOutcome(Copy), Ours) << ReadBytes(Copy);
     ++Compared;
   }
