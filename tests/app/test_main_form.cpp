@@ -1936,9 +1936,9 @@ private slots:
          Work.filePath(QStringLiteral("1_C_23_24_a0512833/xjustiz_nachricht.xml"))},
     };
     for (const TCase& C : Cases) {
-      TWindowSettings Chosen;
-      Chosen.AnswersFolder = C.AnswersFolder;
-      FShell->SettingsAnswers = {Chosen};
+      TWindowSettings Settings = LoadWindowSettings();
+      Settings.AnswersFolder = C.AnswersFolder;
+      FShell->SettingsAnswers = {Settings};
       FForm->MenuItem7->trigger();
       QCOMPARE(LoadWindowSettings().AnswersFolder, C.AnswersFolder);
       FForm->ChooseInputFile(C.Input);
