@@ -61,6 +61,8 @@ constexpr int DetailsRowPadding = 6;
 
 // What a window frame's title bar needs besides the caption's text: icon, buttons and margins.
 constexpr int CaptionAllowance = 160;
+// What a dialog's frame takes besides its contents, at most, left free on a small screen.
+constexpr int FrameAllowance = 40;
 
 // The folder last chosen, else the user's Downloads folder, where court messages arrive.
 void OpenInRememberedFolder(QFileDialog& ADialog) {
@@ -75,7 +77,9 @@ void FitToScreen(QWidget& ADialog, const QWidget* AParent) {
   const QScreen* Screen = AParent != nullptr ? AParent->screen() : ADialog.screen();
   if (Screen == nullptr) return;
   ADialog.ensurePolished();
-  const QSize Free = Screen->availableSize();
+  const QSize Free = Screen->availableSize() - QSize(FrameAllowance, FrameAllowance);
+  // A screen smaller than the dialog's layout wants (1366 x 768 at 200 %) squeezes its parts instead.
+  ADialog.setMinimumSize(ADialog.minimumSizeHint().boundedTo(Free));
   ADialog.resize(ADialog.sizeHint().expandedTo(ADialog.size()).boundedTo(Free));
   ADialog.setMaximumSize(Free);
 }

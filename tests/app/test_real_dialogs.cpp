@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -81,6 +82,13 @@ private:
     }
     FCurrent = W;
     FSince.start();
+    // No dialog is larger than the screen (the offscreen screen is 800 x 600).
+    if (const QScreen* Screen = W->screen()) {
+      const QSize Free = Screen->availableGeometry().size();
+      const QSize Size = W->frameGeometry().size();
+      if (Size.width() > Free.width() || Size.height() > Free.height())
+        Failures.append(QStringLiteral("larger than the screen: ") + W->windowTitle());
+    }
     if (FHandlers.isEmpty()) {
       Failures.append(QStringLiteral("unexpected ") + QString::fromLatin1(W->metaObject()->className()) + u' ' +
                       W->windowTitle());

@@ -1,6 +1,8 @@
 // Writes a picture of the window: window_screenshot [--refusing] FILE.png [REQUEST.xml [WIDTHxHEIGHT]]
 // With a request the window shows it as chosen; with a size the window is shrunk to it; with
-// --refusing "Ablehnen" is chosen.
+// --refusing "Ablehnen" is chosen. The window opens fitted to the screen, as the program opens it: the
+// offscreen platform takes a screen of any size (QT_QPA_PLATFORM=offscreen:configfile=SCREEN.json) and
+// QT_SCALE_FACTOR scales it.
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +41,7 @@ int main(int argc, char* argv[]) {
   eeb::InstallGermanTranslation(App);
   eeb::TQtUiShell Shell;
   eeb::TMainForm Form(Shell);
+  eeb::FitWindowToScreen(Form);  // as the program opens it
   if (Args.size() >= 2) {
     Form.ChooseInputFile(Args[1]);
     if (Form.InputFile().isEmpty()) return 1;  // the error box has said why
