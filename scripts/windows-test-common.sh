@@ -52,7 +52,8 @@ wait_gone() {
 
 # The prefix's files and registry (the software parts of both hives, as text) in $work/$1.files and
 # $work/$1.reg. Left out: what Wine changes on its own (temporary files, logs), and the empty folder and
-# keys the Windows Installer makes on its first use, which every Windows has.
+# keys the Windows Installer makes on its first use, which every Windows has, and the user's own settings
+# (HKCU\Software\Tandor), which running the program writes and an uninstall rightly keeps.
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 ! -path './users/*/Temp*' ! -path './windows/temp*' \
     ! -path './windows/Logs*' ! -path ./windows/Installer | LC_ALL=C sort) >"$work/$1.files"
@@ -62,6 +63,7 @@ snapshot() {
     wine regedit /E "$(winepath -w "$work/$1.hive")" "$hive" >/dev/null 2>&1
     wineserver -w
     iconv -f UTF-16 -t UTF-8 "$work/$1.hive" | tr -d '\r' | perl -00 -ne '
+      next if /^\[HKEY_CURRENT_USER\\Software\\Tandor[\\\]]/i;
       print unless /^\[HKEY_LOCAL_MACHINE\\Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer
                     (\\(Features|Products|UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))?\]\n\n$/xi' \
       >>"$work/$1.reg"
