@@ -251,6 +251,10 @@ class TRealDialogsTest : public QObject {
       auto* B = As<QMessageBox>(W, "message box");
       if (B == nullptr) return;
       C.Check(B->windowTitle() == ACaption, QStringLiteral("caption ") + B->windowTitle());
+      // Wide enough that the frame shows the caption whole beside its buttons (the About box's "Tandor eEB" was
+      // cut).
+      C.Check(B->width() >= B->fontMetrics().horizontalAdvance(ACaption) + 160,
+              QStringLiteral("too narrow for its caption: ") + ACaption);
       C.Check(B->icon() == AIcon, QStringLiteral("icon of ") + ACaption);
       C.Check(B->text() == AText, QStringLiteral("text ") + B->text());
       C.Check(B->buttons().size() == AButtons.size(), QStringLiteral("button count of ") + ACaption);
@@ -296,7 +300,7 @@ class TRealDialogsTest : public QObject {
               QStringLiteral("buttons ") + Buttons.join(u','));
       C.Check(B->defaultButton() && WithoutMnemonic(B->defaultButton()->text()) == QStringLiteral("Schließen"),
               QStringLiteral("default of the success box"));
-      C.Check(B->width() >= B->fontMetrics().horizontalAdvance(B->windowTitle()) * 2,
+      C.Check(B->width() >= B->fontMetrics().horizontalAdvance(B->windowTitle()) + 160,
               QStringLiteral("too narrow for its caption"));
       QTest::keyClick(B, Qt::Key_Return);
     });
@@ -640,6 +644,51 @@ private slots:
     QCOMPARE(Form.OutputXmlFile(), QDir(Folders.last()).filePath(QStringLiteral("xjustiz_nachricht.xml")));
     QCOMPARE(QDir(Work.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              Folders.replaceInStrings(Work.path() + u'/', QString()));
+  }
+
+  // Datei > Einstellungen …: the answers folder typed with the keyboard (Alt+A into the field), Enter keeps
+  // it; the next save dialog proposes the answer's own folder inside it. Escape changes nothing.
+  void settingsDialogSetsTheAnswersFolder() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const QString Answers = Work.filePath(QStringLiteral("Antworten"));
+    QVERIFY(QDir().mkpath(Answers));
+    TQtUiShell Shell(false);
+    TMainForm Form(Shell);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form));
+    const auto Settings = [this](const QString& ATyped, Qt::Key AEnd) {
+      FDriver->Expect([=, this](QWidget* W) {
+        auto* Edit = W->findChild<QLineEdit*>(QStringLiteral("AnswersFolderEdit"));
+        FDriver->Check(W->windowTitle() == QStringLiteral("Einstellungen"),
+                       QStringLiteral("title ") + W->windowTitle());
+        FDriver->Check(Edit != nullptr && Edit->accessibleName() == QStringLiteral("Antwortordner"),
+                       QStringLiteral("no answers folder"));
+        if (Edit == nullptr) {
+          W->close();
+          return;
+        }
+        QTest::keyClick(W, Qt::Key_A, Qt::AltModifier);
+        FDriver->Check(Edit->hasFocus(), QStringLiteral("Alt+A does not reach the field"));
+        QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Edit, ATyped);
+        QTest::keyClick(Edit, AEnd);
+      });
+    };
+    Settings(Answers, Qt::Key_Return);
+    Form.MenuItem7->trigger();
+    DIALOGS_AS_EXPECTED();
+    Settings(Work.path(), Qt::Key_Escape);
+    Form.MenuItem7->trigger();
+    DIALOGS_AS_EXPECTED();
+
+    Form.ChooseInputFile(CopyInto(Work, QStringLiteral("eingang.xml")));
+    ExpectSaveDialogIn(QDir(Answers).filePath(QStringLiteral("1_C_23_24_a0512833")), QString());
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(!QFileInfo::exists(QDir(Answers).filePath(QStringLiteral("1_C_23_24_a0512833"))));  // cancelled
+    QSettings().remove(QStringLiteral("Antworten"));
+    Finish();
   }
 
   // The open dialog starts in the Downloads folder on first use, later where the user last chose a file,
