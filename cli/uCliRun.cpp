@@ -17,6 +17,7 @@
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
 #include "service/uAnswerRecord.h"
+#include "service/uMailboxZip.h"
 
 namespace eeb::cli {
 
@@ -26,12 +27,14 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view XmlExtension = ".xml";
 
+// A court's message: an XML file, or a ZIP file of the mailbox with one inside.
 bool IsXmlFileName(std::string_view AName) {
-  return AName.size() > XmlExtension.size() &&
-         SameTextAscii(AName.substr(AName.size() - XmlExtension.size()), XmlExtension);
+  return (AName.size() > XmlExtension.size() &&
+          SameTextAscii(AName.substr(AName.size() - XmlExtension.size()), XmlExtension)) ||
+         IsZipFileName(AName);
 }
 
-// The *.xml entries of a folder that are not folders themselves, sorted by name; ARecursive: also those
+// The *.xml and *.zip entries of a folder that are not folders themselves, sorted by name; ARecursive: also those
 // below it, by their paths relative to the folder.
 std::vector<std::string> XmlFilesIn(const std::string& AFolder, bool ARecursive, std::error_code& AEc) {
   std::vector<std::string> Names;

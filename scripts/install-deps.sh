@@ -4,8 +4,8 @@
 set -euo pipefail
 
 # nlohmann-json3-dev: the JSON of tandor_eeb_cli (header-only, nothing at run time). libsqlite3-dev and
-# nettle-dev: the register of answers and the SHA-256 of its files.
-core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev libsqlite3-dev nettle-dev)
+# nettle-dev: the register of answers and the SHA-256 of its files; libzip-dev: the mailbox's ZIP exports.
+core=(build-essential cmake pkg-config libpugixml-dev libxml2-dev nlohmann-json3-dev libsqlite3-dev nettle-dev libzip-dev)
 # libpq-dev: the register on a PostgreSQL server.
 core+=(libpq-dev)
 # pandoc turns the user guide into the anleitung.html the window opens.

@@ -21,6 +21,7 @@
 #include "pdf/uCodeList.h"
 #include "pdf/uEEBReport.h"
 #include "service/uAnswerRecord.h"
+#include "service/uMailboxZip.h"
 #include "service/uSha256.h"
 
 namespace eeb {
@@ -34,7 +35,6 @@ constexpr std::string_view NoReasonChosenMessage = "Bitte wählen Sie einen Able
 std::string RefusalTextMissingMessage(std::string_view AReasonLabel) {
   return "Bitte geben Sie beim Ablehnungsgrund „" + std::string(AReasonLabel) + "“ eine Begründung ein.";
 }
-
 
 // Asked before a refusal with a reason the XJustiz list lacks: the user decides knowingly.
 constexpr std::string_view OtherReasonQuestion =
@@ -497,7 +497,8 @@ const TEEBQuestionKindInfo* FindQuestionKind(std::string_view AId) {
 TEEBRequest ReadRequest(const std::string& APath) {
   TEEBRequest R;
   R.Path = APath;
-  R.Data = LoadRequestDataFromFile(APath, &R.Fingerprint);
+  R.Data = IsZipFileName(APath) ? LoadRequestDataFromZip(APath, &R.Fingerprint)
+                                : LoadRequestDataFromFile(APath, &R.Fingerprint);
   try {
     R.AbsenderHinName = CourtNameOf(R.Data.AbsenderHin);
     R.EmpfaengerHinName = CourtNameOf(R.Data.EmpfaengerHin);

@@ -204,15 +204,32 @@ TEST_F(CliRegister, PendingListsTheUnansweredRequestsOfAMixedFolder) {
   WriteBytes(Path("posteingang/2024/kein_eeb.xml"),
              ReadBytes(TestDataPath("samples/xjustiz_nachricht_kein_eeb_v3_2.xml")));
   WriteBytes(Path("posteingang/notiz.xml"), "<notiz/>");
+  // The mailbox's export: the message beside its documents in a ZIP file.
+  const std::string InZip = Message("zip/xjustiz_nachricht.xml", "d0000000-0000-4000-8000-000000000004");
+  const std::string Zip = Path("posteingang/2024/export.zip");
+  ASSERT_EQ(RunCommand("python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], \"w\"); "
+                       "z.write(sys.argv[2], \"Nachricht/xjustiz_nachricht.xml\"); z.writestr(\"Nachricht/a.pdf\", "
+                       "\"%PDF\"); z.close()' " +
+                       Quoted(Zip) + " " + Quoted(InZip))
+                .ExitCode,
+            0);
+  fs::remove_all(Path("zip"));
   // The answer lands inside the folder searched: it is no request.
   ASSERT_EQ(Cli({"confirm", "--date", "heute", Answered, "--output-dir", Path("posteingang/antworten")}).ExitCode, 0);
 
   const TJson Pending = CliJson({"pending", Path("posteingang")}, 1);
-  ASSERT_EQ(Pending.size(), 1u) << Pending.dump();
+  ASSERT_EQ(Pending.size(), 2u) << Pending.dump();
   EXPECT_EQ(Pending[0].at("datei"), Open);
   EXPECT_EQ(Pending[0].at("aktenzeichenGericht"), "1 C 23/24");
   EXPECT_EQ(Pending[0].at("gericht").at("code"), "K1101");
   EXPECT_GT(Pending[0].at("tageOffen").get<long long>(), 0);
+  EXPECT_EQ(Pending[1].at("datei"), Zip);
+  EXPECT_EQ(Pending[1].at("nachrichtDesGerichts"), "d0000000-0000-4000-8000-000000000004");
+  // Its answer goes where it is told, never into the ZIP file.
+  const std::string ZipBytes = ReadBytes(Zip);
+  ASSERT_EQ(Cli({"confirm", "--date", "heute", Zip, "--output-dir", Path("posteingang/antworten")}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(Zip), ZipBytes);
+  EXPECT_EQ(OpenRegister(Register)->Find("d0000000-0000-4000-8000-000000000004")[0].RequestSha256, Sha256Hex(ZipBytes));
 
   const TJson Shown = CliJson({"show", Answered, Open}, 0);
   EXPECT_EQ(Shown[0].at("bereitsBeantwortet").at("entscheidung"), "bestaetigt");
