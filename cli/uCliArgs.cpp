@@ -165,7 +165,7 @@ void TakeOutput(const TWords& AWords, TAnswerArgs& AArgs) {
       throw EUsage(AWords.Files.size() != 1
                        ? "-o gilt für genau eine Datei; für mehrere Dateien geben Sie --output-dir ORDNER an."
                        : "-o gilt für genau eine Datei; für einen Ordner geben Sie --output-dir ORDNER an.");
-    CheckOutputFile(*Output);
+    if (*Output != StandardOutput) CheckOutputFile(*Output);
     AArgs.Output = *Output;
   } else {
     AArgs.OutputDir = *Dir;
@@ -215,11 +215,13 @@ const std::vector<TOption>& OptionTable() {
       {"--text", "TEXT", "Begründung der Ablehnung"},
       {"--text-file", "PFAD", "Begründung aus einer UTF-8-Datei (- liest die Standardeingabe)"},
       {"-o", "AUSGABE",
-       "die Antwort auf genau eine DATEI; der PDF-Bericht kommt daneben\n(gleicher Name, Endung .pdf)"},
+       "die Antwort auf genau eine DATEI; der PDF-Bericht kommt daneben\n(gleicher Name, Endung .pdf); - schreibt "
+       "die Antwort (nur sie)\nauf die Standardausgabe, die Ergebnisse dann auf die Standardfehlerausgabe"},
       {"--output-dir", "ORDNER",
        "jede Antwort in einen eigenen Ordner:\nORDNER/<Aktenzeichen des Gerichts>_<Nachrichten-ID, 8 Zeichen>/\n"
        "xjustiz_nachricht.xml und .pdf"},
       {"--no-pdf", "", "keinen PDF-Bericht schreiben"},
+      {"--pdf", "DATEI", "mit -o -: der PDF-Bericht nach DATEI (sonst keiner)"},
       {"--deviating-recipient", "", "ein anderer als der Adressat bestätigt (abweichender Zustellempfänger)"},
       {"--yes", "",
        "Rückfragen mit Ja beantworten: anderer Name als xjustiz_nachricht.xml,\n"
@@ -307,6 +309,13 @@ TAnswerArgs AnswerArgsOf(const TWords& AWords, bool AAccepted, TDateTime AToday)
   TAnswerArgs R;
   TakeOutput(AWords, R);
   R.Decision = DecisionOf(AAccepted, AWords, AToday);
+  if (const std::string* Pdf = AWords.Value("--pdf")) {
+    if (R.Output != StandardOutput)
+      throw EUsage("--pdf gilt nur mit -o -; sonst liegt der PDF-Bericht neben der Antwort.");
+    CheckOutputFile(*Pdf);
+    R.PdfFile = *Pdf;
+  }
+  if (R.Output == StandardOutput) R.Decision.CreatePdf = !R.PdfFile.empty();
   R.Allowed = AllowedKinds(AWords);
   if (const std::string* Register = AWords.Value("--register")) R.Register = *Register;
   R.NoRegister = AWords.Has("--no-register");

@@ -52,9 +52,13 @@ bool AsksFor(const std::vector<std::string>& AArgs, std::initializer_list<std::s
 std::string Quoted(std::string_view S);
 
 // What confirm and refuse ask for, checked as far as it can be without reading any court's file.
+// "-o -": the answer's XML on standard output.
+inline constexpr std::string_view StandardOutput = "-";
+
 struct TAnswerArgs {
   std::string Output;     // -o: the answer's path, for exactly one file
   std::string OutputDir;  // --output-dir: one folder per answer below it
+  std::string PdfFile;    // --pdf: the report's path when the answer goes to standard output (-o -)
   TEEBCreateOptions Decision;
   std::set<TEEBQuestionKind> Allowed;  // the kinds of question answered with yes
   std::string Register;                // --register: the register's file; "" for the usual place

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 
 #include "cli/uCliPrint.h"
 #include "cli/uCliRegister.h"
 #include "cli/uCliRun.h"
 #include "cli/uCliSignals.h"
+#include "cli/uCliStream.h"
+#include "eeb/uFileInput.h"
+#include "eeb/uFileOutput.h"
+#include "eeb/uPath.h"
+#include "eeb/uSystem.h"
+#include "eeb/uXJustiz.h"
 #include "eeb/uEEBRecords.h"
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
@@ -110,7 +117,46 @@ int RunBatch(const std::vector<TListed>& AFiles, TResultPrinter& APrinter, const
 
 void NeedsFiles(const TWords& AWords) {
   if (AWords.Files.empty()) throw EUsage("Es fehlt die Datei des Gerichts (DATEI oder ORDNER).");
+  const auto Stdin = std::count(AWords.Files.begin(), AWords.Files.end(), "-") +
+                     (AWords.Value("--text-file") && *AWords.Value("--text-file") == "-" ? 1 : 0);
+  if (Stdin > 1) throw EUsage("Die Standardeingabe (-) lässt sich nur einmal lesen; geben Sie - nur einmal an.");
 }
+
+// -o -: the answer is made in a folder of its own, its XML then goes to standard output and its report to
+// --pdf DATEI; what is printed names them so.
+class TAnswerToStandardOutput {
+public:
+  TAnswerToStandardOutput(TAnswerArgs& AArgs, std::ostream& AOut) : FArgs(AArgs), FOut(AOut) {
+    FPdfFile = AArgs.PdfFile;
+    if (!FPdfFile.empty() && KindOf(FPdfFile) != TPathKind::None &&
+        !AArgs.Allowed.contains(TEEBQuestionKind::qkReplaceFiles))
+      throw EUsage("Die Datei " + Quoted(FPdfFile) +
+                   " gibt es schon; --allow dateien-ersetzen (oder --yes) ersetzt sie durch den neuen Bericht.");
+    AArgs.Output = JoinPath(FFolder.Path(), std::string(MessageFileName));
+  }
+  // Puts the answer of AResult where it belongs; the result as printed.
+  TCliResult Deliver(const TCliResult& AResult) {
+    TCliResult R = AResult;
+    if (!R.Written()) return R;
+    const TFileBytes Xml = ReadAllBytes(FArgs.Output);
+    FOut.write(Xml.Data.get(), static_cast<std::streamsize>(Xml.Size));
+    FOut.flush();
+    R.XmlFile = std::string(StandardOutput);
+    R.Created.Written = {std::string(StandardOutput)};
+    if (!FPdfFile.empty() && AResult.Created.Written.size() > 1) {
+      const TFileBytes Pdf = ReadAllBytes(AResult.Created.Written[1]);
+      WriteFileCreatingFolders(FPdfFile, Pdf.View());
+      R.Created.Written.push_back(FPdfFile);
+    }
+    return R;
+  }
+
+private:
+  TPrivateFolder FFolder;
+  TAnswerArgs& FArgs;
+  std::ostream& FOut;
+  std::string FPdfFile;
+};
 
 int RunShow(const TWords& AWords, const TCliContext& AContext) {
   NeedsFiles(AWords);
@@ -127,15 +173,20 @@ int RunShow(const TWords& AWords, const TCliContext& AContext) {
 
 int RunAnswer(const TWords& AWords, const TCliContext& AContext, bool AAccepted) {
   NeedsFiles(AWords);
-  const TAnswerArgs Args = AnswerArgsOf(AWords, AAccepted, AContext.Today);
+  TAnswerArgs Args = AnswerArgsOf(AWords, AAccepted, AContext.Today);
   const TOutputFormat Format = FormatOf(AWords);
+  const bool ToStandardOutput = Args.Output == StandardOutput;
+  std::optional<TAnswerToStandardOutput> Delivery;
+  if (ToStandardOutput) Delivery.emplace(Args, AContext.Out);
   const std::vector<TListed> Files = Listed(AWords, AContext);
   TBatchRegister Register = OpenBatchRegister(Args);
-  TResultPrinter Printer(Format, &Args, Register.Register ? Register.Register->Location() : std::string(), AContext.Out,
-                         AContext.Err);
+  // With -o - standard output carries the answer and nothing else.
+  TResultPrinter Printer(Format, &Args, Register.Register ? Register.Register->Location() : std::string(),
+                         ToStandardOutput ? AContext.Err : AContext.Out, AContext.Err);
   return RunBatch(Files, Printer, AContext, "wurden nicht beantwortet",
                   [&](const TOnResult& AOnResult, const TStopAsked& AStop) {
-                    return AnswerEach(Files, Args, AContext.Today, Register, AOnResult, AStop);
+                    const TOnResult Delivered = [&](const TCliResult& R) { AOnResult(Delivery->Deliver(R)); };
+                    return AnswerEach(Files, Args, AContext.Today, Register, Delivery ? Delivered : AOnResult, AStop);
                   });
 }
 
@@ -143,8 +194,8 @@ int RunConfirm(const TWords& AWords, const TCliContext& AContext) { return RunAn
 int RunRefuse(const TWords& AWords, const TCliContext& AContext) { return RunAnswer(AWords, AContext, false); }
 
 const std::vector<std::string_view> AnswerOptions = {
-    "-o",     "--output-dir", "--no-pdf",    "--deviating-recipient", "--yes",      "--allow",
-    "--json", "--jsonl",      "--recursive", "--skip-answered",       "--register", "--no-register"};
+    "-o",      "--output-dir", "--no-pdf",        "--pdf",      "--deviating-recipient", "--yes", "--allow", "--json",
+    "--jsonl", "--recursive",  "--skip-answered", "--register", "--no-register"};
 
 // register init: the register made or brought up to date, as an administrator does before the users
 // (who may lack the rights to make tables); register import DATEI: a register file moved into the server's.

@@ -1,6 +1,7 @@
 #include "cli/uCliRun.h"
 
 #include <algorithm>
+#include <memory>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -8,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "cli/uCliStream.h"
 #include "eeb/uAnswerFolder.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRun.h"
@@ -133,20 +135,56 @@ private:
   std::map<std::string, std::size_t> FFirstFile;
 };
 
-// Reads the request of AResult; false when it cannot be read.
-bool Read(TCliResult& AResult) {
+// AText with every APath in it named as AName.
+std::string Renamed(std::string AText, const std::string& APath, const std::string& AName) {
+  if (APath == AName) return AText;
+  for (std::size_t At = 0; (At = AText.find(APath, At)) != std::string::npos; At += AName.size())
+    AText.replace(At, APath.size(), AName);
+  return AText;
+}
+
+// The files a batch reads as streams ("-", FIFOs), each copied once, when first met.
+class TStreams {
+public:
+  // What to read for the file at AIndex: the file, or its copy.
+  const std::string& PathOf(const TListed& AFile, std::size_t AIndex) {
+    if (!IsStream(AFile.File)) return AFile.File;
+    auto& Copy = FCopies[AIndex];
+    if (!Copy) Copy = std::make_unique<TStreamCopy>(AFile.File);
+    return Copy->Path();
+  }
+  void Forget(std::size_t AIndex) { FCopies.erase(AIndex); }
+
+private:
+  std::map<std::size_t, std::unique_ptr<TStreamCopy>> FCopies;
+};
+
+// Reads the request of AResult from APath; false when it cannot be read.
+bool Read(TCliResult& AResult, const std::string& APath) {
   try {
-    AResult.Request = ReadRequest(AResult.File);
+    AResult.Request = ReadRequest(APath);
     return true;
   } catch (const std::bad_alloc&) {
     AResult.Request.reset();
     SetError(AResult, OutOfMemoryId, std::string(OutOfMemoryMessage));
   } catch (const Exception& E) {
-    SetError(AResult, ErrorKindId(E.Kind()), E.what());
+    SetError(AResult, ErrorKindId(E.Kind()), Renamed(E.what(), APath, AResult.File));
   } catch (const std::exception& E) {
     SetError(AResult, ErrorKindId(TEEBErrorKind::ekOther), E.what());
   }
   return false;
+}
+
+// The path to read for the file at AIndex; "" with AResult's error when even its copy failed.
+std::string PathToRead(TStreams& AStreams, const TListed& AFile, std::size_t AIndex, TCliResult& AResult) {
+  try {
+    return AStreams.PathOf(AFile, AIndex);
+  } catch (const Exception& E) {
+    SetError(AResult, ErrorKindId(E.Kind()), E.what());
+  } catch (const std::bad_alloc&) {
+    SetError(AResult, OutOfMemoryId, std::string(OutOfMemoryMessage));
+  }
+  return {};
 }
 
 std::optional<TFingerprint> FingerprintIfReadable(const std::string& AFile) {
@@ -223,11 +261,16 @@ TRequestList ListRequests(const std::vector<std::string>& AFiles, bool ARecursiv
 
 std::size_t ShowEach(const std::vector<TListed>& AFiles, TRegister* ARegister, const TOnResult& AOnResult,
                      const TStopAsked& AStop) {
+  TStreams Streams;
   std::size_t Done = 0;
-  for (const TListed& L : AFiles) {
-    if (AStop()) break;
-    TCliResult R = ResultFor(L);
-    if (R.Ok()) Read(R);
+  for (; Done < AFiles.size() && !AStop(); ++Done) {
+    TCliResult R = ResultFor(AFiles[Done]);
+    if (R.Ok()) {
+      const std::string Path = PathToRead(Streams, AFiles[Done], Done, R);
+      if (R.Ok()) Read(R, Path);
+    }
+    if (R.Request) R.Request->Path = R.File;  // shown as given
+    Streams.Forget(Done);
     if (R.Ok() && ARegister) {
       try {
         std::vector<TRegisterRow> Rows = ARegister->Find(R.Request->Data.OriginalOwnMessageID);
@@ -237,7 +280,6 @@ std::size_t ShowEach(const std::vector<TListed>& AFiles, TRegister* ARegister, c
       }
     }
     AOnResult(R);
-    ++Done;
   }
   return Done;
 }
@@ -264,11 +306,14 @@ TBatchRegister OpenBatchRegister(const TAnswerArgs& AArgs) {
 
 std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AArgs, TDateTime AToday,
                        TBatchRegister& ARegister, const TOnResult& AOnResult, const TStopAsked& AStop) {
+  TStreams Streams;
   std::vector<std::optional<TFingerprint>> Before;
   Before.reserve(AFiles.size());
-  for (const TListed& L : AFiles) {
+  for (std::size_t I = 0; I < AFiles.size(); ++I) {
     if (AStop()) return 0;
-    Before.push_back(L.ErrorText.empty() ? FingerprintIfReadable(L.File) : std::nullopt);
+    // A stream's copy is this batch's own: nothing else writes it.
+    Before.push_back(AFiles[I].ErrorText.empty() && !IsStream(AFiles[I].File) ? FingerprintIfReadable(AFiles[I].File)
+                                                                              : std::nullopt);
   }
   TRepeats Repeats(AFiles);
   TFolderNames Names;
@@ -276,9 +321,10 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
   std::size_t Done = 0;
   for (; Done < AFiles.size() && !AStop(); ++Done) {
     TCliResult R = ResultFor(AFiles[Done]);
+    const std::string Path = R.Ok() ? PathToRead(Streams, AFiles[Done], Done, R) : std::string();
     const bool Changed = [&] {
       if (!R.Ok() || !Before[Done]) return false;
-      if (Read(R)) return R.Request->Fingerprint != *Before[Done];
+      if (Read(R, Path)) return R.Request->Fingerprint != *Before[Done];
       return FingerprintIfReadable(R.File) != Before[Done];  // an answer of this batch now stands there
     }();
     if (Changed) {
@@ -287,7 +333,7 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
       SetError(R, ErrorKindId(TEEBErrorKind::ekRequestChanged), std::string(RequestChangedMessage));
     }
     if (R.Ok() && !ARegister.Error.empty()) SetError(R, ErrorKindId(TEEBErrorKind::ekRegister), ARegister.Error);
-    if (R.Ok() && !R.Request) Read(R);
+    if (R.Ok() && !R.Request) Read(R, Path);
     if (R.Ok()) Repeats.Mark(R, Done);
     if (R.Ok()) {
       R.XmlFile = AArgs.Output.empty()
@@ -296,6 +342,7 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
                       : AbsolutePath(AArgs.Output);
       AnswerOne(R, AArgs, AToday, ARegister.Register.get());
     }
+    Streams.Forget(Done);
     AOnResult(R);
   }
   return Done;

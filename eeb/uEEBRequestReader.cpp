@@ -407,8 +407,6 @@ constexpr std::string_view ChooseCourtsFile =
 
 // Bounds far above any court's message (a few hundred kilobytes, values of a few hundred characters), so
 // that a broken or hostile file is refused before it costs gigabytes or a report of thousands of pages.
-constexpr std::size_t MaxRequestMegabytes = 256;
-constexpr std::size_t MaxRequestBytes = MaxRequestMegabytes << 20;
 constexpr std::size_t MaxValueCharacters = 10000;
 // Memory for the tree and the items besides the file's bytes: two and a half bytes for each of them and
 // 32 MB; a court's message needs less than two (its elements are tens of bytes long), a file of tiny

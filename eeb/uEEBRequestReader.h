@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ bool IsEEBRequiredNode(pugi::xml_node ANode);
 bool HasEEBRequired(pugi::xml_node ARoot);
 TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode);
 void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems);
+
+// A court's file larger than this is refused as implausible; reading stops one byte after it.
+inline constexpr std::size_t MaxRequestMegabytes = 256;
+inline constexpr std::size_t MaxRequestBytes = MaxRequestMegabytes << 20;
 
 // The reader's messages a caller may tell apart; a path follows the one for a missing file.
 inline constexpr std::string_view NoInputFileMessage = "Keine Eingabedatei übergeben.";

@@ -584,6 +584,43 @@ TEST_F(Cli, ABackslashIsPartOfANameOnLinux) {
   ExpectValid(Xml);
 }
 
+// Standard streams: "-" reads the court's message from standard input (a pipe), "-o -" writes the answer's
+// XML and nothing else to standard output, the results then on standard error, the report only with --pdf.
+// A FIFO given as FILE is read, not called missing. Nothing is left in the temporary folder.
+TEST_F(Cli, ReadsAndWritesStandardStreams) {
+  // The program's temporary files go into a folder of the test's, which must end empty.
+  fs::create_directories(Path("tmp"));
+  const std::string Command = "cat '" + Sample + "' | TMPDIR='" + Path("tmp") + "' '" + EEB_CLI +
+                              "' confirm --date heute --jsonl -o - - 2>'" + Path("ergebnis.jsonl") + "' | " +
+                              XmllintCommand() + " --noout --schema '" + ReturnMessageSchemaPath() + "' -";
+  const TCliRun Piped = Run({"-o", "pipefail", "-c", Command}, "/dev/null", "bash");
+  EXPECT_EQ(Piped.Exit, 0) << Piped.Err;
+  EXPECT_EQ(Piped.Err, "- validates\n");
+  const TJson Result = Judged(ReadBytes(Path("ergebnis.jsonl")));
+  EXPECT_EQ(Result.at("datei"), "-");
+  EXPECT_EQ(Result.at("ausgabe"), "-");
+  EXPECT_EQ(Result.at("geschrieben"), TJson::array({"-"}));
+  EXPECT_EQ(Result.at("nachrichtenId"), SampleId);
+
+  // The report goes where --pdf says; the XML alone on standard output.
+  const TCliRun WithReport = Run({"refuse", "--reason", "2", "--pdf", Path("bericht.pdf"), "-o", "-", "-"}, Sample,
+                                 EEB_CLI, {"env", "TMPDIR=" + Path("tmp")});
+  EXPECT_EQ(WithReport.Exit, 0) << WithReport.Err;
+  EXPECT_THAT(WithReport.Out, HasSubstr("<code>2</code>"));
+  EXPECT_EQ(WithReport.Err,
+            "-: abgelehnt (Grund 2: Inhalt der Sendung unklar oder unvollständig): -, " + Path("bericht.pdf") + "\n");
+  EXPECT_TRUE(PassesQpdfCheck(Path("bericht.pdf")));
+
+  ASSERT_EQ(::mkfifo(Path("fifo.xml").c_str(), 0600), 0);
+  const pid_t Writer = Start({"-c", "cat '" + Sample + "' > '" + Path("fifo.xml") + "'"}, "/dev/null", "sh");
+  const TCliRun FromFifo = Run({"show", "--json", Path("fifo.xml")});
+  ::waitpid(Writer, nullptr, 0);
+  EXPECT_EQ(FromFifo.Exit, 0) << FromFifo.Err;
+  EXPECT_EQ(Judged(FromFifo.Out)[0].at("nachrichtenId"), SampleId);
+
+  EXPECT_TRUE(fs::is_empty(Path("tmp")));
+}
+
 // A result that could not be written to standard output is no success, even when the answer was written.
 TEST_F(Cli, NeverTakesALostResultForSuccess) {
   const std::string Input = CopyOfSample("in/a.xml");
@@ -729,7 +766,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TUsageCase{"Nothing", {}, "Es fehlt ein Befehl"},
         TUsageCase{"UnknownCommand", {"bestaetigen", "@in/a.xml"}, "Unbekannter Befehl „bestaetigen“"},
-        TUsageCase{"UnknownOption", {"show", "--pdf", "@in/a.xml"}, "Unbekannte Option „--pdf“"},
+        TUsageCase{"UnknownOption", {"show", "--bericht", "@in/a.xml"}, "Unbekannte Option „--bericht“"},
         TUsageCase{"OptionOfAnotherCommand",
                    {"refuse", "--reason", "1", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
                    "Die Option --date gibt es beim Befehl refuse nicht."},
@@ -777,6 +814,12 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownKindOfQuestion",
                    {"confirm", "--allow", "ausgabename,alles", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
                    "Unbekannte Art von Rückfrage „alles“ bei --allow. Erlaubt sind ausgabename, dateien-ersetzen, "},
+        TUsageCase{"StandardInputTwice",
+                   {"refuse", "--reason", "4", "--text-file", "-", "-", "-o", "@o.xml"},
+                   "Die Standardeingabe (-) lässt sich nur einmal lesen"},
+        TUsageCase{"ReportPathWithoutStandardOutput",
+                   {"confirm", "--date", "heute", "--pdf", "@b.pdf", "@in/a.xml", "-o", "@o.xml"},
+                   "--pdf gilt nur mit -o -"},
         TUsageCase{"FlagWithValue",
                    {"confirm", "--yes=1", "--date", "heute", "@in/a.xml", "-o", "@o.xml"},
                    "Die Option --yes nimmt keinen Wert."}),
