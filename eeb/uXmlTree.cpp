@@ -236,7 +236,8 @@ constexpr bool IsNameChar(char32_t C) {
   return C == 0xB7 || (C >= 0x300 && C <= 0x36F) || (C >= 0x203F && C <= 0x2040);
 }
 
-// ASCII bytes by what they may be in a name; every name is checked, so these go by a table.
+// ASCII bytes by what they may be in a name, for the names checked by the whole rule (entity names,
+// names with characters beyond ASCII).
 enum : unsigned char { ncNone = 0, ncInside = 1, ncStart = 2 };
 constexpr std::array<unsigned char, 0x80> AsciiNameClass = [] {
   std::array<unsigned char, 0x80> T{};
@@ -356,8 +357,8 @@ private:
     return Fail(std::string("ungültiger Name ") + Quoted(AName) + " " + AWhat, AName);
   }
 
-  // Resolves the references of the value AValue in place, which only ever shortens it. AStop are the
-  // characters that may not stand in the value as they are ("<" in an attribute, "]]>" in text).
+  // Resolves the references of the value AValue in place, which only ever shortens it, and refuses what
+  // may not stand in it as it is: "<" in an attribute's value, "]]>" in text.
   bool ResolveReferences(const char* AValue, bool AInAttribute) {
     char* const Start = const_cast<char*>(AValue);  // the tree's strings lie in the parsed buffer
     const char* const Stops = AInAttribute ? "&<" : "&]";
