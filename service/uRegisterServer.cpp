@@ -471,18 +471,20 @@ private:
       if (AHow == TSettled::sdNotWritten) {
         C.Exec("DELETE FROM antworten WHERE id = $1::bigint AND zustand = $2", {Id, BeingWritten()});
       } else {
-        C.Exec(
+        const TPgResult Done = C.Exec(
             "UPDATE antworten SET zustand = $2, bericht_datei = CASE WHEN $3::bool THEN bericht_datei ELSE '' END, "
             "bericht_sha256 = CASE WHEN $3::bool THEN bericht_sha256 ELSE '' END WHERE id = $1::bigint AND "
             "zustand = $4",
             {Id, std::string(RegisterStateId(TRegisterState::rsWritten)), AHow == TSettled::sdWritten ? "t" : "f",
              BeingWritten()});
-        C.Exec(
-            "UPDATE antworten SET zustand = $2, ersetzt_durch = $1::bigint WHERE id <> $1::bigint AND zustand = $3 "
-            "AND (nachricht_schluessel = (SELECT nachricht_schluessel FROM antworten WHERE id = $1::bigint) OR "
-            "antwort_datei = (SELECT antwort_datei FROM antworten WHERE id = $1::bigint))",
-            {Id, std::string(RegisterStateId(TRegisterState::rsReplaced)),
-             std::string(RegisterStateId(TRegisterState::rsWritten))});
+        // A row settled meanwhile by its own writer (read before it finished) replaces nothing again.
+        if (Done.Affected() == 1)
+          C.Exec(
+              "UPDATE antworten SET zustand = $2, ersetzt_durch = $1::bigint WHERE id <> $1::bigint AND zustand = $3 "
+              "AND (nachricht_schluessel = (SELECT nachricht_schluessel FROM antworten WHERE id = $1::bigint) OR "
+              "antwort_datei = (SELECT antwort_datei FROM antworten WHERE id = $1::bigint))",
+              {Id, std::string(RegisterStateId(TRegisterState::rsReplaced)),
+               std::string(RegisterStateId(TRegisterState::rsWritten))});
       }
       C.Exec("COMMIT");
     } catch (...) {
