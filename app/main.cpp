@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -786,6 +787,12 @@ void TMainForm::SelectOutputFileButtonClick() {
   if (FRequest && !QFileInfo::exists(FInputFile)) throw CourtFileDeleted(FInputFile);
   const TEEBCreateOptions Options = CheckedOptions();
   const QString Proposed = ProposedOutputFile();
+  // The save dialog may make the proposed folder to show it; when no answer goes into it (a question
+  // answered No, an error), it does not stay behind empty. A folder with anything in it stays.
+  const QString ProposedFolder = QFileInfo(Proposed).absolutePath();
+  const auto RemoveUnusedFolder = qScopeGuard([ProposedFolder, There = QFileInfo::exists(ProposedFolder)] {
+    if (!There) QDir().rmdir(ProposedFolder);
+  });
   const QString Chosen = AskOutputFile(Proposed);
   if (Chosen.isEmpty()) return;
   const QString File = ResolvedOutputFile(Chosen, Proposed);

@@ -540,6 +540,16 @@ private slots:
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();
     QVERIFY(!QFileInfo::exists(FirstFolder));
+    // Chosen, but the question about "Sonstige" answered No: no empty folder either.
+    Form.RejectRadioButton->click();
+    Form.ReasonComboBox->setCurrentIndex(3);
+    Form.ReasonMemo->setPlainText(QStringLiteral("Anhang fehlt"));
+    ExpectSaveDialogIn(FirstFolder, QStringLiteral("Enter"));
+    FDriver->Expect([](QWidget* W) { QTest::keyClick(W, Qt::Key_Return); });  // "Nein", the default
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(!QFileInfo::exists(FirstFolder));
+    Form.ConfirmRadioButton->click();
 
     struct TAnswer {
       QString Input, Folder;
