@@ -81,6 +81,39 @@ private slots:
     ExpectBackslashesOnly(Shell.Errors, Missing);
   }
 
+  // In the system's fonts the summary of the longest court name of the list, with long file numbers, is
+  // whole: every line within the summary's room, step 2 below it. With EEB_SCREENSHOT_DIR set the window is
+  // also saved there as a picture to look at.
+  void summaryWholeInTheSystemFonts() {
+    QTemporaryDir Work;
+    QFile In(Sample);
+    QVERIFY(In.open(QIODevice::ReadOnly));
+    const QString Input = Work.filePath(QStringLiteral("lang.xml"));
+    QFile Out(Input);
+    QVERIFY(Out.open(QIODevice::WriteOnly));
+    Out.write(In.readAll()
+                  .replace("<code>K1101</code>", "<code>D2720</code>")
+                  .replace("1 C 23/24", "123 StVK 4567/26 - Vollstreckungsheft 12")
+                  .replace("AZ-1", "Kanzlei Beispiel 2026/000123-MS-ZV"));
+    Out.close();
+    TFakeUiShell Shell;
+    TMainForm Form(Shell);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    Form.ChooseInputFile(Input);
+    QVERIFY2(Shell.Errors.isEmpty(), qPrintable(Shell.Errors.join(u'|')));
+    QLabel* Summary = Form.RequestSummaryLabel;
+    QVERIFY(
+        Summary->text().startsWith(QStringLiteral("Gericht: Landgericht München II Auswärtige "
+                                                  "Strafvollstreckungskammer b.d. Amtsger. "
+                                                  "Garmisch-Partenkirchen (D2720)")));
+    QVERIFY(Summary->text().contains(QStringLiteral("Unser Aktenzeichen: Kanzlei Beispiel 2026/000123-MS-ZV")));
+    QVERIFY(Summary->heightForWidth(Summary->width()) <= Summary->height());
+    QVERIFY(Summary->geometry().bottom() < Form.Label5->y());
+    if (const QString Folder = qEnvironmentVariable("EEB_SCREENSHOT_DIR"); !Folder.isEmpty())
+      QVERIFY(Form.grab().save(QDir(Folder).filePath(QStringLiteral("window_windows.png")), "PNG"));
+  }
+
   // The system's own style draws its menu bar taller than the bar's size hint.
   void opensWithoutScrollBarsInTheSystemStyle() {
     TFakeUiShell Shell;
