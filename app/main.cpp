@@ -40,6 +40,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "app/uAnswersDialog.h"
 #include "app/uDateField.h"
 #include "app/uElidingLabel.h"
 #include "app/uProgram.h"
@@ -360,6 +361,7 @@ void TMainForm::BuildLayout() {
 
   MainMenu1 = menuBar();
   MenuItem1 = MainMenu1->addMenu(QStringLiteral("&Datei"));
+  MenuItem9 = MenuItem1->addAction(QStringLiteral("&Gegebene Antworten …"));
   MenuItem7 = MenuItem1->addAction(QStringLiteral("&Einstellungen …"));
   MenuItem1->addSeparator();
   MenuItem4 = MenuItem1->addAction(QStringLiteral("&Beenden"));
@@ -472,6 +474,7 @@ void TMainForm::NameControls() {
       {ClientPanel, "ClientPanel"},
       {MainMenu1, "MainMenu1"},
       {MenuItem1, "MenuItem1"},
+      {MenuItem9, "MenuItem9"},
       {MenuItem7, "MenuItem7"},
       {MenuItem4, "MenuItem4"},
       {MenuItem3, "MenuItem3"},
@@ -581,6 +584,7 @@ void TMainForm::WireEvents() {
   connect(MenuItem5, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem5Click); });
   connect(MenuItem6, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem6Click); });
   connect(MenuItem7, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem7Click); });
+  connect(MenuItem9, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem9Click); });
   connect(MenuItem8, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem8Click); });
   FDayTimer = new QTimer(this);
   FDayTimer->setSingleShot(true);
@@ -922,6 +926,15 @@ void TMainForm::MenuItem5Click() { OpenWebsite(QString::fromUtf8(WebsiteUrl)); }
 void TMainForm::MenuItem7Click() {
   TWindowSettings Settings = LoadWindowSettings();
   if (FShell.EditSettings(this, Settings)) SaveWindowSettings(Settings);
+}
+
+void TMainForm::MenuItem9Click() {
+  const std::unique_ptr<TRegister> Register = OpenSettingsRegister();
+  if (!Register)
+    return FShell.ShowInformation(this, QStringLiteral("Antworten werden nicht im Register festgehalten. Sie "
+                                                       "schalten es unter Datei > Einstellungen … ein."));
+  TAnswersDialog Dialog(*Register, FShell, this);
+  Dialog.exec();
 }
 
 // The guide as a page the system's browser shows; without it, where else it is.

@@ -55,6 +55,7 @@ public:
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* MenuItem1 = nullptr;
+  QAction* MenuItem9 = nullptr;  // Datei > Gegebene Antworten …
   QAction* MenuItem7 = nullptr;  // Datei > Einstellungen …
   QAction* MenuItem4 = nullptr;
   QMenu* MenuItem3 = nullptr;
@@ -111,6 +112,7 @@ public:
   void MenuItem5Click();
   void MenuItem6Click();
   void MenuItem7Click();
+  void MenuItem9Click();
   void MenuItem8Click();
 
   void OpenWebsite(const QString& AUrl);

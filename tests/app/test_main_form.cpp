@@ -29,10 +29,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/main.h"
+#include "app/uAnswersDialog.h"
 #include "app/uDateField.h"
 #include "app/uElidingLabel.h"
 #include "app/uSettings.h"
@@ -449,10 +451,12 @@ private slots:
     QCOMPARE(FForm->MenuItem1->title(), QStringLiteral("&Datei"));
     QCOMPARE(FForm->MenuItem3->title(), QStringLiteral("&Hilfe"));
     const QList<QAction*> Datei = FForm->MenuItem1->actions();
-    QCOMPARE(Datei.size(), 3);
-    QCOMPARE(Datei[0], FForm->MenuItem7);
-    QVERIFY(Datei[1]->isSeparator());
-    QCOMPARE(Datei[2], FForm->MenuItem4);
+    QCOMPARE(Datei.size(), 4);
+    QCOMPARE(Datei[0], FForm->MenuItem9);
+    QCOMPARE(Datei[1], FForm->MenuItem7);
+    QVERIFY(Datei[2]->isSeparator());
+    QCOMPARE(Datei[3], FForm->MenuItem4);
+    QCOMPARE(FForm->MenuItem9->text(), QStringLiteral("&Gegebene Antworten …"));
     QCOMPARE(FForm->MenuItem3->actions(), (QList<QAction*>{FForm->MenuItem8, FForm->MenuItem5, FForm->MenuItem6}));
     QCOMPARE(FForm->MenuItem7->text(), QStringLiteral("&Einstellungen …"));
     QCOMPARE(FForm->MenuItem4->text(), QStringLiteral("&Beenden"));
@@ -1102,6 +1106,45 @@ private slots:
     QCOMPARE(QString::fromStdString(Rows[0].XmlFile), Second);
     QCOMPARE(QString::fromStdString(Rows[0].FrontEnd), QStringLiteral("fenster"));
     QCOMPARE(Rows[1].ReplacedBy, Rows[0].Id);
+  }
+
+  // The answers given, newest first, narrowed by real typing; the folder opened and the rows shown exported.
+  void answersDialogFiltersOpensAndExports() {
+    QTemporaryDir Work;
+    const QString Input = CopyOf(RequestSample, Work, QStringLiteral("eingang.xml"));
+    QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("a")) && QDir(Work.path()).mkpath(QStringLiteral("b")));
+    FForm->ChooseInputFile(Input);
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("a/xjustiz_nachricht.xml"))};
+    FShell->YesNoAnswers = {false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+    QByteArray Other = ReadAll(RequestSample);
+    Other.replace("1 C 23/24", "7 C 5/26").replace("a0512833-9ead", "b0512833-9ead");
+    const QString OtherInput = Work.filePath(QStringLiteral("anderes.xml"));
+    QVERIFY(WriteAll(OtherInput, Other));
+    FForm->ChooseInputFile(OtherInput);
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("b/xjustiz_nachricht.xml"))};
+    FShell->YesNoAnswers = {false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+
+    const auto Register = OpenRegister(qEnvironmentVariable("TANDOR_EEB_REGISTER").toStdString());
+    TAnswersDialog Dialog(*Register, *FShell, FForm.get());
+    Dialog.show();
+    QCOMPARE(Dialog.AnswersTable->rowCount(), 2);
+    QCOMPARE(Dialog.AnswersTable->item(0, 2)->text(), QStringLiteral("7 C 5/26"));  // newest first
+    QTest::keyClicks(Dialog.SearchEdit, QStringLiteral("23/24"));
+    QCOMPARE(Dialog.AnswersTable->rowCount(), 1);
+    QCOMPARE(Dialog.AnswersTable->item(0, 5)->text(), Work.filePath(QStringLiteral("a/xjustiz_nachricht.xml")));
+    QTest::mouseClick(Dialog.OpenFolderButton, Qt::LeftButton);
+    QCOMPARE(FShell->OpenedUrls.last(), QUrl::fromLocalFile(Work.filePath(QStringLiteral("a"))));
+    const QString Csv = Work.filePath(QStringLiteral("export.csv"));
+    FShell->SaveAnswers = {Csv};
+    QTest::mouseClick(Dialog.ExportButton, Qt::LeftButton);
+    const QByteArray Exported = ReadAll(Csv);
+    QVERIFY(
+        Exported.startsWith("\xEF\xBB\xBF"
+                            "Beantwortet am;Gericht;"));
+    QCOMPARE(Exported.count("\r\n"), 2);  // the header and the one row shown
+    QVERIFY(Exported.contains(";1 C 23/24;"));
   }
 
   // A register that cannot be used stops the answer before anything is written and says how to go on.
