@@ -172,7 +172,8 @@ def main():
         court_file = os.path.join(downloads, "eingang.xml")
         shutil.copy(request, court_file)
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=config,
-                   HOME=work)
+                   HOME=work, XDG_DATA_HOME=os.path.join(work, "data"),
+                   TANDOR_EEB_REGISTER=os.path.join(work, "antworten.sqlite"))
         env.pop("QT_QPA_PLATFORMTHEME", None)
         window = subprocess.Popen([program], env=env)
         try:
