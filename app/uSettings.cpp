@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "app/uPolicy.h"
+
 namespace eeb {
 
 namespace {
@@ -14,18 +16,21 @@ const QString RegisterFileKey = QStringLiteral("Antwortregister/Datei");
 
 TWindowSettings LoadWindowSettings() {
   const QSettings User;
+  const TAdminPolicy Policy = ReadAdminPolicy();
   TWindowSettings R;
-  R.AnswersFolder = User.value(AnswersFolderKey).toString();
+  R.AnswersFolderByAdministrator = !Policy.AnswersFolder.isEmpty();
+  R.AnswersFolder = R.AnswersFolderByAdministrator ? Policy.AnswersFolder : User.value(AnswersFolderKey).toString();
   R.KeepRegister = User.value(KeepRegisterKey, true).toBool();
-  R.RegisterFile = User.value(RegisterFileKey).toString();
+  R.RegisterFileByAdministrator = !Policy.RegisterFile.isEmpty();
+  R.RegisterFile = R.RegisterFileByAdministrator ? Policy.RegisterFile : User.value(RegisterFileKey).toString();
   return R;
 }
 
 void SaveWindowSettings(const TWindowSettings& ASettings) {
   QSettings User;
-  User.setValue(AnswersFolderKey, ASettings.AnswersFolder);
+  if (!ASettings.AnswersFolderByAdministrator) User.setValue(AnswersFolderKey, ASettings.AnswersFolder);
   User.setValue(KeepRegisterKey, ASettings.KeepRegister);
-  User.setValue(RegisterFileKey, ASettings.RegisterFile);
+  if (!ASettings.RegisterFileByAdministrator) User.setValue(RegisterFileKey, ASettings.RegisterFile);
 }
 
 }  // namespace eeb

@@ -239,6 +239,21 @@ bool TQtUiShell::EditSettings(QWidget* AParent, TWindowSettings& ASettings) {
   Column->addWidget(RegisterFile);
   QObject::connect(Keep, &QCheckBox::toggled, RegisterFile, &QWidget::setEnabled);
   RegisterFile->setEnabled(Keep->isChecked());
+  // What the administrator fixed is shown as such and cannot be changed here.
+  const auto MarkFixed = [&Dialog, Column](QLineEdit* AEdit, const QString& AName, int AAt) {
+    AEdit->setReadOnly(true);
+    AEdit->setClearButtonEnabled(false);
+    AEdit->setAccessibleDescription(QStringLiteral("Vom Administrator festgelegt"));
+    auto* Fixed = new QLabel(QStringLiteral("Vom Administrator festgelegt."), &Dialog);
+    Fixed->setObjectName(AName);
+    Column->insertWidget(AAt, Fixed);
+  };
+  if (ASettings.RegisterFileByAdministrator)
+    MarkFixed(RegisterFile, QStringLiteral("RegisterFileByAdministratorLabel"), Column->indexOf(RegisterFile) + 1);
+  if (ASettings.AnswersFolderByAdministrator) {
+    Browse->setEnabled(false);
+    MarkFixed(Folder, QStringLiteral("AnswersFolderByAdministratorLabel"), Column->indexOf(Keep));
+  }
   auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
   Column->addWidget(Buttons);
   QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);

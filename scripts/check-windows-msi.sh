@@ -4,7 +4,7 @@
 # files (not their default), the Apps entry with help link and website, and no policy; the installed
 # window shows, the command line answers a court's sample validly, and the guide's entry leads to the
 # HTML guide; msiexec /x /qn leaves the prefix's files and registry as they were. Installed with the
-# public properties, the policy values are written; a package labelled with the next version replaces it
+# public properties, the policy values are written and the window offers the preset folder; a package labelled with the next version replaces it
 # in place (one Apps entry), the older one is then refused, and the uninstall again leaves nothing behind.
 #
 # Usage: scripts/check-windows-msi.sh [BUILD_DIR]   (made by scripts/build-windows.sh all)
@@ -137,6 +137,36 @@ register='\\server\eEB\antworten.sqlite'
 msiexec /i "$msi" "ANSWERSFOLDER=$folder" "REGISTERFILE=$register"
 [ "$(reg_value "$policy_key" AnswersFolder)" = "$folder" ] || fail "the answers folder is not in the policy"
 [ "$(reg_value "$policy_key" RegisterFile)" = "$register" ] || fail "the register's file is not in the policy"
+# The window proposes the answer inside the preset folder: accepting its save dialog as it opens puts
+# the answer there, in a folder of its own.
+preset=$(winepath -u "$folder")
+mkdir -p "$preset"
+(cd "$work" && exec wine "$installed/tandor_eeb.exe" "$(winepath -w "$sample")" >/dev/null 2>&1) &
+disown $!
+window=$(wait_for_window '^Tandor eEB' 60)
+[ -n "$window" ] || fail "the program showed no window within 60 s"
+sleep 3  # the first paint under Wine
+xdotool windowfocus --sync "$window" key --clearmodifiers alt+w
+dialog=$(wait_for_window 'Rücklaufendes eEB speichern' 20)
+[ -n "$dialog" ] || fail "the save dialog did not open"
+sleep 1
+xdotool windowfocus --sync "$dialog" key --clearmodifiers Return
+answer=
+for _ in $(seq 60); do
+  answer=$(find "$preset" -mindepth 2 -maxdepth 2 -name xjustiz_nachricht.xml | head -n 1)
+  [ -n "$answer" ] && break
+  sleep 0.5
+done
+[ -n "$answer" ] || fail "the window did not offer the preset answers folder $folder"
+xmllint --noout --schema "$schema" "$answer" || fail "the answer in the preset folder fails the schema"
+echo "   the window offered $folder"
+wineserver -k
+wineserver -w
+# What the window keeps for the user (the file dialog's last folder) is the user's, not the package's:
+# an uninstall rightly leaves it, so it goes here, with the answer, before the comparison.
+wine reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\Software\Tandor' /f >/dev/null 2>&1 || true
+rm -rf "$(dirname "$preset")"
 IFS=. read -r major minor patch <<<"$version"
 next=$major.$minor.$((patch + 1))
 website=$(sed -n 's/^EEB_WEBSITE_URL:[A-Z]*=//p' "$build/CMakeCache.txt")

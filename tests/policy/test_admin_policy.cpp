@@ -1,9 +1,11 @@
+#include <QCoreApplication>
 #include <QSettings>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include "app/uPolicy.h"
+#include "app/uSettings.h"
 
 namespace {
 
@@ -51,6 +53,33 @@ TEST_F(AdminPolicy, AnEmptyValueFixesNothing) {
     EXPECT_TRUE(Policy.AnswersFolder.isEmpty()) << '"' << Empty.toStdString() << '"';
     EXPECT_EQ(Policy.RegisterFile, QStringLiteral("D:\\eEB\\antworten.sqlite"));
   }
+}
+
+// The window's settings: the fixed values are the ones used and shown as the administrator's; saving
+// them keeps the user's own, which count again once the policy is gone.
+TEST_F(AdminPolicy, FixedValuesComeBeforeTheUsersOwn) {
+  QCoreApplication::setOrganizationName(QStringLiteral("Tandor Test"));
+  QCoreApplication::setApplicationName(QStringLiteral("test_admin_policy"));
+  eeb::TWindowSettings Own;
+  Own.AnswersFolder = QStringLiteral("D:\\Eigene Antworten");
+  Own.RegisterFile = QStringLiteral("D:\\eigenes.sqlite");
+  eeb::SaveWindowSettings(Own);
+  const QString Folder = QStringLiteral("C:\\Kanzlei Müller\\eEB-Antworten");
+  const QString Register = QStringLiteral("\\\\server\\eEB\\antworten.sqlite");
+  Write("AnswersFolder", Folder);
+  Write("RegisterFile", Register);
+  eeb::TWindowSettings Settings = eeb::LoadWindowSettings();
+  EXPECT_EQ(Settings.AnswersFolder, Folder);
+  EXPECT_TRUE(Settings.AnswersFolderByAdministrator);
+  EXPECT_EQ(Settings.RegisterFile, Register);
+  EXPECT_TRUE(Settings.RegisterFileByAdministrator);
+  eeb::SaveWindowSettings(Settings);
+  RemoveKey();
+  Settings = eeb::LoadWindowSettings();
+  EXPECT_EQ(Settings.AnswersFolder, Own.AnswersFolder);
+  EXPECT_EQ(Settings.RegisterFile, Own.RegisterFile);
+  EXPECT_FALSE(Settings.AnswersFolderByAdministrator || Settings.RegisterFileByAdministrator);
+  QSettings().clear();
 }
 
 }  // namespace
