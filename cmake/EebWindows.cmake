@@ -118,6 +118,13 @@ find_program(EEB_MAKENSIS makensis REQUIRED)
 find_program(EEB_ZIP zip REQUIRED)
 find_program(EEB_WIXL wixl REQUIRED)  # the MSI; make-msi.sh calls it
 set(EEB_WINDOWS_STAGE "${EEB_WINDOWS_BINARY_DIR}/stage")
+# The setup program's licence page: a German summary above the MIT text, UTF-8 with its byte order mark,
+# as NSIS reads it.
+set(EEB_LICENCE_PAGE "${EEB_WINDOWS_BINARY_DIR}/licence-page.txt")
+file(READ "${EEB_WINDOWS_DIR}/licence-summary.txt" licence_summary)
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence_text)
+string(ASCII 239 187 191 utf8_bom)
+file(CONFIGURE OUTPUT "${EEB_LICENCE_PAGE}" CONTENT "${utf8_bom}${licence_summary}${licence_text}" @ONLY)
 # Signs in place with the certificate the environment names, else sets the PE checksum only.
 set(EEB_SIGN "${EEB_WINDOWS_DIR}/sign.sh")
 set(EEB_SETUP "${PROJECT_BINARY_DIR}/tandor-eeb-${PROJECT_VERSION}-setup.exe")
@@ -133,6 +140,7 @@ add_custom_target(windows_packages
   COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB" "-DOUTPUT=${EEB_WINDOWS_STAGE}/uninstall-files.nsh"
           -P "${PROJECT_SOURCE_DIR}/cmake/NsisFileList.cmake"
   COMMAND "${EEB_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}" "-DCOPYRIGHT=${EEB_COPYRIGHT}"
+          "-DWEBSITE=${EEB_WEBSITE_URL}" "-DLICENCE=${EEB_LICENCE_PAGE}"
           "-DSTAGE=${EEB_WINDOWS_STAGE}/Tandor eEB"
           "-DFILELIST=${EEB_WINDOWS_STAGE}/uninstall-files.nsh" "-DOUTFILE=${EEB_SETUP}" "-DICON=${EEB_ICON}"
           "-DSIGN=bash \"${EEB_SIGN}\" \"${EEB_WEBSITE_URL}\""

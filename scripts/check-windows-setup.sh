@@ -234,4 +234,121 @@ wait_gone "$everyone"
 if wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TandorEEB' >/dev/null 2>&1; then
   fail "the all-users uninstall entry is still there"
 fi
+# What the setup program and the uninstaller promise an administrator, case by case from the state
+# before (compared at the end). Each uninstall runs with /LOG, whose last line names its exit code (the
+# uninstaller runs from a copy, so the code of uninstall.exe itself says nothing).
+step "The setup program's switches and exit codes, case by case"
+snapshot before-cases
+per_user="$user_dir/AppData/Local/Programs/Tandor eEB"
+# The folders the Apps entries of both modes name, and whether tandor_eeb.exe is in each.
+installations() {
+  local root folder
+  for root in HKLM HKCU; do
+    folder=$(wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TandorEEB" /v InstallLocation 2>/dev/null |
+      tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p')
+    if [ -z "$folder" ]; then
+      printf '%s:-\n' "$root"
+    elif [ -f "$(winepath -u "$folder")/tandor_eeb.exe" ]; then
+      printf '%s:%s\n' "$root" "$folder"
+    else
+      printf '%s:%s(no program)\n' "$root" "$folder"
+    fi
+  done | paste -sd ' '
+}
+# Runs the setup program with the switches given; prints its exit code.
+run_setup() {
+  local status=0
+  wine "$setup" "$@" || status=$?
+  echo "$status"
+}
+# The last exit code the log $1 names, waiting up to 30 s for it.
+logged_exit_code() {
+  local code
+  for _ in $(seq 60); do
+    code=$(iconv -f UTF-16 -t UTF-8 "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^Ende mit Rückgabewert //p' | tail -n 1)
+    [ -n "$code" ] && break
+    sleep 0.5
+  done
+  echo "${code:-none}"
+}
+# Runs the uninstaller in the folder $1 (Windows path) with the switches after it and /LOG; prints its
+# exit code.
+run_uninstaller() {
+  local folder=$1
+  shift
+  rm -f "$work/uninstall.log"
+  wine "$(winepath -u "$folder")/uninstall.exe" "$@" "/LOG=$(winepath -w "$work/uninstall.log")" || true
+  logged_exit_code "$work/uninstall.log"
+}
+# Fails unless case $1 ended with exit code $2 (it gave $3) and left the installations $4.
+expect() {
+  local state
+  state=$(installations)
+  [ "$3" = "$2" ] && [ "$state" = "$4" ] || fail "$1: exit code $3 (wanted $2), installations \"$state\" (wanted \"$4\")"
+  printf '   %-58s %s  %s\n' "$1" "$3" "$state"
+}
+# /D= stands unquoted, as NSIS wants it: the words of the folder go on as the command line's last ones.
+all_users='C:\Program Files\Tandor eEB'
+current_user=$(winepath -w "$per_user")
+other_folder='C:\Kanzlei Programme'
+none='HKLM:- HKCU:-'
+
+expect "all users" 0 "$(run_setup /S /AllUsers)" "HKLM:$all_users HKCU:-"
+expect "  its uninstall.exe /S /CurrentUser" 0 "$(run_uninstaller "$all_users" /S /CurrentUser)" "$none"
+expect "all users into /D=" 0 "$(run_setup /S /AllUsers /D=$other_folder)" "HKLM:$other_folder HKCU:-"
+expect "  its uninstall.exe /S" 0 "$(run_uninstaller "$other_folder" /S)" "$none"
+expect "current user into /D=, logged" 0 "$(run_setup /S /CurrentUser "/LOG=$(winepath -w "$work/setup.log")" /D=$other_folder)" \
+  "HKLM:- HKCU:$other_folder"
+[ "$(logged_exit_code "$work/setup.log")" = 0 ] || fail "the setup program's log names no end"
+iconv -f UTF-16 -t UTF-8 "$work/setup.log" | grep -qF "Richtet für CurrentUser in $other_folder ein" ||
+  fail "the log does not name the folder"
+expect "  all users beside it" 3 "$(run_setup /S /AllUsers)" "HKLM:- HKCU:$other_folder"
+expect "  its uninstall.exe /S /AllUsers" 0 "$(run_uninstaller "$other_folder" /S /AllUsers)" "$none"
+expect "all users" 0 "$(run_setup /S /AllUsers)" "HKLM:$all_users HKCU:-"
+expect "  current user beside it" 3 "$(run_setup /S /CurrentUser)" "HKLM:$all_users HKCU:-"
+# A running Tandor eEB: neither the setup program nor the uninstaller replaces or removes it.
+(cd "$work" && exec wine "$everyone/tandor_eeb.exe" >/dev/null 2>&1) &
+disown $!
+[ -n "$(wait_for_window '^Tandor eEB' 60)" ] || fail "the program showed no window within 60 s"
+expect "  again while Tandor eEB runs" 4 "$(run_setup /S /AllUsers)" "HKLM:$all_users HKCU:-"
+expect "  its uninstall.exe /S while Tandor eEB runs" 4 "$(run_uninstaller "$all_users" /S)" "HKLM:$all_users HKCU:-"
+wineserver -k
+wineserver -w
+expect "  its uninstall.exe /S, Tandor eEB closed" 0 "$(run_uninstaller "$all_users" /S)" "$none"
+wait_gone "$everyone"
+# Interactively, Return on each page (welcome, licence with its German summary, mode, folder, finish)
+# installs for the current user into the default folder.
+(
+  status=0
+  wine "$setup" || status=$?
+  echo "$status" >"$work/interactive.status"
+) &
+pages=$!
+for _ in 1 2 3 4 5; do
+  page=$(wait_for_window "^Installation von Tandor eEB $version" 30)
+  [ -n "$page" ] || fail "the interactive setup showed no page"
+  sleep 2
+  xdotool windowfocus --sync "$page" key --clearmodifiers Return
+done
+wait "$pages"
+wineserver -k  # the program the finish page started
+wineserver -w
+expect "interactive, Return on every page" 0 "$(cat "$work/interactive.status")" "HKLM:- HKCU:$current_user"
+expect "  its uninstall.exe /S /AllUsers" 0 "$(run_uninstaller "$current_user" /S /AllUsers)" "$none"
+wait_gone "$per_user"
+# /? lists the switches in a message box and installs nothing.
+(
+  status=0
+  wine "$setup" '/?' || status=$?
+  echo "$status" >"$work/usage.status"
+) &
+usage_box=$(wait_for_window "^Installation von Tandor eEB $version" 30)
+[ -n "$usage_box" ] || fail "/? showed no message box"
+xdotool windowfocus --sync "$usage_box" key --clearmodifiers Return
+wait $!
+expect "/?" 0 "$(cat "$work/usage.status")" "$none"
+wineserver -w
+snapshot after-cases
+same_as_snapshot before-cases after-cases "the cases left changes behind"
+
 echo "The setup program, the installed window and the uninstaller passed."
