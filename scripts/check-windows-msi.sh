@@ -73,6 +73,14 @@ apps_entry() {
   wine reg query "$keys" | tr -d '\r'
 }
 
+# What the window keeps for the user (its settings, the file dialog's last folder) is the user's, not the
+# package's: an uninstall rightly leaves it, so it goes before the comparison.
+forget_user_state() {
+  wine reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Tandor' /f >/dev/null 2>&1 || true
+  wineserver -w
+}
+
 start_display
 fresh_prefix
 # Wine completes its own set-up when the first program starts: before the first snapshot, not during.
@@ -125,6 +133,7 @@ mkdir -p "$work/antwort"
 wine "$installed/tandor_eeb_cli.exe" confirm --date heute "$(winepath -w "$sample")" \
   -o "$(winepath -w "$work/antwort")\\xjustiz_nachricht.xml" >/dev/null || fail "the command line did not answer"
 xmllint --noout --schema "$schema" "$work/antwort/xjustiz_nachricht.xml" || fail "the command line's answer fails the schema"
+forget_user_state
 
 step "Uninstalling the MSI silently"
 msiexec /x "$msi"
@@ -162,10 +171,7 @@ xmllint --noout --schema "$schema" "$answer" || fail "the answer in the preset f
 echo "   the window offered $folder"
 wineserver -k
 wineserver -w
-# What the window keeps for the user (the file dialog's last folder) is the user's, not the package's:
-# an uninstall rightly leaves it, so it goes here, with the answer, before the comparison.
-wine reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
-wine reg delete 'HKCU\Software\Tandor' /f >/dev/null 2>&1 || true
+forget_user_state
 rm -rf "$(dirname "$preset")"
 IFS=. read -r major minor patch <<<"$version"
 next=$major.$minor.$((patch + 1))
