@@ -73,11 +73,10 @@ apps_entry() {
   wine reg query "$keys" | tr -d '\r'
 }
 
-# What the window keeps for the user (its settings, the file dialog's last folder) is the user's, not the
-# package's: an uninstall rightly leaves it, so it goes before the comparison.
+# What Qt's file dialog keeps for the user (its last folder) is the user's, not the package's: an
+# uninstall rightly leaves it, so it goes before the comparison (the snapshots skip our own settings).
 forget_user_state() {
   wine reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1 || true
-  wine reg delete 'HKCU\Software\Tandor' /f >/dev/null 2>&1 || true
   wineserver -w
 }
 
