@@ -178,7 +178,9 @@ if [ -f "$cli" ]; then
     fail "the command line did not answer"
   xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$work/Ärger ß €/xjustiz_nachricht.xml" ||
     fail "the command line's answer does not pass the schema"
-  wine "$cli" show --json "$sample" | grep -q '"name": "Amtsgericht Hamburg"' || fail "show --json names no court"
+  # Read whole: grep -q would close the pipe early, which the command line rightly reports as a failure.
+  shown=$(wine "$cli" show --json "$sample") || fail "show --json failed"
+  grep -q '"name": "Amtsgericht Hamburg"' <<<"$shown" || fail "show --json names no court"
   if [ -n "${EEB_LINUX_BUILD:-}" ]; then
     mkdir -p "$work/linux-cli"
     "$EEB_LINUX_BUILD/cli/tandor_eeb_cli" confirm --no-register --date heute "$linux_sample" -o "$work/linux-cli/xjustiz_nachricht.xml" >/dev/null
@@ -189,7 +191,8 @@ fi
 step "Answering --version and --help where the user reads them"
 program="$installed/tandor_eeb.exe"
 [ "$(wine "$program" --version)" = "Tandor eEB $version" ] || fail "--version printed nothing into a pipe"
-wine "$program" --help | grep -q '^Aufruf: .*tandor_eeb\.exe \[Optionen\] \[Datei\]' || fail "--help printed no help"
+help=$(wine "$program" --help) || fail "--help failed"
+grep -q '^Aufruf: .*tandor_eeb\.exe \[Optionen\] \[Datei\]' <<<"$help" || fail "--help printed no help"
 # From a console without redirection, as in cmd.exe: "start" gives the program no standard handles, only
 # its console, which "script" makes a terminal (Wine's console adds terminal controls, taken out here).
 console=$(script -qec "$(printf '%q ' wine start /wait /unix "$program" --version)" /dev/null |
