@@ -720,6 +720,7 @@ TEST_F(Cli, NothingFoundEndsWithFourAndNamesRecursive) {
 
 // Running out of memory on one request fails that one, with its own kind, and the batch goes on.
 TEST_F(Cli, OutOfMemoryIsAnErrorOfItsRequest) {
+  EEB_SKIP_UNDER_ADDRESS_SANITIZER();
   constexpr std::uintmax_t Huge = 200u << 20;  // within the reader's bounds, beyond the limit set here
   WriteBytes(Path("gross.xml"), "");
   fs::resize_file(Path("gross.xml"), Huge);
@@ -990,6 +991,7 @@ TEST_F(Cli, ReceiptDatesFarFromTheMessageOrTodayAreRefusedWhateverIsAllowed) {
 // "heute" is the day in Germany, whatever the process's time zone: at 23:30 UTC it is tomorrow there,
 // in summer and in winter. Any case of the word counts.
 TEST_F(Cli, TodayIsTheDayInGermany) {
+  EEB_SKIP_UNDER_ADDRESS_SANITIZER();
   const std::string Input = CopyOfSample("in/a.xml");
   const std::tuple<const char*, const char*, const char*> Cases[] = {
       {"2026-07-15 23:30:00", "heute", "2026-07-16"},

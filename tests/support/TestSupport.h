@@ -59,6 +59,21 @@ inline void SkipTheLinuxTool(const char* ATool) {
   GTEST_SKIP() << "left out the check by " << ATool << ", which only Linux and Wine have; the Linux run covers it";
 }
 
+// AddressSanitizer reserves terabytes of address space, doubles what a program uses and must be the
+// first library loaded: a memory limit, a memory figure or a preloaded library (faketime) then judges
+// the sanitizer, not the program. The normal build runs these cases.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UnderAddressSanitizer = true;
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+#define EEB_SKIP_UNDER_ADDRESS_SANITIZER()                                                 \
+  do {                                                                                     \
+    if (::eeb::test::UnderAddressSanitizer)                                                \
+      GTEST_SKIP() << "memory limits, memory figures and preloaded libraries measure the " \
+                      "AddressSanitizer here; the normal build runs this case";            \
+  } while (false)
+
 // qpdf's verdict: exit code 0 means no errors and no warnings.
 inline ::testing::AssertionResult PassesQpdfCheck(const std::string& APdf) {
   if (!LinuxToolsReachable()) {
