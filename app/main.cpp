@@ -42,6 +42,7 @@
 
 #include "app/uAnswersDialog.h"
 #include "app/uDateField.h"
+#include "app/uPendingDialog.h"
 #include "app/uElidingLabel.h"
 #include "app/uProgram.h"
 #include "app/uSettings.h"
@@ -362,6 +363,7 @@ void TMainForm::BuildLayout() {
   MainMenu1 = menuBar();
   MenuItem1 = MainMenu1->addMenu(QStringLiteral("&Datei"));
   MenuItem9 = MenuItem1->addAction(QStringLiteral("&Gegebene Antworten …"));
+  MenuItem10 = MenuItem1->addAction(QStringLiteral("&Offene Anforderungen …"));
   MenuItem7 = MenuItem1->addAction(QStringLiteral("&Einstellungen …"));
   MenuItem1->addSeparator();
   MenuItem4 = MenuItem1->addAction(QStringLiteral("&Beenden"));
@@ -475,6 +477,7 @@ void TMainForm::NameControls() {
       {MainMenu1, "MainMenu1"},
       {MenuItem1, "MenuItem1"},
       {MenuItem9, "MenuItem9"},
+      {MenuItem10, "MenuItem10"},
       {MenuItem7, "MenuItem7"},
       {MenuItem4, "MenuItem4"},
       {MenuItem3, "MenuItem3"},
@@ -585,6 +588,7 @@ void TMainForm::WireEvents() {
   connect(MenuItem6, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem6Click); });
   connect(MenuItem7, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem7Click); });
   connect(MenuItem9, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem9Click); });
+  connect(MenuItem10, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem10Click); });
   connect(MenuItem8, &QAction::triggered, this, [this] { RunHandler(&TMainForm::MenuItem8Click); });
   FDayTimer = new QTimer(this);
   FDayTimer->setSingleShot(true);
@@ -935,6 +939,22 @@ void TMainForm::MenuItem9Click() {
                                                        "schalten es unter Datei > Einstellungen … ein."));
   TAnswersDialog Dialog(*Register, FShell, this);
   Dialog.exec();
+}
+
+void TMainForm::MenuItem10Click() {
+  const std::unique_ptr<TRegister> Register = OpenSettingsRegister();
+  if (!Register)
+    return FShell.ShowInformation(this, QStringLiteral("Antworten werden nicht im Register festgehalten; ohne Register "
+                                                       "weiß das Programm nicht, was offen ist. Sie schalten es unter "
+                                                       "Datei > Einstellungen … ein."));
+  TWindowSettings Settings = LoadWindowSettings();
+  TPendingDialog Dialog(*Register, FShell, Settings.PendingFolder, FTodayLocal(), this);
+  const bool Chosen = Dialog.exec() == QDialog::Accepted;
+  if (!Dialog.Folder().isEmpty() && Dialog.Folder() != Settings.PendingFolder) {
+    Settings.PendingFolder = Dialog.Folder();
+    SaveWindowSettings(Settings);
+  }
+  if (Chosen) ChooseInputFile(Dialog.ChosenFile());
 }
 
 // The guide as a page the system's browser shows; without it, where else it is.

@@ -55,8 +55,9 @@ public:
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* MenuItem1 = nullptr;
-  QAction* MenuItem9 = nullptr;  // Datei > Gegebene Antworten …
-  QAction* MenuItem7 = nullptr;  // Datei > Einstellungen …
+  QAction* MenuItem9 = nullptr;   // Datei > Gegebene Antworten …
+  QAction* MenuItem10 = nullptr;  // Datei > Offene Anforderungen …
+  QAction* MenuItem7 = nullptr;   // Datei > Einstellungen …
   QAction* MenuItem4 = nullptr;
   QMenu* MenuItem3 = nullptr;
   QAction* MenuItem8 = nullptr;  // Hilfe > Anleitung (F1)
@@ -113,6 +114,7 @@ public:
   void MenuItem6Click();
   void MenuItem7Click();
   void MenuItem9Click();
+  void MenuItem10Click();
   void MenuItem8Click();
 
   void OpenWebsite(const QString& AUrl);

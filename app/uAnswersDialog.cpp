@@ -22,12 +22,33 @@ namespace eeb {
 namespace {
 
 constexpr int DialogWidth = 1040, DialogHeight = 480;
-// Wide enough for the header and the usual values; the answer file takes the rest.
-constexpr int ColumnWidths[] = {140, 160, 170, 130, 230};
 
 QString FromStd(const std::string& S) { return QString::fromStdString(S); }
 
 }  // namespace
+
+QTableWidget* NewRowTable(QWidget* AParent, const QStringList& AColumns, std::initializer_list<int> AWidths) {
+  auto* Table = new QTableWidget(0, static_cast<int>(AColumns.size()), AParent);
+  Table->setHorizontalHeaderLabels(AColumns);
+  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Table->setSelectionMode(QAbstractItemView::SingleSelection);
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->setWordWrap(false);
+  Table->verticalHeader()->hide();
+  Table->horizontalHeader()->setStretchLastSection(true);
+  int C = 0;
+  for (const int W : AWidths) Table->setColumnWidth(C++, W);
+  return Table;
+}
+
+void SetTableRow(QTableWidget* ATable, int ARow, std::initializer_list<QString> ACells) {
+  int C = 0;
+  for (const QString& Cell : ACells) {
+    auto* Item = new QTableWidgetItem(Cell);
+    Item->setToolTip(Cell);
+    ATable->setItem(ARow, C++, Item);
+  }
+}
 
 TAnswersDialog::TAnswersDialog(TRegister& ARegister, TUiShell& AShell, QWidget* AParent)
     : QDialog(AParent), FRegister(ARegister), FShell(AShell) {
@@ -45,19 +66,14 @@ TAnswersDialog::TAnswersDialog(TRegister& ARegister, TUiShell& AShell, QWidget* 
   SearchRow->addWidget(SearchEdit, 1);
   Column->addLayout(SearchRow);
 
-  AnswersTable = new QTableWidget(0, 6, this);
+  // Wide enough for the headers and the usual values; the answer file takes the rest.
+  AnswersTable = NewRowTable(
+      this,
+      {QStringLiteral("Beantwortet am"), QStringLiteral("Gericht"), QStringLiteral("Aktenzeichen des Gerichts"),
+       QStringLiteral("Unser Aktenzeichen"), QStringLiteral("Entscheidung"), QStringLiteral("Antwortdatei")},
+      {140, 160, 170, 130, 230});
   AnswersTable->setObjectName(QStringLiteral("AnswersTable"));
   AnswersTable->setAccessibleName(QStringLiteral("Gegebene Antworten, die neueste zuerst"));
-  AnswersTable->setHorizontalHeaderLabels(
-      {QStringLiteral("Beantwortet am"), QStringLiteral("Gericht"), QStringLiteral("Aktenzeichen des Gerichts"),
-       QStringLiteral("Unser Aktenzeichen"), QStringLiteral("Entscheidung"), QStringLiteral("Antwortdatei")});
-  AnswersTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  AnswersTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  AnswersTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  AnswersTable->verticalHeader()->hide();
-  AnswersTable->horizontalHeader()->setStretchLastSection(true);
-  AnswersTable->setWordWrap(false);
-  for (int C = 0; C < static_cast<int>(std::size(ColumnWidths)); ++C) AnswersTable->setColumnWidth(C, ColumnWidths[C]);
   Column->addWidget(AnswersTable, 1);
 
   auto* Buttons = new QDialogButtonBox(this);
@@ -95,17 +111,9 @@ void TAnswersDialog::ShowRows(const QString& ASearch) {
     const QString Court = Row.CourtName.empty() ? FromStd(Row.CourtCode) : FromStd(Row.CourtName);
     const QString Decision = FromStd(DecisionText(Row)) +
                              (Row.State == TRegisterState::rsReplaced ? QStringLiteral(" (ersetzt)") : QString());
-    const QString Cells[] = {FromStd(IsoDateTimeToGermanDateTime(Row.CreatedAtLocal)),
-                             Court,
-                             FromStd(Row.CourtFileNumber),
-                             FromStd(Row.OwnFileNumber),
-                             Decision,
-                             QDir::toNativeSeparators(FromStd(Row.XmlFile))};
-    for (int C = 0; C < static_cast<int>(std::size(Cells)); ++C) {
-      auto* Item = new QTableWidgetItem(Cells[C]);
-      Item->setToolTip(Cells[C]);  // a long path or court name in full
-      AnswersTable->setItem(R, C, Item);
-    }
+    SetTableRow(AnswersTable, R,
+                {FromStd(IsoDateTimeToGermanDateTime(Row.CreatedAtLocal)), Court, FromStd(Row.CourtFileNumber),
+                 FromStd(Row.OwnFileNumber), Decision, QDir::toNativeSeparators(FromStd(Row.XmlFile))});
   }
   if (!FRows.empty()) AnswersTable->selectRow(0);
   UpdateButtons();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include <QDialog>
+#include <QStringList>
 
 #include "service/uRegister.h"
 
@@ -13,6 +15,12 @@ class QTableWidget;
 namespace eeb {
 
 class TUiShell;
+
+// A table of rows to read and choose one of, a whole row at a time, not to edit: AColumns its headers,
+// AWidths those of all columns but the last, which takes the rest.
+QTableWidget* NewRowTable(QWidget* AParent, const QStringList& AColumns, std::initializer_list<int> AWidths);
+// Puts ACells into row ARow, each with itself as tool tip, so that a long path or name can be read whole.
+void SetTableRow(QTableWidget* ATable, int ARow, std::initializer_list<QString> ACells);
 
 // „Datei > Gegebene Antworten …“: the register's answers, newest first, narrowed as one types; the answer's
 // folder and its report opened, the rows shown exported as CSV for a spreadsheet.

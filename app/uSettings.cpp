@@ -11,6 +11,7 @@ namespace {
 const QString AnswersFolderKey = QStringLiteral("Antworten/Ordner");
 const QString KeepRegisterKey = QStringLiteral("Antwortregister/Festhalten");
 const QString RegisterFileKey = QStringLiteral("Antwortregister/Datei");
+const QString PendingFolderKey = QStringLiteral("Antwortregister/OffeneAnforderungen");
 
 }  // namespace
 
@@ -23,6 +24,7 @@ TWindowSettings LoadWindowSettings() {
   R.KeepRegister = User.value(KeepRegisterKey, true).toBool();
   R.RegisterFileByAdministrator = !Policy.RegisterFile.isEmpty();
   R.RegisterFile = R.RegisterFileByAdministrator ? Policy.RegisterFile : User.value(RegisterFileKey).toString();
+  R.PendingFolder = User.value(PendingFolderKey).toString();
   return R;
 }
 
@@ -31,6 +33,7 @@ void SaveWindowSettings(const TWindowSettings& ASettings) {
   if (!ASettings.AnswersFolderByAdministrator) User.setValue(AnswersFolderKey, ASettings.AnswersFolder);
   User.setValue(KeepRegisterKey, ASettings.KeepRegister);
   if (!ASettings.RegisterFileByAdministrator) User.setValue(RegisterFileKey, ASettings.RegisterFile);
+  User.setValue(PendingFolderKey, ASettings.PendingFolder);
 }
 
 }  // namespace eeb

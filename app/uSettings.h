@@ -15,6 +15,8 @@ struct TWindowSettings {
   QString RegisterFile;
   bool AnswersFolderByAdministrator = false;
   bool RegisterFileByAdministrator = false;
+  // The folder „Offene Anforderungen …“ searched last.
+  QString PendingFolder;
 };
 
 TWindowSettings LoadWindowSettings();

@@ -350,22 +350,11 @@ void PrintRegisterRows(const std::vector<TRegisterRow>& ARows, bool AJson, std::
   }
 }
 
-namespace {
-
-// Whole days from the court's message to AToday; none when the message names no day.
-std::optional<long long> DaysSince(const std::string& ACreated, TDateTime AToday) {
-  const std::optional<TDateTime> Day = ParseIsoDate(std::string_view(ACreated).substr(0, IsoDateLength));
-  if (!Day) return std::nullopt;
-  return std::llround(DateOf(AToday) - *Day);
-}
-
-}  // namespace
-
 void PrintPending(const std::vector<TPendingRequest>& AOpen, bool AJson, TDateTime AToday, std::ostream& AOut) {
   TJson All = TJson::array();
   for (const TPendingRequest& P : AOpen) {
     const TEEBRequestData& D = P.Request.Data;
-    const std::optional<long long> Days = DaysSince(D.ErstellungszeitpunktHin, AToday);
+    const long long Days = DaysOpen(P.Request, AToday);
     if (AJson) {
       All.push_back({{"datei", P.File},
                      {"nachrichtDesGerichts", D.OriginalOwnMessageID},
@@ -373,13 +362,13 @@ void PrintPending(const std::vector<TPendingRequest>& AOpen, bool AJson, TDateTi
                      {"aktenzeichenGericht", D.AktenzeichenAbsenderHin},
                      {"aktenzeichenEigen", D.AktenzeichenEmpfaengerHin},
                      {"erstelltAm", D.ErstellungszeitpunktHin},
-                     {"tageOffen", Days ? TJson(*Days) : TJson(nullptr)}});
+                     {"tageOffen", Days >= 0 ? TJson(Days) : TJson(nullptr)}});
       continue;
     }
     AOut << Printable(P.File) << ": " << Printable(PartnerToText(D.AbsenderHin, P.Request.AbsenderHinName)) << " | "
          << Printable(D.AktenzeichenAbsenderHin) << " | " << Printable(D.AktenzeichenEmpfaengerHin) << " | erstellt am "
          << Printable(IsoDateToGermanDate(D.ErstellungszeitpunktHin));
-    if (Days) AOut << " | seit " << *Days << (*Days == 1 ? " Tag" : " Tagen") << " offen";
+    if (Days >= 0) AOut << " | seit " << Days << (Days == 1 ? " Tag" : " Tagen") << " offen";
     AOut << "\n";
   }
   if (AJson) AOut << Dumped(All, JsonIndent) << "\n";

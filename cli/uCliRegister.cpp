@@ -55,13 +55,9 @@ int RunPending(const TWords& AWords, const TCliContext& AContext) {
   if (AWords.Files.empty()) throw EUsage("Es fehlt der Ordner mit den Nachrichten des Gerichts (ORDNER).");
   std::vector<TPendingRequest> Open;
   try {
-    const std::unique_ptr<TRegister> Register = OpenRegisterOf(AWords);
-    std::vector<TPendingRequest> Found = RequestsIn(AWords.Files, AContext.Err);
-    std::vector<std::string> Ids;
-    for (const TPendingRequest& P : Found) Ids.push_back(P.Request.Data.OriginalOwnMessageID);
-    const std::vector<bool> Answered = Register->Answered(Ids);
-    for (std::size_t I = 0; I < Found.size(); ++I)
-      if (!Answered[I]) Open.push_back(std::move(Found[I]));
+    TPendingScan Scan = PendingRequests(AWords.Files, *OpenRegisterOf(AWords));
+    for (const std::string& Why : Scan.Unreadable) AContext.Err << Why << "\n";
+    Open = std::move(Scan.Open);
   } catch (const ERegisterError& E) {
     return Failed(E, AContext);
   }

@@ -348,24 +348,4 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
   return Done;
 }
 
-std::vector<TPendingRequest> RequestsIn(const std::vector<std::string>& AFiles, std::ostream& AErr) {
-  std::vector<TPendingRequest> R;
-  for (const TListed& F : ListRequests(AFiles, true).Files) {
-    if (!F.ErrorText.empty()) {
-      AErr << F.ErrorText << "\n";
-      continue;
-    }
-    try {
-      R.push_back({F.File, ReadRequest(F.File)});
-    } catch (const Exception& E) {
-      const TEEBErrorKind K = E.Kind();
-      if (K == TEEBErrorKind::ekNoEEBRequested || K == TEEBErrorKind::ekAlreadyAnAnswer ||
-          K == TEEBErrorKind::ekNotAnXJustizMessage)
-        continue;  // not a request waiting for an answer
-      AErr << F.File << ": nicht gelesen: " << E.what() << "\n";
-    }
-  }
-  return R;
-}
-
 }  // namespace eeb::cli

@@ -9,6 +9,7 @@
 
 #include "cli/uCliArgs.h"
 #include "service/uEEBAnswer.h"
+#include "service/uPendingRequests.h"
 
 namespace eeb::cli {
 
@@ -63,16 +64,6 @@ struct TRequestList {
 // The requests the files name, in order: a file as it is, a folder by its *.xml files sorted by name,
 // ARecursive also those below it (sorted by their paths).
 TRequestList ListRequests(const std::vector<std::string>& AFiles, bool ARecursive);
-
-// pending: a court's request found in a folder.
-struct TPendingRequest {
-  std::string File;
-  TEEBRequest Request;
-};
-// The requests for an eEB in the files and folders AFiles and below them; files that are no such request
-// (an answer, another message, a message asking no eEB) are left out, those that cannot be read are named
-// on AErr.
-std::vector<TPendingRequest> RequestsIn(const std::vector<std::string>& AFiles, std::ostream& AErr);
 
 // Each result the moment it is final, in the order of the files.
 using TOnResult = std::function<void(const TCliResult&)>;

@@ -36,6 +36,7 @@
 #include "app/main.h"
 #include "app/uAnswersDialog.h"
 #include "app/uDateField.h"
+#include "app/uPendingDialog.h"
 #include "app/uElidingLabel.h"
 #include "app/uSettings.h"
 #include "app/uUiShell.h"
@@ -451,12 +452,14 @@ private slots:
     QCOMPARE(FForm->MenuItem1->title(), QStringLiteral("&Datei"));
     QCOMPARE(FForm->MenuItem3->title(), QStringLiteral("&Hilfe"));
     const QList<QAction*> Datei = FForm->MenuItem1->actions();
-    QCOMPARE(Datei.size(), 4);
+    QCOMPARE(Datei.size(), 5);
     QCOMPARE(Datei[0], FForm->MenuItem9);
-    QCOMPARE(Datei[1], FForm->MenuItem7);
-    QVERIFY(Datei[2]->isSeparator());
-    QCOMPARE(Datei[3], FForm->MenuItem4);
+    QCOMPARE(Datei[1], FForm->MenuItem10);
+    QCOMPARE(Datei[2], FForm->MenuItem7);
+    QVERIFY(Datei[3]->isSeparator());
+    QCOMPARE(Datei[4], FForm->MenuItem4);
     QCOMPARE(FForm->MenuItem9->text(), QStringLiteral("&Gegebene Antworten …"));
+    QCOMPARE(FForm->MenuItem10->text(), QStringLiteral("&Offene Anforderungen …"));
     QCOMPARE(FForm->MenuItem3->actions(), (QList<QAction*>{FForm->MenuItem8, FForm->MenuItem5, FForm->MenuItem6}));
     QCOMPARE(FForm->MenuItem7->text(), QStringLiteral("&Einstellungen …"));
     QCOMPARE(FForm->MenuItem4->text(), QStringLiteral("&Beenden"));
@@ -1145,6 +1148,35 @@ private slots:
                             "Beantwortet am;Gericht;"));
     QCOMPARE(Exported.count("\r\n"), 2);  // the header and the one row shown
     QVERIFY(Exported.contains(";1 C 23/24;"));
+  }
+
+  // The requests of a folder and its subfolders without an answer, found by typing the folder; the one chosen
+  // is the court's file of the window from then on.
+  void pendingDialogListsTheOpenRequests() {
+    QTemporaryDir Work;
+    QVERIFY(QDir(Work.path()).mkpath(QStringLiteral("post/2026")) && QDir(Work.path()).mkpath(QStringLiteral("aus")));
+    const QString Answered = CopyOf(RequestSample, Work, QStringLiteral("post/a.xml"));
+    QByteArray Other = ReadAll(RequestSample);
+    Other.replace("1 C 23/24", "7 C 5/26").replace("a0512833-9ead", "b0512833-9ead");
+    const QString Open = Work.filePath(QStringLiteral("post/2026/b.xml"));
+    QVERIFY(WriteAll(Open, Other));
+    FForm->ChooseInputFile(Answered);
+    FShell->SaveAnswers = {Work.filePath(QStringLiteral("aus/xjustiz_nachricht.xml"))};
+    FShell->YesNoAnswers = {false};
+    QTest::mouseClick(FForm->SelectOutputFileButton, Qt::LeftButton);
+
+    const auto Register = OpenRegister(qEnvironmentVariable("TANDOR_EEB_REGISTER").toStdString());
+    TPendingDialog Dialog(*Register, *FShell, QString(), TodayInGermany(), FForm.get());
+    Dialog.show();
+    QTest::keyClicks(Dialog.FolderEdit, Work.filePath(QStringLiteral("post")));
+    QTest::keyClick(Dialog.FolderEdit, Qt::Key_Return);
+    QCOMPARE(Dialog.RequestsTable->rowCount(), 1);
+    QCOMPARE(Dialog.RequestsTable->item(0, 1)->text(), QStringLiteral("7 C 5/26"));
+    QCOMPARE(Dialog.RequestsTable->item(0, 5)->text(), Open);
+    QTest::mouseClick(Dialog.AnswerButton, Qt::LeftButton);
+    QCOMPARE(Dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(Dialog.ChosenFile(), Open);
+    QCOMPARE(Dialog.Folder(), Work.filePath(QStringLiteral("post")));
   }
 
   // A register that cannot be used stops the answer before anything is written and says how to go on.
