@@ -1,5 +1,7 @@
 #include "app/uAnswersDialog.h"
 
+#include <optional>
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +78,21 @@ TAnswersDialog::TAnswersDialog(TRegister& ARegister, TUiShell& AShell, QWidget* 
   AnswersTable->setAccessibleName(QStringLiteral("Gegebene Antworten, die neueste zuerst"));
   Column->addWidget(AnswersTable, 1);
 
+  auto* DeleteRow = new QHBoxLayout;
+  auto* DeleteLabel = new QLabel(QStringLiteral("Einträge vor dem &Tag:"), this);
+  DeleteBeforeEdit = new QLineEdit(this);
+  DeleteBeforeEdit->setObjectName(QStringLiteral("DeleteBeforeEdit"));
+  DeleteBeforeEdit->setAccessibleName(QStringLiteral("Einträge vor diesem Tag löschen"));
+  DeleteBeforeEdit->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+  DeleteLabel->setBuddy(DeleteBeforeEdit);
+  DeleteButton = new QPushButton(QStringLiteral("Einträge &löschen …"), this);
+  DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
+  DeleteRow->addWidget(DeleteLabel);
+  DeleteRow->addWidget(DeleteBeforeEdit);
+  DeleteRow->addWidget(DeleteButton);
+  DeleteRow->addStretch(1);
+  Column->addLayout(DeleteRow);
+
   auto* Buttons = new QDialogButtonBox(this);
   Buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
   OpenFolderButton = Buttons->addButton(QStringLiteral("&Ordner öffnen"), QDialogButtonBox::ActionRole);
@@ -92,6 +109,7 @@ TAnswersDialog::TAnswersDialog(TRegister& ARegister, TUiShell& AShell, QWidget* 
   connect(OpenFolderButton, &QPushButton::clicked, this, &TAnswersDialog::OpenFolder);
   connect(OpenReportButton, &QPushButton::clicked, this, &TAnswersDialog::OpenReport);
   connect(ExportButton, &QPushButton::clicked, this, &TAnswersDialog::Export);
+  connect(DeleteButton, &QPushButton::clicked, this, &TAnswersDialog::DeleteOlder);
   resize(DialogWidth, DialogHeight);
   ShowRows(QString());
 }
@@ -155,6 +173,26 @@ void TAnswersDialog::Export() {
   } catch (const Exception& E) {
     FShell.ShowError(this, QString::fromUtf8(E.what()));
   }
+}
+
+// Only the register's rows go, never an answer's files; asked first, „Nein“ the default.
+void TAnswersDialog::DeleteOlder() {
+  const std::optional<TDateTime> Day = ParseGermanDate(DeleteBeforeEdit->text().toStdString());
+  if (!Day)
+    return FShell.ShowError(this, QStringLiteral("Bitte geben Sie den Tag als Tag.Monat.Jahr ein, zum Beispiel "
+                                                 "01.01.2026."));
+  const QString Shown = FromStd(FormatGermanDate(*Day));
+  if (!FShell.AskYesNo(this,
+                       QStringLiteral("Alle Einträge des Antwortregisters vor dem ") + Shown +
+                           QStringLiteral(" löschen? Die Antworten und Berichte selbst bleiben, wo sie sind."),
+                       false))
+    return;
+  try {
+    FRegister.DeleteBefore(FormatIsoDate(*Day));
+  } catch (const Exception& E) {
+    FShell.ShowError(this, QString::fromUtf8(E.what()));
+  }
+  ShowRows(SearchEdit->text());
 }
 
 }  // namespace eeb

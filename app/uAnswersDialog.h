@@ -35,6 +35,8 @@ public:
   QPushButton* OpenFolderButton = nullptr;
   QPushButton* OpenReportButton = nullptr;
   QPushButton* ExportButton = nullptr;
+  QLineEdit* DeleteBeforeEdit = nullptr;  // a day: the entries before it go
+  QPushButton* DeleteButton = nullptr;
 
 private:
   void ShowRows(const QString& ASearch);
@@ -42,6 +44,7 @@ private:
   void OpenFolder();
   void OpenReport();
   void Export();
+  void DeleteOlder();
   void UpdateButtons();
 
   TRegister& FRegister;

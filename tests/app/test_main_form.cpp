@@ -1148,6 +1148,21 @@ private slots:
                             "Beantwortet am;Gericht;"));
     QCOMPARE(Exported.count("\r\n"), 2);  // the header and the one row shown
     QVERIFY(Exported.contains(";1 C 23/24;"));
+
+    // Entries before tomorrow, asked first: No keeps them, Yes removes them and never the answers.
+    Dialog.SearchEdit->clear();
+    const QString Tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy"));
+    QTest::keyClicks(Dialog.DeleteBeforeEdit, Tomorrow);
+    FShell->Questions.clear();
+    FShell->QuestionDefaultsYes.clear();
+    FShell->YesNoAnswers = {false, true};
+    QTest::mouseClick(Dialog.DeleteButton, Qt::LeftButton);
+    QCOMPARE(Dialog.AnswersTable->rowCount(), 2);
+    QTest::mouseClick(Dialog.DeleteButton, Qt::LeftButton);
+    QCOMPARE(Dialog.AnswersTable->rowCount(), 0);
+    QCOMPARE(FShell->QuestionDefaultsYes, (QList<bool>{false, false}));
+    QVERIFY(FShell->Questions[0].startsWith(QStringLiteral("Alle Einträge des Antwortregisters vor dem ") + Tomorrow));
+    QVERIFY(QFile::exists(Work.filePath(QStringLiteral("a/xjustiz_nachricht.xml"))));
   }
 
   // The requests of a folder and its subfolders without an answer, found by typing the folder; the one chosen
