@@ -130,7 +130,7 @@ TJson RequestJson(const TEEBRequest& ARequest) {
                          {"typ", Item.Typ},
                          {"typName", DocumentTypeName(Item.Typ)},
                          {"datum", Item.DatumDesSchreibens}});
-  return {{"eebAngefordert", true},
+  return {{"eebAngefordert", D.EEBRequested},
           {"absender", PartnerJson(D.AbsenderHin, ARequest.AbsenderHinName)},
           {"empfaenger", PartnerJson(D.EmpfaengerHin, ARequest.EmpfaengerHinName)},
           {"aktenzeichenAbsender", D.AktenzeichenAbsenderHin},
@@ -188,6 +188,7 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   Line("Kurzrubrum", D.Kurzrubrum);
   Line("XJustiz-Version", D.XJustizVersionHin);
   Line("Antwort in XJustiz-Version", AnswerVersionNow(D));
+  if (!D.EEBRequested) Line("Empfangsbekenntnis", "nicht angefordert");
   Line("Dokumente mit eEB-Anforderung", std::to_string(D.ReportItems.size()));
   int Nr = 0;  // counted as in the report
   for (const TEEBReportItem& Item : D.ReportItems) {

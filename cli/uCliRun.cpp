@@ -159,10 +159,11 @@ private:
   std::map<std::size_t, std::unique_ptr<TStreamCopy>> FCopies;
 };
 
-// Reads the request of AResult from APath; false when it cannot be read.
-bool Read(TCliResult& AResult, const std::string& APath) {
+// Reads the request of AResult from APath (AAnyMessage: also a message without eEB request); false when it
+// cannot be read.
+bool Read(TCliResult& AResult, const std::string& APath, bool AAnyMessage = false) {
   try {
-    AResult.Request = ReadRequest(APath);
+    AResult.Request = AAnyMessage ? ReadMessage(APath) : ReadRequest(APath);
     return true;
   } catch (const std::bad_alloc&) {
     AResult.Request.reset();
@@ -267,7 +268,7 @@ std::size_t ShowEach(const std::vector<TListed>& AFiles, TRegister* ARegister, c
     TCliResult R = ResultFor(AFiles[Done]);
     if (R.Ok()) {
       const std::string Path = PathToRead(Streams, AFiles[Done], Done, R);
-      if (R.Ok()) Read(R, Path);
+      if (R.Ok()) Read(R, Path, true);
     }
     if (R.Request) R.Request->Path = R.File;  // shown as given
     Streams.Forget(Done);

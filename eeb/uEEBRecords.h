@@ -28,6 +28,7 @@ struct TEEBRequestData {
   std::string Kurzrubrum, ErstellungszeitpunktHin;
   std::vector<TEEBReportItem> ReportItems;
   std::string XJustizVersionHin;  // the header's xjustizVersion, untrimmed
+  bool EEBRequested = true;       // false only for a message read as any court's message
 };
 
 // A court's message id as a key: ids are UUIDs, which know neither case nor the blanks around them.

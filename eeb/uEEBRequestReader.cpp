@@ -630,18 +630,24 @@ void RefuseOverlongValues(const TEEBRequestData& AData, const std::string& APath
   }
 }
 
-TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
+TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerprint* AFingerprint, bool AAnyMessage) {
   TRequestBytes Request = ReadRequestBytes(AInputXJustizFile, AFingerprint);
   const std::string_view Text = RequestText(Request, AInputXJustizFile);
   // The file's bytes, the tree and what is collected from it stay under 4 times the file and 64 MB.
   const TReadBudget Budget(TreeBytesPerFileByte * Text.size() + Text.size() / 2 + TreeAllowance);
   pugi::xml_document Doc;
   const xml_node Root = ParseRequest(Doc, Request, Text, AInputXJustizFile);
-  const xml_node Kopf = EEBRequestHeader(Root);
+  const bool Requested = HasEEBRequired(Root);
+  if (AAnyMessage && !Requested && HasLocalName(Root, ReturnMessageName))
+    throw EEEBServiceError(std::string(AlreadyAnAnswerMessage), TEEBErrorKind::ekAlreadyAnAnswer);
+  const xml_node Kopf =
+      AAnyMessage && !Requested ? FindNodeByLocalName(Root, "nachrichtenkopf") : EEBRequestHeader(Root);
+  if (!Kopf) throw EEEBServiceError(std::string(NotAnXJustizMessage), TEEBErrorKind::ekNotAnXJustizMessage);
 
   // Every read runs before a missing id is reported, so a broken element inside fails first.
   const THeaderNodes Header = HeaderNodes(Kopf);
   TEEBRequestData R;
+  R.EEBRequested = Requested;
   R.ErstellungszeitpunktHin = TextOfNode(Header.Created);
   R.Kurzrubrum = ChildTextByLocalName(Root, "kurzrubrum");
   try {
@@ -660,14 +666,26 @@ TEEBRequestData ReadRequestData(const std::string& AInputXJustizFile, TFingerpri
 
 }  // namespace
 
-TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
+namespace {
+
+TEEBRequestData ReadKindingErrors(const std::string& AInputXJustizFile, TFingerprint* AFingerprint, bool AAnyMessage) {
   try {
-    return ReadRequestData(AInputXJustizFile, AFingerprint);
+    return ReadRequestData(AInputXJustizFile, AFingerprint, AAnyMessage);
   } catch (Exception& E) {
     // Whatever else fails here, the file is no request this program can read.
     E.KindIfOther(TEEBErrorKind::ekMalformedRequest);
     throw;
   }
+}
+
+}  // namespace
+
+TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
+  return ReadKindingErrors(AInputXJustizFile, AFingerprint, false);
+}
+
+TEEBRequestData LoadMessageDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint) {
+  return ReadKindingErrors(AInputXJustizFile, AFingerprint, true);
 }
 
 }  // namespace eeb

@@ -494,11 +494,12 @@ const TEEBQuestionKindInfo* FindQuestionKind(std::string_view AId) {
   return nullptr;
 }
 
-TEEBRequest ReadRequest(const std::string& APath) {
+namespace {
+
+TEEBRequest ReadWith(const std::string& APath, TEEBRequestData (*ALoad)(const std::string&, TFingerprint*)) {
   TEEBRequest R;
   R.Path = APath;
-  R.Data = IsZipFileName(APath) ? LoadRequestDataFromZip(APath, &R.Fingerprint)
-                                : LoadRequestDataFromFile(APath, &R.Fingerprint);
+  R.Data = IsZipFileName(APath) ? LoadRequestDataFromZip(APath, &R.Fingerprint) : ALoad(APath, &R.Fingerprint);
   try {
     R.AbsenderHinName = CourtNameOf(R.Data.AbsenderHin);
     R.EmpfaengerHinName = CourtNameOf(R.Data.EmpfaengerHin);
@@ -510,6 +511,12 @@ TEEBRequest ReadRequest(const std::string& APath) {
   R.CourtListVersion = CourtListVersionFor(R.Data);
   return R;
 }
+
+}  // namespace
+
+TEEBRequest ReadRequest(const std::string& APath) { return ReadWith(APath, LoadRequestDataFromFile); }
+
+TEEBRequest ReadMessage(const std::string& APath) { return ReadWith(APath, LoadMessageDataFromFile); }
 
 TEEBOutput OutputAt(const std::string& AXmlFile) { return {AXmlFile, ReportFileNameFor(AXmlFile)}; }
 

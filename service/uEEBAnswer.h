@@ -41,6 +41,8 @@ struct TEEBRequest {
 
 // Reads the court's file; throws Exception with the kind of the failure.
 TEEBRequest ReadRequest(const std::string& APath);
+// The same for showing any court's message, also one without an eEB request (Data.EEBRequested false).
+TEEBRequest ReadMessage(const std::string& APath);
 
 // Where an answer goes. PdfFile counts only when a report is asked for.
 struct TEEBOutput {

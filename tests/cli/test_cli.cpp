@@ -220,10 +220,11 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(NoDate.Exit, 0) << NoDate.Err;
   EXPECT_THAT(NoDate.Out, HasSubstr("\n  1. Verfügung vom 14.03.2024 | Typ: 001\n"));
 
-  const TCliRun Failed = Run({"show", NoEeb});
-  EXPECT_EQ(Failed.Exit, 1);
-  EXPECT_EQ(Failed.Out, "");
-  EXPECT_EQ(Failed.Err, NoEeb + ": Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.\n");
+  // A message without eEB request is shown too, so that a sorting robot can file it.
+  const TCliRun NotAsked = Run({"show", NoEeb});
+  EXPECT_EQ(NotAsked.Exit, 0) << NotAsked.Err;
+  EXPECT_EQ(NotAsked.Err, "");
+  EXPECT_THAT(NotAsked.Out, HasSubstr("\nEmpfangsbekenntnis: nicht angefordert\nDokumente mit eEB-Anforderung: 0\n"));
 
   const TJson All = RunJson({"show", "--json", Sample, NoEeb, Path("fehlt.xml")}, 1);
   ASSERT_EQ(All.size(), 3u);
@@ -243,9 +244,9 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(Read.at("eebAngefordert"), true);
   EXPECT_EQ(Read.at("dokumente"), TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "dateiname": null,
       "typ": "001", "typName": null, "datum": "2024-03-14"}])J"));
-  EXPECT_EQ(All[1].at("ok"), false);
-  EXPECT_EQ(All[1].at("fehler").at("art"), "kein-eeb-angefordert");
-  EXPECT_FALSE(All[1].contains("absender"));
+  EXPECT_EQ(All[1].at("ok"), true);
+  EXPECT_EQ(All[1].at("eebAngefordert"), false);
+  EXPECT_TRUE(All[1].at("dokumente").empty());
   EXPECT_EQ(All[2].at("fehler").at("art"), "datei-nicht-gefunden");
   EXPECT_EQ(All[2].at("fehler").at("text"), "XJustiz-Datei nicht gefunden: " + Path("fehlt.xml"));
 }
