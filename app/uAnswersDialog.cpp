@@ -24,6 +24,8 @@ namespace eeb {
 namespace {
 
 constexpr int DialogWidth = 1040, DialogHeight = 480;
+// The newest this many are shown at once, so that a register of years opens at once; the search finds any.
+constexpr std::size_t ShownRows = 1000;
 
 QString FromStd(const std::string& S) { return QString::fromStdString(S); }
 
@@ -117,6 +119,7 @@ TAnswersDialog::TAnswersDialog(TRegister& ARegister, TUiShell& AShell, QWidget* 
 void TAnswersDialog::ShowRows(const QString& ASearch) {
   TRegisterFilter Filter;
   Filter.SearchText = ASearch.trimmed().toStdString();
+  Filter.Limit = ShownRows;
   try {
     FRows = FRegister.List(Filter);
   } catch (const Exception& E) {

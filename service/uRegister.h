@@ -64,6 +64,7 @@ struct TRegisterFilter {
   std::string CourtCode;
   std::string Since;       // "yyyy-mm-dd": answers created on that local day or later
   std::string SearchText;  // found anywhere in the row's texts
+  std::size_t Limit = 0;   // at most this many rows, the newest; 0: all
 };
 
 // What became of an answer whose row is being written, as its files tell.

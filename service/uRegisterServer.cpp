@@ -223,7 +223,12 @@ public:
       Where += RegisterSearchCondition("ILIKE $4");
       Params.push_back(SearchPattern(AFilter.SearchText));
     }
-    return Guarded([&] { return RowsOf(Db().Exec(SelectRows + Where + " ORDER BY id DESC", Params)); });
+    std::string Order = " ORDER BY id DESC";
+    if (AFilter.Limit) {
+      Params.push_back(std::to_string(AFilter.Limit));
+      Order += " LIMIT $" + std::to_string(Params.size()) + "::bigint";
+    }
+    return Guarded([&] { return RowsOf(Db().Exec(SelectRows + Where + Order, Params)); });
   }
 
   std::vector<bool> Answered(const std::vector<std::string>& AIds) override {

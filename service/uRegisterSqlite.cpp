@@ -239,9 +239,10 @@ public:
     if (!AFilter.SearchText.empty()) {
       Where += RegisterSearchCondition("LIKE ?4");
     }
-    TStatement S(FDb, SelectRows + Where + " ORDER BY id DESC", FPath);
+    TStatement S(FDb, SelectRows + Where + " ORDER BY id DESC" + (AFilter.Limit ? " LIMIT ?5" : ""), FPath);
     S.Bind(1, BeingWritten()).Bind(2, AFilter.CourtCode).Bind(3, AFilter.Since);
     if (!AFilter.SearchText.empty()) S.Bind(4, SearchPattern(AFilter.SearchText));
+    if (AFilter.Limit) S.Bind(5, static_cast<std::int64_t>(AFilter.Limit));
     return Rows(S);
   }
 

@@ -189,6 +189,12 @@ TEST_P(Register, ListsNewestFirstFilteredByCourtDayAndTextTakenLiterally) {
       {"SQL stays text", Filter("", "", "'; DROP TABLE antworten; --"), {}},
   };
   for (const TCase& Case : Cases) EXPECT_EQ(IdsOf(R->List(Case.Filter)), Case.Ids) << Case.Name;
+  TRegisterFilter Newest = Filter("", "", "");
+  Newest.Limit = 2;
+  EXPECT_EQ(IdsOf(R->List(Newest)), (std::vector<std::int64_t>{IdC, IdB}));
+  Newest.SearchText = "köln";
+  Newest.Limit = 1;
+  EXPECT_EQ(IdsOf(R->List(Newest)), (std::vector<std::int64_t>{IdC}));
   EXPECT_EQ(R->List({}).size(), 3u);  // the table is still there
 
   EXPECT_EQ(R->DeleteBefore("2026-12-18"), 1u);
