@@ -88,12 +88,13 @@ std::vector<std::string> MakeInbox(const fs::path& AFolder, int ACount) {
   return Files;
 }
 
-// As tandor_eeb_cli does it, its printing included.
+// As tandor_eeb_cli does it, its printing included; without the register, so that each round answers
+// the same inbox afresh (bench_register measures what the register adds).
 void AnswerBatch(const fs::path& AInbox, const fs::path& AOut, TDateTime AToday) {
   std::ostringstream Out, Err;
-  const int Status = cli::RunCommandLine(
-      {"confirm", "--date", "heute", "--yes", "--json", "--output-dir", AOut.string(), AInbox.string()},
-      {AToday, Out, Err});
+  const int Status = cli::RunCommandLine({"confirm", "--date", "heute", "--yes", "--no-register", "--json",
+                                          "--output-dir", AOut.string(), AInbox.string()},
+                                         {AToday, Out, Err});
   if (Status != cli::ExitAllAnswered) throw std::runtime_error("not answered: " + Err.str());
   if (Out.str().empty()) throw std::runtime_error("no JSON");
 }
