@@ -8,7 +8,7 @@
 #   all   also the programs, the setup program and the zip (default); Qt for Windows is taken from
 #         the archive in ../shared/toolchains/ or, where that is missing, built from Debian's qt6-base
 #         source (about 35 minutes on two cores, once)
-# BUILD_DIR defaults to build-windows/. The dependencies (pugixml, libxml2, googletest and Qt, built from
+# BUILD_DIR defaults to build-windows/. The dependencies (pugixml, libxml2, googletest, SQLite and Qt, built from
 # Debian's source packages) are kept in a cache folder, EEB_WINDOWS_CACHE, by default
 # ~/.cache/tandor-eeb-windows, one folder per source version. EEB_QT_ARCHIVE names another Qt archive,
 # EEB_JOBS the number of parallel jobs (default: every core).
@@ -169,6 +169,32 @@ build_dependency libxml2 -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXM
   -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=ON -DLIBXML2_WITH_SCHEMAS=ON -DLIBXML2_WITH_REGEXPS=ON
 xmllint=$built_prefix/bin/xmllint.exe
 build_dependency googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+
+# SQLite's sources are many files that its Tcl tools join into one, sqlite3.c: that is made on the build
+# machine and then compiled for Windows into a static library with its header.
+build_sqlite() {
+  local version prefix src work
+  version=$(source_version sqlite3)
+  prefix=$cache/deps/sqlite3-$version-r$recipe
+  prefixes+=("$prefix")
+  [ -f "$prefix/.complete" ] && return 0
+  log "Building sqlite3 $version for Windows"
+  src=$(fetch_source sqlite3 "$version")
+  work=$cache/build/sqlite3
+  rm -rf "$prefix" "$work"
+  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+  (cd "$work" && "$src/configure" --disable-tcl >configure.log 2>&1 && make -j "$jobs" sqlite3.c >make.log 2>&1) || {
+    tail -n 40 "$work"/*.log >&2
+    exit 1
+  }
+  x86_64-w64-mingw32-gcc-posix -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION=1 \
+    -c "$work/sqlite3.c" -o "$work/sqlite3.o"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
+  cp "$work/sqlite3.h" "$prefix/include/"
+  rm -rf "$work"
+  touch "$prefix/.complete"
+}
+build_sqlite
 
 # A header library needs no build: Debian's copy (headers and relocatable CMake package) goes into a
 # prefix of its own, so that the cross build finds it without seeing the build machine's /usr/include.

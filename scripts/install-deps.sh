@@ -28,6 +28,9 @@ fuzz=(clang libclang-rt-14-dev libxml2-dev)
 windows=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev cmake ninja-build perl nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n wine wine64 xvfb xauth x11-utils xdotool imagemagick
   librsvg2-bin icoutils nsis wixl msitools osslsigncode openssl pandoc zip unzip)
+# tclsh joins SQLite's sources into the one file that is built for Windows; the tests check the register
+# the Windows build wrote with Linux's sqlite3.
+windows+=(tcl sqlite3)
 
 case "${1:-all}" in
   core) want=("${core[@]}") ;;

@@ -3,6 +3,7 @@
 // What the file register asks of the operating system: the user's data folder, a private file, and
 // a lock that tells a writer at work from one that ended.
 
+#include <cstdint>
 #include <string>
 
 namespace eeb {
@@ -32,7 +33,7 @@ public:
 
 private:
   std::string FPath;
-  int FHandle = -1;
+  std::intptr_t FHandle = -1;  // a file descriptor, or a HANDLE on Windows
 };
 
 }  // namespace eeb

@@ -68,17 +68,17 @@ TRegisterLock::TRegisterLock(const std::string& APath) : FPath(APath) {
 }
 
 TRegisterLock::~TRegisterLock() {
-  if (FHandle >= 0) ::close(FHandle);
+  if (FHandle >= 0) ::close(static_cast<int>(FHandle));
 }
 
 void TRegisterLock::LockShared() {
-  while (::flock(FHandle, LOCK_SH) != 0)
+  while (::flock(static_cast<int>(FHandle), LOCK_SH) != 0)
     if (errno != EINTR)
       ThrowSystem("Die Sperrdatei " + FPath + " des Antwortregisters kann nicht gesperrt werden", errno);
 }
 
-bool TRegisterLock::TryLockAlone() { return ::flock(FHandle, LOCK_EX | LOCK_NB) == 0; }
+bool TRegisterLock::TryLockAlone() { return ::flock(static_cast<int>(FHandle), LOCK_EX | LOCK_NB) == 0; }
 
-void TRegisterLock::Unlock() { ::flock(FHandle, LOCK_UN); }
+void TRegisterLock::Unlock() { ::flock(static_cast<int>(FHandle), LOCK_UN); }
 
 }  // namespace eeb

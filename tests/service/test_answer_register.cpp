@@ -61,9 +61,13 @@ class AnswerRegister : public TTempDirTest {
 protected:
   void SetUp() override {
     TTempDirTest::SetUp();
-    Input = Path("in/anforderung.xml");
+    Input = NativeAt("in/anforderung.xml");
     WriteBytes(Input, ReadBytes(Sample));
     Request = ReadRequest(Input);
+  }
+  // The register keeps a path as the system writes it (with backslashes on Windows).
+  std::string NativeAt(const std::string& ARelative) const {
+    return Utf8Path(NativePath(Path(ARelative)).make_preferred());
   }
   TEEBCreated Create(TRegister* ARegister, const TEEBOutput& AOutput, std::int64_t AKnownLatest = 0,
                      const TEEBCreateOptions& AOptions = Confirmation()) {
@@ -84,7 +88,7 @@ protected:
 #ifdef EEB_WITH_REGISTER
 TEST_F(AnswerRegister, RecordsWhatWasWrittenAndAsksBeforeASecondAnswerWhereverItGoes) {
   auto R = OpenRegister(Path("register/antworten.sqlite"));
-  const TEEBOutput First = OutputAt(Path("a/xjustiz_nachricht.xml"));
+  const TEEBOutput First = OutputAt(NativeAt("a/xjustiz_nachricht.xml"));
   ASSERT_TRUE(CheckAnswer(&Request, Confirmation(), First, Today, R.get()).Questions.empty());
   const TEEBCreated Created = Create(R.get(), First);
 
@@ -105,7 +109,7 @@ TEST_F(AnswerRegister, RecordsWhatWasWrittenAndAsksBeforeASecondAnswerWhereverIt
   EXPECT_THAT(ReadBytes(First.XmlFile), HasSubstr("<tns:eigeneNachrichtenID>" + Row.OwnMessageId + "<"));
 
   // Another folder, another decision: asked last, naming the first answer; unasked, nothing is written.
-  const TEEBOutput Second = OutputAt(Path("b/xjustiz_nachricht.xml"));
+  const TEEBOutput Second = OutputAt(NativeAt("b/xjustiz_nachricht.xml"));
   const TEEBCreateOptions Refusing = Refusal("2", "");
   const TEEBCheck Check = CheckAnswer(&Request, Refusing, Second, Today, R.get());
   ASSERT_TRUE(Check.Answered);

@@ -1,7 +1,9 @@
 // The answer register: one suite for every engine (what each row holds, the check and the record as one
 // step, rows left being written), then what only the file register has (privacy, version, damage).
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -267,13 +269,21 @@ protected:
   }
 };
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& APath) {
   struct stat St {};
   EXPECT_EQ(::stat(APath.c_str(), &St), 0) << APath;
   return St.st_mode & 0777;
 }
+#endif
 
 TEST_F(RegisterFile, IsCreatedPrivateInWalModeAndPassesSqlitesOwnCheck) {
+#ifdef _WIN32
+  // Windows gives the files the security of the folder they are made in, which is the user's own there.
+  auto R = OpenRegister(File());
+  R->Finish(R->Begin(RowFor("m1", "/out/a.xml"), 0), true);
+  R.reset();
+#else
   const mode_t Before = ::umask(0);  // the register does not rely on the user's umask
   auto R = OpenRegister(File());
   ::umask(Before);
@@ -284,6 +294,7 @@ TEST_F(RegisterFile, IsCreatedPrivateInWalModeAndPassesSqlitesOwnCheck) {
   EXPECT_EQ(ModeOf(File() + "-lock"), 0600u);
   EXPECT_EQ(ModeOf(Path("neu/tief")), 0700u);
   EXPECT_EQ(ModeOf(Path("neu")), 0700u);
+#endif
   EXPECT_EQ(Sql(File(), "PRAGMA journal_mode"), "wal\n");
   EXPECT_EQ(Sql(File(), "PRAGMA user_version"), "1\n");
   EXPECT_EQ(Sql(File(), "PRAGMA integrity_check"), "ok\n");
@@ -333,6 +344,7 @@ TEST_F(RegisterFile, ThatCannotBeUsedSaysWhyInGerman) {
 }
 
 TEST_F(RegisterFile, LiesWhereTheOptionTheEnvironmentOrTheUsersDataFolderSays) {
+  // The user's data folder: XDG_DATA_HOME, else HOME on Linux; LOCALAPPDATA on Windows.
   struct TCase {
     const char* Option;
     const char* Variable;
@@ -340,6 +352,17 @@ TEST_F(RegisterFile, LiesWhereTheOptionTheEnvironmentOrTheUsersDataFolderSays) {
     const char* Home;
     std::string Expected;
   };
+#ifdef _WIN32
+  const char* const Folders[] = {"LOCALAPPDATA"};
+  const TCase Cases[] = {
+      {"C:\\a\\r.sqlite", "C:\\b\\r.sqlite", "C:\\Users\\u\\AppData\\Local", nullptr, "C:\\a\\r.sqlite"},
+      {"", "C:\\b\\r.sqlite", "C:\\Users\\u\\AppData\\Local", nullptr, "C:\\b\\r.sqlite"},
+      {"", nullptr, "C:\\Users\\Jürgen\\AppData\\Local", nullptr,
+       "C:\\Users\\Jürgen\\AppData\\Local\\Tandor\\tandor_eeb\\antworten.sqlite"},
+      {"", nullptr, nullptr, nullptr, ""},
+  };
+#else
+  const char* const Folders[] = {"XDG_DATA_HOME", "HOME"};
   const TCase Cases[] = {
       {"/a/r.sqlite", "/b/r.sqlite", "/xdg", "/home/u", "/a/r.sqlite"},
       {"", "/b/r.sqlite", "/xdg", "/home/u", "/b/r.sqlite"},
@@ -348,16 +371,18 @@ TEST_F(RegisterFile, LiesWhereTheOptionTheEnvironmentOrTheUsersDataFolderSays) {
       {"", nullptr, nullptr, "/home/u", "/home/u/.local/share/tandor_eeb/antworten.sqlite"},
       {"", nullptr, nullptr, nullptr, ""},
   };
-  const std::string SavedHome = getenv("HOME") ? getenv("HOME") : "";
+#endif
+  std::vector<std::string> Saved;
+  for (const char* Name : Folders) Saved.push_back(getenv(Name) ? getenv(Name) : "");
   for (const TCase& Case : Cases) {
     SetEnvironment("TANDOR_EEB_REGISTER", Case.Variable);
-    SetEnvironment("XDG_DATA_HOME", Case.DataHome);
-    SetEnvironment("HOME", Case.Home);
+    SetEnvironment(Folders[0], Case.DataHome);
+    if (std::size(Folders) > 1) SetEnvironment(Folders[1], Case.Home);
     EXPECT_EQ(RegisterLocation(Case.Option), Case.Expected) << Case.Option << Case.Variable;
   }
   SetEnvironment("TANDOR_EEB_REGISTER", nullptr);
-  SetEnvironment("XDG_DATA_HOME", nullptr);
-  SetEnvironment("HOME", SavedHome.c_str());
+  for (std::size_t I = 0; I < std::size(Folders); ++I)
+    SetEnvironment(Folders[I], Saved[I].empty() ? nullptr : Saved[I].c_str());
 }
 
 TEST(Sha256, MatchesTheStandardsExamples) {

@@ -157,7 +157,8 @@ std::filesystem::path NewTempFolder() {
 }
 
 void SetEnvironment(const std::string& AName, const char* AValue) {
-  ::_putenv_s(AName.c_str(), AValue ? AValue : "");
+  // Wide, so that a value beyond ASCII reaches the program's wide reads as the UTF-8 it was.
+  ::_wputenv_s(NativePath(AName).c_str(), NativePath(AValue ? AValue : "").c_str());
   ::_tzset();
 }
 
