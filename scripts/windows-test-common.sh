@@ -55,8 +55,10 @@ wait_gone() {
 # keys the Windows Installer makes on its first use, which every Windows has, and the user's own settings
 # (HKCU\Software\Tandor), which running the program writes and an uninstall rightly keeps.
 snapshot() {
+  # The user's own data (the answer register) stays when the program goes, as the user's settings do.
   (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 ! -path './users/*/Temp*' ! -path './windows/temp*' \
-    ! -path './windows/Logs*' ! -path ./windows/Installer | LC_ALL=C sort) >"$work/$1.files"
+    ! -path './windows/Logs*' ! -path ./windows/Installer ! -path './users/*/AppData/Local/Tandor*' |
+    LC_ALL=C sort) >"$work/$1.files"
   local hive
   : >"$work/$1.reg"
   for hive in HKEY_LOCAL_MACHINE\\Software HKEY_CURRENT_USER\\Software; do
