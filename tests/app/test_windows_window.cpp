@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include "app/main.h"
 #include "tests/app/uFakeUiShell.h"
 
@@ -30,7 +32,16 @@ void ExpectBackslashesOnly(const QStringList& ATexts, const QString& APath) {
 class TWindowsWindowTest : public QObject {
   Q_OBJECT
 
+  // Answers go into a register of each test's own, never into the user's, so a run does not find the
+  // answers of the run before.
+  std::unique_ptr<QTemporaryDir> FRegisterDir;
+
 private slots:
+  void init() {
+    FRegisterDir = std::make_unique<QTemporaryDir>();
+    qputenv("TANDOR_EEB_REGISTER", FRegisterDir->filePath(QStringLiteral("antworten.sqlite")).toUtf8());
+  }
+
   // Qt's dialogs, a dropped file and the command line give "/"; the user reads "\" in the labels and
   // their tooltips, in the core's question before an earlier answer is replaced, in the success message
   // and in the message about a folder that could not be opened.
