@@ -132,8 +132,15 @@ int main() {
   Start = TClock::now();
   const std::size_t All = R->List({}).size();
   std::printf("list all %zu rows: %.0f ms\n", All, MsSince(Start));
+  eeb::TRegisterFilter Newest;
+  Newest.Limit = 1000;  // what the answers window shows at once
+  Start = TClock::now();
+  const std::size_t Shown = R->List(Newest).size();
+  std::printf("the newest %zu rows, as the answers window shows them first: %.1f ms (goal <= 100 ms)\n", Shown,
+              MsSince(Start));
   eeb::TRegisterFilter Search;
   Search.SearchText = "4711 C";
+  Search.Limit = Newest.Limit;
   Start = TClock::now();
   const std::size_t Found = R->List(Search).size();
   std::printf("search \"%s\" over %zu rows: %zu found in %.0f ms\n", Search.SearchText.c_str(), All, Found,

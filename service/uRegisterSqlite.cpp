@@ -221,7 +221,6 @@ public:
     if (Version > RegisterSchemaVersion) throw ERegisterError(NewerRegisterMessage(FPath, Version));
     if (!FLock) FLock.emplace(FPath + "-lock");
     Exec("PRAGMA journal_mode = WAL");
-    // The row of an answer is on disk before the answer's files are renamed into place.
     Exec("PRAGMA synchronous = FULL");
     if (Version < RegisterSchemaVersion) Migrate();
   }
@@ -262,6 +261,8 @@ public:
     // Shared from before the row exists until it is settled: nobody settles it while we write.
     if (FPending++ == 0) FLock->LockShared();
     try {
+      // The row is on disk before the answer's files are renamed into place.
+      Exec("PRAGMA synchronous = FULL");
       TTransaction T(*this);
       TStatement Latest(FDb, SelectRows + "WHERE nachricht_schluessel = ? ORDER BY id DESC LIMIT 1", FPath);
       Latest.Bind(1, CourtMessageKey(ARow.CourtMessageId));
@@ -296,6 +297,9 @@ public:
       TSqliteRegister& R;
       ~TRelease() { R.Release(); }
     } Release{*this};
+    // Lost to a power cut, the row stays being written and the next open settles it by the files: no wait
+    // for the disk here.
+    Exec("PRAGMA synchronous = NORMAL");
     Store(AId, AWithReport ? TSettled::sdWritten : TSettled::sdWrittenWithoutReport);
   }
 
@@ -304,6 +308,7 @@ public:
       TSqliteRegister& R;
       ~TRelease() { R.Release(); }
     } Release{*this};
+    Exec("PRAGMA synchronous = NORMAL");  // as in Finish
     Store(AId, TSettled::sdNotWritten);
   }
 
@@ -398,14 +403,16 @@ private:
       S.Bind(1, AId).Bind(2, RegisterStateId(TRegisterState::rsWritten));
       S.Bind(3, std::int64_t{AHow == TSettled::sdWritten ? 1 : 0}).Bind(4, BeingWritten());
       S.Run();
-      TStatement Replace(FDb,
-                         "UPDATE antworten SET zustand = ?2, ersetzt_durch = ?1 WHERE id <> ?1 AND zustand = ?3 AND "
-                         "(nachricht_schluessel = (SELECT nachricht_schluessel FROM antworten WHERE id = ?1) OR "
-                         "antwort_datei = (SELECT antwort_datei FROM antworten WHERE id = ?1))",
-                         FPath);
-      Replace.Bind(1, AId).Bind(2, RegisterStateId(TRegisterState::rsReplaced));
-      Replace.Bind(3, RegisterStateId(TRegisterState::rsWritten));
-      Replace.Run();
+      // One statement per key, each along its own index: an OR of both would read the whole table.
+      for (const char* Column : {"nachricht_schluessel", "antwort_datei"}) {
+        TStatement Replace(FDb,
+                           "UPDATE antworten SET zustand = ?2, ersetzt_durch = ?1 WHERE " + std::string(Column) +
+                               " = (SELECT " + Column + " FROM antworten WHERE id = ?1) AND id <> ?1 AND zustand = ?3",
+                           FPath);
+        Replace.Bind(1, AId).Bind(2, RegisterStateId(TRegisterState::rsReplaced));
+        Replace.Bind(3, RegisterStateId(TRegisterState::rsWritten));
+        Replace.Run();
+      }
     }
     T.Commit();
   }
