@@ -54,9 +54,9 @@
 #include "eeb/uPath.h"
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
-#include "service/uAnswerRecord.h"
+#include "eeb/uAnswerRecord.h"
 #include "eeb/uXJustiz.h"
-#include "pdf/uCodeList.h"
+#include "eeb/uCodeList.h"
 
 namespace eeb {
 

@@ -14,7 +14,7 @@
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBRecords.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 
 class QAction;
 class QCheckBox;

@@ -17,7 +17,7 @@
 #include "app/uUiShell.h"
 #include "eeb/uDateTime.h"
 #include "eeb/uFileOutput.h"
-#include "service/uAnswerRecord.h"
+#include "eeb/uAnswerRecord.h"
 
 namespace eeb {
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 
 class QLineEdit;
 class QPushButton;

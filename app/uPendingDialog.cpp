@@ -14,8 +14,8 @@
 
 #include "app/uAnswersDialog.h"
 #include "app/uUiShell.h"
-#include "eeb/uEEBRequestReader.h"
-#include "pdf/uCodeList.h"
+#include "eeb/uEEBMessage.h"
+#include "eeb/uCodeList.h"
 
 namespace eeb {
 

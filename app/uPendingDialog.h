@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "eeb/uDateTime.h"
-#include "service/uPendingRequests.h"
+#include "eeb/uPendingRequests.h"
 
 class QLineEdit;
 class QPushButton;

@@ -25,7 +25,7 @@
 
 #include "app/uProgram.h"
 #include "app/uSettings.h"
-#include "service/uPgConnection.h"
+#include "eeb/uRegister.h"
 
 namespace eeb {
 

@@ -34,7 +34,7 @@
 #include "eeb/uFileOutput.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustizSchema.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 
 namespace {
 

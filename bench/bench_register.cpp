@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "eeb/uEEBService.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uEEBMessage.h"
+#include "eeb/uEEBResponseService.h"
+#include "eeb/uXJustizSchema.h"
 #include "eeb/uSystem.h"
-#include "service/uRegister.h"
-#include "service/uSha256.h"
+#include "eeb/uRegister.h"
+#include "eeb/uSha256.h"
 
 namespace {
 

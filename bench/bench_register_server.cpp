@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "eeb/uEEBRecords.h"
-#include "service/uEEBResponseService.h"
-#include "service/uRegister.h"
-#include "service/uSha256.h"
+#include "eeb/uEEBResponseService.h"
+#include "eeb/uRegister.h"
+#include "eeb/uSha256.h"
 
 namespace {
 

@@ -17,7 +17,10 @@
 #include <malloc.h>
 #include <pugixml.hpp>
 
-#include "eeb/uEEBService.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uEEBMessage.h"
+#include "eeb/uEEBResponseService.h"
+#include "eeb/uXJustizSchema.h"
 #include "eeb/uFileInput.h"
 #include "tests/eeb/RequestGenerator.h"
 

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "eeb/uEEBService.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uEEBMessage.h"
+#include "eeb/uEEBResponseService.h"
+#include "eeb/uXJustizSchema.h"
 #include "eeb/uFileOutput.h"
 #include "eeb/uUtf8.h"
 #include "eeb/uXJustizSchema.h"
-#include "pdf/uEEBPdfBuilder.h"
+#include "eeb/uCodeList.h"
+#include "eeb/uEEBReport.h"
 
 namespace {
 

@@ -3,7 +3,10 @@
 #include <exception>
 #include <iostream>
 
-#include "eeb/uEEBService.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uEEBMessage.h"
+#include "eeb/uEEBResponseService.h"
+#include "eeb/uXJustizSchema.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

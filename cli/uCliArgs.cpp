@@ -10,7 +10,7 @@
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uUtf8.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 #include "eeb/uXJustiz.h"
 
 namespace eeb::cli {

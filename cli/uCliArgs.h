@@ -9,7 +9,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBRecords.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 
 namespace eeb::cli {
 

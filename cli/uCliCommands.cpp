@@ -17,10 +17,9 @@
 #include "eeb/uEEBRecords.h"
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
-#include "service/uRegister.h"
-#include "service/uRegisterEngine.h"
+#include "eeb/uRegister.h"
 #ifdef EEB_WITH_REGISTER_SERVER
-#include "service/uRegisterServer.h"
+#include "eeb/uRegisterServer.h"
 #endif
 
 namespace eeb::cli {

@@ -10,9 +10,9 @@
 #include "eeb/uPath.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
-#include "pdf/uCodeList.h"
-#include "service/uAnswerRecord.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uCodeList.h"
+#include "eeb/uAnswerRecord.h"
+#include "eeb/uEEBAnswer.h"
 
 namespace eeb::cli {
 

@@ -3,7 +3,7 @@
 #include "cli/uCliPrint.h"
 #include "cli/uCliRun.h"
 #include "eeb/uText.h"
-#include "service/uAnswerRecord.h"
+#include "eeb/uAnswerRecord.h"
 
 namespace eeb::cli {
 

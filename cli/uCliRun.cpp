@@ -18,8 +18,8 @@
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "eeb/uXJustiz.h"
-#include "service/uAnswerRecord.h"
-#include "service/uMailboxZip.h"
+#include "eeb/uAnswerRecord.h"
+#include "eeb/uMailboxZip.h"
 
 namespace eeb::cli {
 

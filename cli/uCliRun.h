@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/uCliArgs.h"
-#include "service/uEEBAnswer.h"
-#include "service/uPendingRequests.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uPendingRequests.h"
 
 namespace eeb::cli {
 

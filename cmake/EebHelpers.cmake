@@ -7,6 +7,9 @@ cmake_path(NORMAL_PATH EEB_TESTDATA_DIR)
 
 function(eeb_setup_target target)
   target_compile_features(${target} PUBLIC cxx_std_20)
+  # Sources name their own folder's headers from the root ("cli/uCliArgs.h"); which of the core's headers a
+  # front end may use is checked by the test front_ends_use_the_declared_interface.
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(EEB_SANITIZE OR EEB_BUILD_FUZZERS)

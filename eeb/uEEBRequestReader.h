@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "eeb/uEEBRecords.h"
+#include "eeb/uEEBMessage.h"
 #include "eeb/uFingerprint.h"
 
 namespace eeb {
@@ -50,12 +51,5 @@ inline constexpr std::string_view AlreadyAnAnswerMessage =
 inline constexpr std::string_view NotAnXJustizMessage =
     "Die gewählte Datei ist keine XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
     "Nachricht des Gerichts.";
-
-// Reads the court's request; throws on anything that is not an eEB request, each failure with its kind
-// (ekMalformedRequest where no other fits). AFingerprint, where given, gets the fingerprint of the bytes read.
-TEEBRequestData LoadRequestDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint = nullptr);
-// The same of any court's message, whether or not it asks for an eEB (EEBRequested says which); an answer
-// or a file that is no XJustiz message is still refused.
-TEEBRequestData LoadMessageDataFromFile(const std::string& AInputXJustizFile, TFingerprint* AFingerprint = nullptr);
 
 }  // namespace eeb

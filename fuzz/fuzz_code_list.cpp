@@ -12,7 +12,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uText.h"
 #include "fuzz/FuzzSupport.h"
-#include "pdf/uCodeList.h"
+#include "eeb/uCodeList.h"
 
 using namespace eeb;
 using eeb::fuzz::Require;

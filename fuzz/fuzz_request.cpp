@@ -13,11 +13,10 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
-#include "eeb/uEEBRequestReader.h"
-#include "eeb/uEEBResponseWriter.h"
+#include "eeb/uEEBMessage.h"
 #include "eeb/uText.h"
 #include "fuzz/FuzzSupport.h"
-#include "pdf/uEEBReport.h"
+#include "eeb/uEEBReport.h"
 #include "tests/eeb/XmlCases.h"
 
 using namespace eeb;

@@ -9,10 +9,10 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
-#include "eeb/uEEBResponseWriter.h"
+#include "eeb/uEEBMessage.h"
 #include "eeb/uEEBRun.h"
 #include "fuzz/FuzzSupport.h"
-#include "pdf/uEEBReport.h"
+#include "eeb/uEEBReport.h"
 
 using namespace eeb;
 using eeb::fuzz::Require;

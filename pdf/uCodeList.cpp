@@ -1,4 +1,4 @@
-#include "pdf/uCodeList.h"
+#include "eeb/uCodeList.h"
 
 #include <chrono>
 #include <memory>

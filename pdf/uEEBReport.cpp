@@ -1,4 +1,4 @@
-#include "pdf/uEEBReport.h"
+#include "eeb/uEEBReport.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -13,7 +13,7 @@
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
 #include "eeb/uXJustiz.h"
-#include "pdf/uCodeList.h"
+#include "eeb/uCodeList.h"
 #include "pdf/uSimplePdf.h"
 #include "pdf/uTextLayout.h"
 #include "pdf/uWin1252.h"

@@ -1,4 +1,4 @@
-#include "service/uAnswerRecord.h"
+#include "eeb/uAnswerRecord.h"
 
 #include <filesystem>
 #include <system_error>
@@ -9,7 +9,7 @@
 #include "eeb/uText.h"
 #include "eeb/uVersion.h"
 #include "eeb/uXJustiz.h"
-#include "service/uSha256.h"
+#include "eeb/uSha256.h"
 
 namespace eeb {
 

@@ -1,4 +1,4 @@
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,11 +18,11 @@
 #include "eeb/uXJustiz.h"
 #include "eeb/uXJustizSchema.h"
 #include "eeb/uXJustizText.h"
-#include "pdf/uCodeList.h"
-#include "pdf/uEEBReport.h"
-#include "service/uAnswerRecord.h"
-#include "service/uMailboxZip.h"
-#include "service/uSha256.h"
+#include "eeb/uCodeList.h"
+#include "eeb/uEEBReport.h"
+#include "eeb/uAnswerRecord.h"
+#include "eeb/uMailboxZip.h"
+#include "eeb/uSha256.h"
 
 namespace eeb {
 

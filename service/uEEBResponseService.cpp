@@ -1,10 +1,10 @@
-#include "service/uEEBResponseService.h"
+#include "eeb/uEEBResponseService.h"
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBResponseWriter.h"
 #include "eeb/uEEBRun.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 
 namespace eeb {
 

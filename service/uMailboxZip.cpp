@@ -1,7 +1,7 @@
 // The court's message inside a mailbox export, read with libzip: the ZIP file is read once, its message
 // put into a private temporary file for the reader and removed again.
 
-#include "service/uMailboxZip.h"
+#include "eeb/uMailboxZip.h"
 
 #include <fcntl.h>
 #include <unistd.h>

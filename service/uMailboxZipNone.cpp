@@ -1,6 +1,6 @@
 // A build without libzip reads no ZIP files.
 
-#include "service/uMailboxZip.h"
+#include "eeb/uMailboxZip.h"
 
 #include "eeb/uEEBErrors.h"
 

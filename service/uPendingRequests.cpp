@@ -1,4 +1,4 @@
-#include "service/uPendingRequests.h"
+#include "eeb/uPendingRequests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "eeb/uFileInput.h"
 #include "eeb/uSystem.h"
 #include "eeb/uText.h"
-#include "service/uMailboxZip.h"
+#include "eeb/uMailboxZip.h"
 
 namespace eeb {
 

@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "eeb/uEEBErrors.h"
+#include "eeb/uRegister.h"
 
 struct pg_conn;
 struct pg_result;
 
 namespace eeb {
-
-// Whether a register's location names a PostgreSQL server (postgresql://… or postgres://…), not a file.
-inline bool IsServerLocation(std::string_view ALocation) {
-  return ALocation.starts_with("postgresql://") || ALocation.starts_with("postgres://");
-}
 
 // The server as a user may be shown it: the address rebuilt from its parts, without a password.
 // Throws EServerError for an address libpq cannot read.

@@ -1,9 +1,9 @@
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 
 #include "service/uRegisterEngine.h"
 
 #include "eeb/uText.h"
-#include "service/uSha256.h"
+#include "eeb/uSha256.h"
 
 namespace eeb {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 
 namespace eeb {
 

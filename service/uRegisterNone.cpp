@@ -1,6 +1,6 @@
 // A build without the register: front ends ask RegisterBuiltIn and never open one.
 
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 
 namespace eeb {
 

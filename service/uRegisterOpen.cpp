@@ -1,4 +1,4 @@
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 
 #include "eeb/uPath.h"
 #include "eeb/uText.h"

@@ -16,7 +16,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uSystem.h"
-#include "service/uRegisterServer.h"
+#include "eeb/uRegisterServer.h"
 #include "service/uPgConnection.h"
 #include "service/uRegisterEngine.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "eeb/uPath.h"
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 #include "service/uRegisterSystem.h"
 
 namespace eeb {

@@ -1,4 +1,4 @@
-#include "service/uSha256.h"
+#include "eeb/uSha256.h"
 
 #include "eeb/uFileInput.h"
 

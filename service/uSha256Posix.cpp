@@ -1,6 +1,6 @@
 #include <nettle/sha2.h>
 
-#include "service/uSha256.h"
+#include "eeb/uSha256.h"
 
 namespace eeb {
 

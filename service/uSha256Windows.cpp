@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "eeb/uEEBErrors.h"
-#include "service/uSha256.h"
+#include "eeb/uSha256.h"
 
 namespace eeb {
 

@@ -21,7 +21,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uVersion.h"
-#include "service/uEEBAnswer.h"
+#include "eeb/uEEBAnswer.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "service/uRegister.h"
-#include "service/uSha256.h"
+#include "eeb/uRegister.h"
+#include "eeb/uSha256.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {

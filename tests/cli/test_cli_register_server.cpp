@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 #include "tests/support/PgTestCluster.h"
 
 namespace eeb::test {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "eeb/uEEBRequestReader.h"
+#include "eeb/uEEBErrors.h"
+#include "eeb/uEEBMessage.h"
 
 namespace eeb::test {
 

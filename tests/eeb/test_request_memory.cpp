@@ -14,7 +14,7 @@
 
 #include "eeb/uDateTime.h"
 #include "eeb/uEEBService.h"
-#include "pdf/uEEBReport.h"
+#include "eeb/uEEBReport.h"
 #include "tests/eeb/EebTestSupport.h"
 
 namespace eeb::test {

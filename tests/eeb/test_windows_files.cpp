@@ -15,7 +15,7 @@
 #include "eeb/uFileOutput.h"
 #include "eeb/uPath.h"
 #include "eeb/uSystem.h"
-#include "pdf/uCodeList.h"
+#include "eeb/uCodeList.h"
 #include "tests/eeb/EebTestSupport.h"
 
 namespace eeb::test {

@@ -14,7 +14,7 @@
 #include "eeb/uEEBErrors.h"
 #include "eeb/uVersion.h"
 #include "pdf/uEEBPdfBuilder.h"
-#include "service/uEEBResponseService.h"
+#include "eeb/uEEBResponseService.h"
 #include "tests/pdf/PdfTestSupport.h"
 #include "tests/support/Golden.h"
 

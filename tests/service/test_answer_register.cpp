@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "eeb/uEEBService.h"
-#include "service/uAnswerRecord.h"
-#include "service/uSha256.h"
+#include "eeb/uAnswerRecord.h"
+#include "eeb/uSha256.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {

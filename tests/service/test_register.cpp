@@ -12,8 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "service/uRegister.h"
-#include "service/uSha256.h"
+#include "eeb/uRegister.h"
+#include "eeb/uSha256.h"
 #include "tests/support/TestSupport.h"
 #ifdef EEB_WITH_REGISTER_SERVER
 #include "tests/support/PgTestCluster.h"

@@ -11,10 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 #include "service/uRegisterEngine.h"
-#include "service/uRegisterServer.h"
-#include "service/uSha256.h"
+#include "eeb/uRegisterServer.h"
+#include "eeb/uSha256.h"
 #include "tests/support/PgTestCluster.h"
 
 namespace eeb::test {

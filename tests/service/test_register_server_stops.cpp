@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 #include "tests/support/PgTestCluster.h"
 
 namespace eeb::test {

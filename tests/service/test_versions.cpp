@@ -183,7 +183,7 @@ TEST_F(NewVersion, IsOneFolderAndOneEntry) {
 // Everything the program is built from, but the version table and the schemas themselves.
 TEST(VersionNumbers, NamedNowhereButInTheTable) {
   const fs::path Root = EEB_SOURCE_DIR;
-  const fs::path Table = Root / "eeb" / "uXJustiz.h";
+  const fs::path Table = Root / "include" / "eeb" / "uXJustiz.h";
   // "3.6.2", "v3_7", "3.5" and the like, not part of a longer number or of a name's number (…_TYPE_3_2);
   // "…362" ending a name (but a hexadecimal 0x362).
   const std::regex Dotted(R"((^|[^0-9._])3[._][1-9]([._][0-9])?($|[^0-9]))");
@@ -191,7 +191,7 @@ TEST(VersionNumbers, NamedNowhereButInTheTable) {
   // The names callers have always used keep their number.
   const std::regex Kept(R"(BuildResponseXml362)");
   std::vector<std::string> Found;
-  for (const char* Folder : {"app", "cli", "eeb", "pdf", "service", "cmake"}) {
+  for (const char* Folder : {"app", "cli", "eeb", "include", "pdf", "service", "cmake"}) {
     for (const fs::directory_entry& E : fs::recursive_directory_iterator(Root / Folder)) {
       if (!E.is_regular_file() || E.path() == Table) continue;
       const std::string Ext = E.path().extension().string();

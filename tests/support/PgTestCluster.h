@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "service/uPgConnection.h"
-#include "service/uRegister.h"
-#include "service/uSha256.h"
+#include "eeb/uRegister.h"
+#include "eeb/uSha256.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {

@@ -124,4 +124,9 @@ std::string RegisterLocation(const std::string& AOption);
 // is on disk, else removed. A register of a newer program is refused unchanged.
 std::unique_ptr<TRegister> OpenRegister(const std::string& ALocation);
 
+// Whether a register's location names a PostgreSQL server (postgresql://… or postgres://…), not a file.
+inline bool IsServerLocation(std::string_view ALocation) {
+  return ALocation.starts_with("postgresql://") || ALocation.starts_with("postgres://");
+}
+
 }  // namespace eeb

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "service/uEEBAnswer.h"
-#include "service/uRegister.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uRegister.h"
 
 namespace eeb {
 

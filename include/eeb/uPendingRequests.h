@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "service/uEEBAnswer.h"
-#include "service/uRegister.h"
+#include "eeb/uEEBAnswer.h"
+#include "eeb/uRegister.h"
 
 namespace eeb {
 

@@ -15,7 +15,7 @@
 #include "eeb/uEEBRecords.h"
 #include "eeb/uEEBRun.h"
 #include "eeb/uFingerprint.h"
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 
 namespace eeb {
 
