@@ -16,7 +16,7 @@
 #endif
 
 #include "eeb/uEEBErrors.h"
-#include "eeb/uEEBRequestReader.h"
+#include "eeb/uEEBMessage.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uPath.h"
 #include "eeb/uSystem.h"

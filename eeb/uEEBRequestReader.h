@@ -27,29 +27,4 @@ bool HasEEBRequired(pugi::xml_node ARoot);
 TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode);
 void CollectReportItems(pugi::xml_node ANode, std::vector<TEEBReportItem>& AItems);
 
-// A court's file larger than this is refused as implausible; reading stops one byte after it.
-inline constexpr std::size_t MaxRequestMegabytes = 256;
-inline constexpr std::size_t MaxRequestBytes = MaxRequestMegabytes << 20;
-
-// The reader's messages a caller may tell apart; a path follows the one for a missing file.
-inline constexpr std::string_view NoInputFileMessage = "Keine Eingabedatei übergeben.";
-inline constexpr std::string_view RequestNotFoundMessage = "XJustiz-Datei nicht gefunden: ";
-inline constexpr std::string_view RequestEmptyMessage = "Die XJustiz-Datei ist leer.";
-inline constexpr std::string_view NoDocumentElementMessage = "Die XJustiz-Datei enthält kein Root-Element.";
-// The start of the message for a file that is not well-formed XML; the reason and its line follow.
-inline constexpr std::string_view NotXmlMessage = "Die Datei ist kein gültiges XML: ";
-inline constexpr std::string_view DoctypeMessage =
-    "Die Datei enthält eine Dokumenttyp-Deklaration (DTD); Nachrichten des Gerichts enthalten keine.";
-inline constexpr std::string_view NoEEBRequestedMessage =
-    "Für diese Nachricht ist kein elektronisches Empfangsbekenntnis angefordert.";
-// Follows the path of a folder given in place of the file.
-inline constexpr std::string_view RequestIsFolderMessage = " ist ein Ordner, keine Datei.";
-// Files that ask for nothing because they are no court's message: an answer, or no XJustiz message at all.
-inline constexpr std::string_view AlreadyAnAnswerMessage =
-    "Die gewählte Datei ist bereits eine Antwort auf eine eEB-Anforderung, nicht die Nachricht des Gerichts. "
-    "Bitte wählen Sie die Datei xjustiz_nachricht.xml der Nachricht des Gerichts.";
-inline constexpr std::string_view NotAnXJustizMessage =
-    "Die gewählte Datei ist keine XJustiz-Nachricht. Bitte wählen Sie die Datei xjustiz_nachricht.xml der "
-    "Nachricht des Gerichts.";
-
 }  // namespace eeb

@@ -36,8 +36,6 @@ std::string RegisterSearchCondition(std::string_view ALike);
 // A pattern that finds AText as it is: %, _ and the escape character lose their meaning.
 std::string SearchPattern(std::string_view AText);
 
-// The schema version this program writes; an engine refuses a register of a later one.
-inline constexpr int RegisterSchemaVersion = 1;
 
 std::string NewerRegisterMessage(const std::string& ALocation, long long AVersion);
 

@@ -124,6 +124,9 @@ std::string RegisterLocation(const std::string& AOption);
 // is on disk, else removed. A register of a newer program is refused unchanged.
 std::unique_ptr<TRegister> OpenRegister(const std::string& ALocation);
 
+// The schema version this program writes; an engine refuses a register of a later one.
+inline constexpr int RegisterSchemaVersion = 1;
+
 // Whether a register's location names a PostgreSQL server (postgresql://… or postgres://…), not a file.
 inline bool IsServerLocation(std::string_view ALocation) {
   return ALocation.starts_with("postgresql://") || ALocation.starts_with("postgres://");
