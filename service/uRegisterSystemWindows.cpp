@@ -6,7 +6,7 @@
 
 #include "eeb/uPath.h"
 #include "eeb/uSystem.h"
-#include "service/uRegister.h"
+#include "eeb/uRegister.h"
 #include "service/uRegisterSystem.h"
 
 namespace eeb {
