@@ -7,6 +7,14 @@
 # Installs missing Debian packages first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+# A clean environment (env -i) has neither a home folder nor a locale: the caches need the one, Wine the
+# other, as a UTF-8 locale, to make file names such as "Ärger".
+: "${HOME:=$(getent passwd "$(id -u)" | cut -d: -f6)}"
+export HOME
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+*UTF-8* | *utf8* | *UTF8* | *utf-8*) ;;
+*) export LC_ALL=C.UTF-8 ;;
+esac
 # Each part says when it starts, in seconds since the start, so a slow part shows in the log.
 phase() { echo "=== $1 (at $SECONDS s)"; }
 phase "Debian packages"

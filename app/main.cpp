@@ -813,7 +813,10 @@ void TMainForm::SelectOutputFileButtonClick() {
   TEEBCreated Created;
   try {
     const TEEBRecording Recording{Register.get(), FrontEndWindow, Check.Answered ? Check.Answered->Id : 0};
-    Created = CreateAnswer(*FRequest, Options, Output, NewRun(), Recording);
+    // Only what the user said yes to: another program may have written there since.
+    std::vector<TEEBQuestionKind> Approved;
+    for (const TEEBQuestion& Q : Check.Questions) Approved.push_back(Q.Kind);
+    Created = CreateAnswer(*FRequest, Options, Output, NewRun(), Recording, Approved);
   } catch (const Exception& E) {
     if (E.Kind() == TEEBErrorKind::ekRegister) throw Exception(E.what() + std::string(WithoutRegisterHint), E.Kind());
     if (E.Kind() == TEEBErrorKind::ekRequestChanged && !QFileInfo::exists(FInputFile))

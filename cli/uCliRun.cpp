@@ -205,7 +205,12 @@ std::string WithHint(const Exception& AError) {
 }
 
 void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday, TRegister* ARegister) {
-  const TEEBOutput Output = OutputAt(AResult.XmlFile);
+  TEEBOutput Output = OutputAt(AResult.XmlFile);
+  // Below --output-dir the answer's folder is named by the program: a link planted there is refused.
+  if (AArgs.Output.empty()) {
+    Output.OwnFolder = FolderPart(AResult.XmlFile);
+    Output.OwnFolder.pop_back();
+  }
   const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday, ARegister);
   if (!Check.Errors.empty()) {
     const TEEBError& First = Check.Errors.front();
@@ -226,12 +231,16 @@ void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday, 
   const TEEBRun Run = NewRun();
   try {
     const TEEBRecording Recording{ARegister, FrontEndCommandLine, Check.Answered ? Check.Answered->Id : 0};
-    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, Run, Recording);
+    const std::vector<TEEBQuestionKind> Approved(AArgs.Allowed.begin(), AArgs.Allowed.end());
+    AResult.Created = CreateAnswer(*AResult.Request, AArgs.Decision, Output, Run, Recording, Approved);
     AResult.Run = Run;
     if (AResult.Created.ReportState == TEEBFileState::fsNotWritten)
       SetError(AResult, ErrorKindId(TEEBErrorKind::ekAnswerWithoutReport), AResult.Created.ReportProblem);
   } catch (const std::bad_alloc&) {
     SetError(AResult, OutOfMemoryId, std::string(OutOfMemoryMessage));
+  } catch (const EEEBPartlyCreated& E) {
+    SetError(AResult, ErrorKindId(E.Kind()), E.what());
+    AResult.Created = E.Done;  // what the failed answer had changed
   } catch (const Exception& E) {
     SetError(AResult, ErrorKindId(E.Kind()), WithHint(E));
   } catch (const std::exception& E) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "eeb/uPath.h"
 #include "eeb/uText.h"
 
 namespace eeb {
@@ -41,8 +42,7 @@ std::string AnswerFolderName(const TEEBRequestData& AData) {
   const std::string FileNumber = Reduced(Utf8Left(AData.AktenzeichenAbsenderHin, FileNumberChars));
   const std::string Id = Reduced(Utf8Left(AData.OriginalOwnMessageID, MessageIdChars));
   if (FileNumber.empty() && Id.empty()) return std::string(FolderWithoutName);
-  if (FileNumber.empty() || Id.empty()) return FileNumber + Id;
-  return FileNumber + "_" + Id;
+  return NoDeviceName(FileNumber.empty() || Id.empty() ? FileNumber + Id : FileNumber + "_" + Id);
 }
 
 }  // namespace eeb

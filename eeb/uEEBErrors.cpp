@@ -23,6 +23,9 @@ std::string_view ErrorKindId(TEEBErrorKind AKind) {
     case TEEBErrorKind::ekNoOutputFile: return "keine-ausgabedatei";
     case TEEBErrorKind::ekReportIsMessage: return "bericht-gleich-antwort";
     case TEEBErrorKind::ekOutputIsRequest: return "ausgabe-ist-eingabe";
+    case TEEBErrorKind::ekNotRegularFile: return "keine-gewoehnliche-datei";
+    case TEEBErrorKind::ekLocked: return "gesperrt";
+    case TEEBErrorKind::ekOutputChanged: return "ausgabe-geaendert";
     case TEEBErrorKind::ekSchemaRejected: return "schema-abgelehnt";
     case TEEBErrorKind::ekCannotWrite: return "schreibfehler";
     case TEEBErrorKind::ekAnswerWithoutReport: return "antwort-ohne-bericht";

@@ -1,5 +1,6 @@
 #include "eeb/uPath.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "eeb/uSystem.h"
@@ -29,6 +30,27 @@ std::string JoinPath(std::string_view AFolder, std::string_view AName) {
   if (Last != std::string_view::npos && Last + 1 == AFolder.size()) return R.append(AName);
   R += Last != std::string_view::npos ? AFolder[Last] : static_cast<char>(std::filesystem::path::preferred_separator);
   return R.append(AName);
+}
+
+std::string NoDeviceName(std::string_view AName) {
+  const std::size_t StemEnd = std::min(AName.find('.'), AName.size());
+  std::string_view Stem = AName.substr(0, StemEnd);
+  // Windows also takes "CON " and "CON .txt" for the device.
+  while (!Stem.empty() && Stem.back() == ' ') Stem.remove_suffix(1);
+  const auto Is = [&](std::string_view ADevice) {
+    return Stem.size() == ADevice.size() && std::equal(Stem.begin(), Stem.end(), ADevice.begin(), [](char A, char B) {
+             return (A >= 'a' && A <= 'z' ? static_cast<char>(A - 'a' + 'A') : A) == B;
+           });
+  };
+  constexpr std::string_view Plain[] = {"CON", "PRN", "AUX", "NUL"};
+  constexpr std::string_view Numbered[] = {"COM", "LPT"};
+  constexpr std::size_t NumberedLength = 4;
+  bool Reserved = std::ranges::any_of(Plain, Is);
+  if (Stem.size() == NumberedLength && Stem.back() >= '0' && Stem.back() <= '9')
+    Reserved =
+        Reserved || std::ranges::any_of(Numbered, [&](std::string_view D) { return Is(std::string(D) + Stem.back()); });
+  if (!Reserved) return std::string(AName);
+  return std::string(AName.substr(0, StemEnd)) + "_" + std::string(AName.substr(StemEnd));
 }
 
 }  // namespace eeb

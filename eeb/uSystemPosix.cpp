@@ -1,15 +1,21 @@
 #include "eeb/uSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "eeb/uEEBErrors.h"
@@ -23,10 +29,15 @@ const std::string_view PathSeparators = "/";
 
 namespace {
 
-// Every file error of this seam reads "<what failed> "<path>". <the system's reason>".
-[[noreturn]] void ThrowFileError(std::string_view AStart, const std::string& APath, int AErrno,
-                                 TEEBErrorKind AKind = TEEBErrorKind::ekOther) {
+// A read error reads "<what failed> "<path>". <the system's reason>".
+[[noreturn]] void ThrowReadError(std::string_view AStart, const std::string& APath, int AErrno, TEEBErrorKind AKind) {
   throw Exception(AKind, std::string(AStart) + "\"" + APath + "\".", std::strerror(AErrno), " ");
+}
+
+TFileFault FaultOf(int AErrno) { return {AErrno, std::strerror(AErrno), {}}; }
+
+[[noreturn]] void Fail(TFileAction AAction, const std::string& AFileName, int AErrno) {
+  ThrowFileError(AAction, AFileName, FaultOf(AErrno));
 }
 
 }  // namespace
@@ -40,6 +51,20 @@ TPathKind KindOf(const std::string& APath) {
   if (::stat(APath.c_str(), &St) != 0) return TPathKind::None;
   if (S_ISREG(St.st_mode)) return TPathKind::File;
   return S_ISDIR(St.st_mode) ? TPathKind::Folder : TPathKind::Other;
+}
+
+namespace {
+TEntryKind EntryKindOfMode(mode_t AMode) {
+  if (S_ISREG(AMode)) return TEntryKind::File;
+  if (S_ISDIR(AMode)) return TEntryKind::Folder;
+  return S_ISLNK(AMode) ? TEntryKind::Link : TEntryKind::Other;
+}
+}  // namespace
+
+TEntryKind EntryKindOf(const std::string& APath) {
+  struct stat St;
+  if (::lstat(APath.c_str(), &St) != 0) return TEntryKind::None;
+  return EntryKindOfMode(St.st_mode);
 }
 
 std::vector<std::string> CreateFolders(const std::string& AFolder, const std::string& AFileName) {
@@ -60,7 +85,7 @@ std::vector<std::string> CreateFolders(const std::string& AFolder, const std::st
     const int Err = errno;
     if (Err == EEXIST && KindOf(It->string()) == TPathKind::Folder) continue;  // made meanwhile by someone else
     for (auto Made = Created.rbegin(); Made != Created.rend(); ++Made) ::rmdir(Made->c_str());
-    ThrowFileError(CannotCreateFileMessage, AFileName, Err);
+    Fail(TFileAction::faCreate, AFileName, Err);
   }
   return Created;
 }
@@ -72,7 +97,7 @@ TReadHandle::TReadHandle(const std::string& APath) : FPath(APath), FHandle(-1) {
   do {
     Fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
   } while (Fd < 0 && errno == EINTR);
-  if (Fd < 0) ThrowFileError(CannotOpenFileMessage, APath, errno, TEEBErrorKind::ekCannotOpenFile);
+  if (Fd < 0) ThrowReadError(CannotOpenFileMessage, APath, errno, TEEBErrorKind::ekCannotOpenFile);
   FHandle = Fd;
 }
 
@@ -88,80 +113,282 @@ std::size_t TReadHandle::Read(char* ABuffer, std::size_t ACount) {
     const ssize_t N = ::read(static_cast<int>(FHandle), ABuffer, ACount);
     if (N >= 0) return static_cast<std::size_t>(N);
     if (errno == EINTR) continue;
-    ThrowFileError(CannotReadFileMessage, FPath, errno, TEEBErrorKind::ekCannotReadFile);
+    ThrowReadError(CannotReadFileMessage, FPath, errno, TEEBErrorKind::ekCannotReadFile);
   }
 }
 
 namespace {
 
-// Closes and, unless released, removes the temporary file on every way out.
-class TTempFile {
-public:
-  explicit TTempFile(std::string APath, int AFd) : FPath(std::move(APath)), FFd(AFd) {}
-  ~TTempFile() {
-    if (FFd >= 0) ::close(FFd);
-    if (!FPath.empty()) ::unlink(FPath.c_str());
-  }
-  TTempFile(const TTempFile&) = delete;
-  TTempFile& operator=(const TTempFile&) = delete;
-  int Fd() const { return FFd; }
-  const std::string& Path() const { return FPath; }
-  bool Close() {
-    const int R = ::close(FFd);
-    FFd = -1;
-    return R == 0;
-  }
-  void Release() { FPath.clear(); }
+// ---- Temporary files removed on SIGINT and SIGTERM
 
-private:
-  std::string FPath;
-  int FFd;
-};
-
-// The process's umask, read without changing it: Linux states it in /proc/self/status. Where that
-// line is missing, the only way is to set and restore it, done once while the program starts.
-mode_t ReadUmask() {
-  std::ifstream Status("/proc/self/status");
-  const std::string Field = "Umask:";
-  for (std::string Line; std::getline(Status, Line);)
-    if (Line.compare(0, Field.size(), Field) == 0)
-      return static_cast<mode_t>(std::stoul(Line.substr(Field.size()), nullptr, 8));
-  const mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  return Mask;
+void RemoveAndReraise(int ASignal) {
+  RemoveTemporaryFilesNow();
+  ::signal(ASignal, SIG_DFL);
+  ::raise(ASignal);
 }
 
-constexpr mode_t NewFileMode = 0666;
-const mode_t UmaskAtStart = ReadUmask();
-
-[[noreturn]] void WriteError(const std::string& AFileName, int AErrno) {
-  ThrowFileError(StreamWriteErrorMessage, AFileName, AErrno);
+// Only where nobody else handles the signal: a front end with a handler of its own calls
+// RemoveTemporaryFilesNow itself.
+void HandleSignalsOnce() {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    // A file-size limit then fails the write (EFBIG), which is reported, instead of killing the process
+    // in the middle of it.
+    struct sigaction SizeLimit {};
+    if (::sigaction(SIGXFSZ, nullptr, &SizeLimit) == 0 && SizeLimit.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    for (const int Signal : {SIGINT, SIGTERM}) {
+      struct sigaction Old {};
+      if (::sigaction(Signal, nullptr, &Old) != 0 || Old.sa_handler != SIG_DFL) continue;
+      struct sigaction New {};
+      New.sa_handler = RemoveAndReraise;
+      sigemptyset(&New.sa_mask);
+      ::sigaction(Signal, &New, nullptr);
+    }
+  });
 }
+
+int RegisterTemporary(const std::string& APath) {
+  HandleSignalsOnce();
+  return RegisterTemporaryFile(-1, APath);
+}
+
+// ---- Locks
+
+// A lock of the open file description: it excludes other threads of this process too, and another
+// descriptor of the same file closed elsewhere does not drop it.
+bool TryLock(int AFd) {
+  struct flock L {};
+  L.l_type = F_WRLCK;
+  L.l_whence = SEEK_SET;
+  return ::fcntl(AFd, F_OFD_SETLK, &L) == 0;
+}
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
+// The lock file's name still leads to the file AFd has open (the last holder removes the name before it
+// lets go, so a waiter that got the lock of a removed file must try again).
+bool StillNamed(int ADirFd, const std::string& AName, int AFd) {
+  struct stat Named, Open;
+  return ::fstatat(ADirFd, AName.c_str(), &Named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(AFd, &Open) == 0 &&
+         SameFile(Named, Open);
+}
+
+constexpr int LockPollMs = 10;
+
+std::optional<TLock> LockAt(int ADirFd, const std::string& AFolder, const std::string& AName, int AWaitMs) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AWaitMs);
+  constexpr mode_t LockFileMode = 0666;  // narrowed by the umask, as any file made there
+  for (;;) {
+    const int Fd =
+        ::openat(ADirFd, AName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, LockFileMode);
+    if (Fd >= 0) {
+      if (TryLock(Fd)) {
+        if (StillNamed(ADirFd, AName, Fd)) return TLock(Fd, AFolder + AName);
+      } else if (errno != EAGAIN && errno != EACCES) {
+        ::unlinkat(ADirFd, AName.c_str(), 0);  // a file system without locks: nothing to wait for, nothing left
+        ::close(Fd);
+        return TLock(-1, {});
+      }
+      ::close(Fd);
+    } else if (errno != EACCES && errno != EEXIST && errno != ENOENT) {
+      return TLock(-1, {});  // no lock can be made there (a file system without them): nothing to wait for
+    }
+    if (std::chrono::steady_clock::now() >= Deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(LockPollMs));
+  }
+}
+
+// This user's own folder for locks: the session's runtime folder, else the cache folder in the home
+// folder, else one in /tmp; each used only when it is a folder of this user that nobody else may change.
+int UserLockFolder(std::string& APath) {
+  std::vector<std::string> Candidates;
+  const char* Runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* Home = std::getenv("HOME");
+  if (Runtime && Runtime[0] == '/') Candidates.push_back(std::string(Runtime) + "/tandor_eeb/");
+  if (Home && Home[0] == '/') Candidates.push_back(std::string(Home) + "/.cache/tandor_eeb/");
+  Candidates.push_back("/tmp/tandor_eeb-" + std::to_string(::geteuid()) + "/");
+  constexpr mode_t PrivateFolder = 0700;
+  for (const std::string& C : Candidates) {
+    ::mkdir(std::filesystem::path(C).parent_path().parent_path().c_str(), PrivateFolder);  // ~/.cache
+    ::mkdir(C.c_str(), PrivateFolder);
+    const int Fd = ::open(C.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0) continue;
+    struct stat St;
+    if (::fstat(Fd, &St) == 0 && St.st_uid == ::geteuid() && (St.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+      APath = C;
+      return Fd;
+    }
+    ::close(Fd);
+  }
+  return -1;
+}
+
+// ---- Permissions of a replaced file
+
+constexpr const char* AccessAclName = "system.posix_acl_access";
+
+// The replaced file's owner and group where this process may set them, its ACL (or none), then its mode:
+// setting the owner may clear the set-id bits and the ACL sets the group bits, so the mode comes last.
+void TakePermissions(int ADirFd, const std::string& ATargetName, int AFd) {
+  const int Old = ::openat(ADirFd, ATargetName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Old < 0) return;
+  struct stat St;
+  if (::fstat(Old, &St) != 0 || !S_ISREG(St.st_mode)) {
+    ::close(Old);
+    return;
+  }
+  if (::fchown(AFd, St.st_uid, St.st_gid) != 0 && ::fchown(AFd, static_cast<uid_t>(-1), St.st_gid) != 0) {
+    // neither owner nor group may be given: the file stays this user's, as any file saved there
+  }
+  std::vector<char> Acl(::fgetxattr(Old, AccessAclName, nullptr, 0) > 0
+                            ? static_cast<std::size_t>(::fgetxattr(Old, AccessAclName, nullptr, 0))
+                            : 0);
+  const ssize_t AclSize = Acl.empty() ? -1 : ::fgetxattr(Old, AccessAclName, Acl.data(), Acl.size());
+  if (AclSize > 0)
+    ::fsetxattr(AFd, AccessAclName, Acl.data(), static_cast<std::size_t>(AclSize), 0);
+  else
+    ::fremovexattr(AFd, AccessAclName);
+  ::fchmod(AFd, St.st_mode & ALLPERMS);
+  ::close(Old);
+}
+
+constexpr int TemporaryNameTries = 100;
+
+bool OlderThan(const struct stat& ASt, int ASeconds) {
+  return std::time(nullptr) - ASt.st_mtim.tv_sec >= static_cast<std::time_t>(ASeconds);
+}
+
+// Without locks (some network file systems), only an old leftover is taken for a dead process's.
+constexpr int UnlockableLeftoverSeconds = 3600;
 
 }  // namespace
 
-void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) {
-  std::string Pattern = FolderPart(AFileName) + ".tandor_eeb-XXXXXX";
-  int Fd = ::mkstemp(Pattern.data());
-  if (Fd < 0) ThrowFileError(CannotCreateFileMessage, AFileName, errno);
-  TTempFile Temp(Pattern, Fd);
+void RemoveTemporaryFilesNow() noexcept {
+  ForEachTemporaryFile([](std::intptr_t, const char* APath) { ::unlink(APath); });
+}
 
-  // mkstemp makes the file private; give it the mode a freshly created file would have.
-  ::fchmod(Temp.Fd(), NewFileMode & ~UmaskAtStart);
+TFolder::TFolder(const std::string& AFolder, const std::string& AFileName) : FPath(AFolder), FHandle(-1) {
+  const std::string Open = AFolder.empty() ? "." : AFolder;
+  int Fd;
+  do {
+    Fd = ::open(Open.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) Fail(TFileAction::faCreate, AFileName, errno);
+  if (!FPath.empty() && FPath.back() != '/') FPath += '/';
+  FHandle = Fd;
+}
 
-  const char* P = ABytes.data();
-  std::size_t Left = ABytes.size();
-  while (Left > 0) {
-    const ssize_t N = ::write(Temp.Fd(), P, Left);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) WriteError(AFileName, N < 0 ? errno : EIO);
-    P += N;
-    Left -= static_cast<std::size_t>(N);
+TFolder::~TFolder() { ::close(static_cast<int>(FHandle)); }
+
+TEntryKind TFolder::KindOf(const std::string& AName) const {
+  struct stat St;
+  if (::fstatat(static_cast<int>(FHandle), AName.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) return TEntryKind::None;
+  return EntryKindOfMode(St.st_mode);
+}
+
+void TFolder::Sync(const std::string& AFileName) const {
+  if (::fsync(static_cast<int>(FHandle)) != 0 && errno != EINVAL) Fail(TFileAction::faWrite, AFileName, errno);
+}
+
+std::optional<TFileFault> TFolder::Remove(const std::string& AName) const {
+  if (::unlinkat(static_cast<int>(FHandle), AName.c_str(), 0) == 0 || errno == ENOENT) return std::nullopt;
+  return FaultOf(errno);
+}
+
+void TFolder::RemoveLeftovers(int AMinAgeSeconds) const {
+  const int Dir = static_cast<int>(FHandle);
+  const int ListFd = ::openat(Dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (ListFd < 0) return;
+  DIR* List = ::fdopendir(ListFd);
+  if (!List) {
+    ::close(ListFd);
+    return;
   }
-  if (::fsync(Temp.Fd()) != 0 && errno != EINVAL) WriteError(AFileName, errno);
-  if (!Temp.Close()) WriteError(AFileName, errno);
-  if (::rename(Temp.Path().c_str(), AFileName.c_str()) != 0) ThrowFileError(CannotCreateFileMessage, AFileName, errno);
-  Temp.Release();
+  std::vector<std::string> Names;
+  while (const dirent* E = ::readdir(List))
+    if (IsLeftoverName(E->d_name)) Names.emplace_back(E->d_name);
+  ::closedir(List);
+  for (const std::string& Name : Names) {
+    const int Fd = ::openat(Dir, Name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) continue;
+    struct stat St;
+    const bool Regular = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && OlderThan(St, AMinAgeSeconds);
+    const bool Unheld =
+        Regular && (TryLock(Fd) || ((errno == ENOLCK || errno == EINVAL) && OlderThan(St, UnlockableLeftoverSeconds)));
+    if (Unheld && StillNamed(Dir, Name, Fd)) ::unlinkat(Dir, Name.c_str(), 0);
+    ::close(Fd);
+  }
+}
+
+TStagedFile::TStagedFile(const TFolder& AFolder, const std::string& ATargetName)
+    : FFolder(AFolder), FTarget(AFolder.Path() + ATargetName), FHandle(-1), FSlot(-1) {
+  const int Dir = static_cast<int>(AFolder.Handle());
+  // Mode 0666 lets the kernel apply the umask and the folder's default ACL, as to any file saved there.
+  constexpr mode_t NewFileMode = 0666;
+  for (int Try = 0; Try < TemporaryNameTries && FHandle < 0; ++Try) {
+    unsigned char Random[TemporaryNameRandomChars];
+    RandomBytes(Random, sizeof Random);
+    FName = TemporaryFileName(Random);
+    const int Fd = ::openat(Dir, FName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+    if (Fd >= 0) {
+      FHandle = Fd;
+    } else if (errno != EEXIST) {
+      Fail(TFileAction::faCreate, FTarget, errno);
+    }
+  }
+  if (FHandle < 0) Fail(TFileAction::faCreate, FTarget, EEXIST);
+  const int Fd = static_cast<int>(FHandle);
+  TryLock(Fd);  // tells a later answer in this folder that this file is no leftover
+  FSlot = RegisterTemporary(AFolder.Path() + FName);
+  TakePermissions(Dir, ATargetName, Fd);
+}
+
+TStagedFile::~TStagedFile() {
+  if (!FPlaced) ::unlinkat(static_cast<int>(FFolder.Handle()), FName.c_str(), 0);
+  UnregisterTemporaryFile(FSlot);
+  ::close(static_cast<int>(FHandle));
+}
+
+void TStagedFile::Write(std::string_view ABytes) {
+  const int Fd = static_cast<int>(FHandle);
+  while (!ABytes.empty()) {
+    const ssize_t N = ::write(Fd, ABytes.data(), ABytes.size());
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) Fail(TFileAction::faWrite, FTarget, N < 0 ? errno : EIO);
+    ABytes.remove_prefix(static_cast<std::size_t>(N));
+  }
+  if (::fsync(Fd) != 0 && errno != EINVAL) Fail(TFileAction::faWrite, FTarget, errno);
+}
+
+void TStagedFile::PutInPlace() {
+  const int Dir = static_cast<int>(FFolder.Handle());
+  if (::renameat(Dir, FName.c_str(), Dir, FTarget.substr(FFolder.Path().size()).c_str()) != 0)
+    Fail(TFileAction::faReplace, FTarget, errno);
+  FPlaced = true;
+  UnregisterTemporaryFile(FSlot);
+  FSlot = -1;
+}
+
+TLock::~TLock() {
+  if (FHandle < 0) return;
+  const int Fd = static_cast<int>(FHandle);
+  // The name goes while the lock is still held: whoever opened it meanwhile sees it gone and starts again.
+  struct stat Named, Open;
+  if (::lstat(FPath.c_str(), &Named) == 0 && ::fstat(Fd, &Open) == 0 && SameFile(Named, Open)) ::unlink(FPath.c_str());
+  ::close(Fd);
+}
+
+std::optional<TLock> LockInFolder(const TFolder& AFolder, std::string_view AKey, int AWaitMs) {
+  return LockAt(static_cast<int>(AFolder.Handle()), AFolder.Path(), LockFileName(AKey), AWaitMs);
+}
+
+std::optional<TLock> LockForUser(std::string_view AKey, int AWaitMs) {
+  std::string Folder;
+  const int Fd = UserLockFolder(Folder);
+  if (Fd < 0) return TLock(-1, {});
+  std::optional<TLock> R = LockAt(Fd, Folder, LockFileName(AKey), AWaitMs);
+  ::close(Fd);
+  return R;
 }
 
 namespace {

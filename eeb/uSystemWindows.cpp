@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileInput.h"
@@ -103,6 +106,19 @@ TWin32Path Win32Path(const std::string& AUtf8) {
   return R;
 }
 
+// The system's own words for an error, without a trailing full stop.
+std::string SystemText(DWORD AError) {
+  wchar_t* Buffer = nullptr;
+  const DWORD N =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, AError, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  std::wstring Text(Buffer ? std::wstring_view(Buffer, N) : std::wstring_view());
+  ::LocalFree(Buffer);
+  while (!Text.empty() && (Text.back() == L'\r' || Text.back() == L'\n' || Text.back() == L' ' || Text.back() == L'.'))
+    Text.pop_back();
+  return Text.empty() ? "Windows error " + std::to_string(AError) : Utf8(Text);
+}
+
 // The reason as the Linux build states it where the cause is the same, so both read alike; German where
 // the user must act on something only Windows has.
 std::string ReasonText(DWORD AError) {
@@ -120,20 +136,37 @@ std::string ReasonText(DWORD AError) {
     case ERROR_FILENAME_EXCED_RANGE: return std::strerror(ENAMETOOLONG);
     default: break;
   }
-  wchar_t* Buffer = nullptr;
-  const DWORD N =
-      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, AError, 0, reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
-  std::wstring Text(Buffer ? std::wstring_view(Buffer, N) : std::wstring_view());
-  ::LocalFree(Buffer);
-  while (!Text.empty() && (Text.back() == L'\r' || Text.back() == L'\n' || Text.back() == L' ' || Text.back() == L'.'))
-    Text.pop_back();
-  return Text.empty() ? "Windows error " + std::to_string(AError) : Utf8(Text);
+  return SystemText(AError);
 }
 
-[[noreturn]] void ThrowFileError(std::string_view AStart, const std::string& APath, DWORD AError,
-                                 TEEBErrorKind AKind = TEEBErrorKind::ekOther) {
+[[noreturn]] void ThrowReadError(std::string_view AStart, const std::string& APath, DWORD AError, TEEBErrorKind AKind) {
   throw Exception(AKind, std::string(AStart) + "\"" + APath + "\".", ReasonText(AError), " ");
+}
+
+// A refusal as the Linux build states it where the cause is the same; a held file and a name Windows
+// would change are told in German, the way to go on with them.
+TFileFault FaultOf(DWORD AError) {
+  int Errno = 0;
+  switch (AError) {
+    case HeldOpenElsewhere:
+    case ERROR_LOCK_VIOLATION: return {EBUSY, SystemText(AError), {}};
+    case NameEndsInSpaceOrDot: return {EINVAL, {}, std::string(BadNameText)};
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: Errno = ENOENT; break;
+    case FolderPartIsFile: Errno = ENOTDIR; break;
+    case TargetIsFolder: Errno = EISDIR; break;
+    case ERROR_ACCESS_DENIED: Errno = EACCES; break;
+    case ERROR_WRITE_PROTECT: Errno = EROFS; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: Errno = ENOSPC; break;
+    case ERROR_FILENAME_EXCED_RANGE: Errno = ENAMETOOLONG; break;
+    default: return {0, SystemText(AError), {}};
+  }
+  return {Errno, std::strerror(Errno), {}};
+}
+
+[[noreturn]] void Fail(TFileAction AAction, const std::string& AFileName, DWORD AError) {
+  ThrowFileError(AAction, AFileName, FaultOf(AError));
 }
 
 // Opened only to ask about the file: no access right, so no other program's sharing mode stands in the way.
@@ -161,23 +194,43 @@ std::filesystem::path NativePath(const std::string& AUtf8) { return std::filesys
 std::string Utf8Path(const std::filesystem::path& APath) { return Utf8(APath.native()); }
 
 TPathKind KindOf(const std::string& APath) {
-  const TWin32Path P = Win32Path(APath);
+  TWin32Path P = Win32Path(APath);
   if (P.Error != ERROR_SUCCESS) return TPathKind::None;
+  // A folder named with a trailing separator is that folder (a drive's root keeps its own); a file is not.
+  const std::size_t Length = P.Path.size();
+  while (P.Path.size() > 1 && IsSeparator(P.Path.back()) && P.Path[P.Path.size() - 2] != L':') P.Path.pop_back();
+  const bool Trailing = P.Path.size() != Length;
   THandle File{OpenForQuery(P.Path)};
   if (File.H == INVALID_HANDLE_VALUE) return TPathKind::None;
   BY_HANDLE_FILE_INFORMATION Info;
   if (::GetFileType(File.H) != FILE_TYPE_DISK || !::GetFileInformationByHandle(File.H, &Info)) return TPathKind::Other;
-  return (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TPathKind::Folder : TPathKind::File;
+  if (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return TPathKind::Folder;
+  return Trailing ? TPathKind::None : TPathKind::File;
+}
+
+TEntryKind EntryKindOf(const std::string& APath) {
+  const TWin32Path P = Win32Path(APath);
+  if (P.Error != ERROR_SUCCESS) return TEntryKind::None;
+  const DWORD Attributes = ::GetFileAttributesW(P.Path.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) return TEntryKind::None;
+  if (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) return TEntryKind::Link;  // a symbolic link or a junction
+  switch (KindOf(APath)) {
+    case TPathKind::None: return TEntryKind::None;
+    case TPathKind::File: return TEntryKind::File;
+    case TPathKind::Folder: return TEntryKind::Folder;
+    case TPathKind::Other: break;
+  }
+  return TEntryKind::Other;
 }
 
 TReadHandle::TReadHandle(const std::string& APath)
     : FPath(APath), FHandle(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
   const TWin32Path P = Win32Path(APath);
-  if (P.Error != ERROR_SUCCESS) ThrowFileError(CannotOpenFileMessage, APath, P.Error, TEEBErrorKind::ekCannotOpenFile);
+  if (P.Error != ERROR_SUCCESS) ThrowReadError(CannotOpenFileMessage, APath, P.Error, TEEBErrorKind::ekCannotOpenFile);
   const HANDLE H = ::CreateFileW(P.Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (H == INVALID_HANDLE_VALUE)
-    ThrowFileError(CannotOpenFileMessage, APath, ::GetLastError(), TEEBErrorKind::ekCannotOpenFile);
+    ThrowReadError(CannotOpenFileMessage, APath, ::GetLastError(), TEEBErrorKind::ekCannotOpenFile);
   FHandle = reinterpret_cast<std::intptr_t>(H);
 }
 
@@ -195,18 +248,22 @@ std::size_t TReadHandle::Read(char* ABuffer, std::size_t ACount) {
   DWORD Got = 0;
   if (!::ReadFile(reinterpret_cast<HANDLE>(FHandle), ABuffer, static_cast<DWORD>(std::min(ACount, LargestRead)), &Got,
                   nullptr))
-    ThrowFileError(CannotReadFileMessage, FPath, ::GetLastError(), TEEBErrorKind::ekCannotReadFile);
+    ThrowReadError(CannotReadFileMessage, FPath, ::GetLastError(), TEEBErrorKind::ekCannotReadFile);
   return Got;
 }
 
 namespace {
 
-constexpr int TempNameTries = 100;
-constexpr std::size_t TempNameRandomBytes = 6;
+constexpr std::int64_t TicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
+constexpr std::int64_t NsPerTick = 100;
+constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
+constexpr int FirstSystemTimeYear = 1601;
 
-[[noreturn]] void WriteError(const std::string& AFileName, DWORD AError) {
-  ThrowFileError(StreamWriteErrorMessage, AFileName, AError);
+std::int64_t Ticks(const FILETIME& T) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(T.dwHighDateTime) << 32) | T.dwLowDateTime);
 }
+
+constexpr int TempNameTries = 100;
 
 // Why a file could not be created in AFolder: "path not found" may mean that a part of it is a file.
 DWORD CreateRefusal(const std::string& AFolder, DWORD AError) {
@@ -215,45 +272,6 @@ DWORD CreateRefusal(const std::string& AFolder, DWORD AError) {
     if (KindOf(Folder.substr(0, Folder.size() - 1)) == TPathKind::File) return FolderPartIsFile;
   return AError;
 }
-
-// A new file beside the target, removed again unless released.
-class TTempFile {
-public:
-  TTempFile(const std::string& ATarget) {
-    const std::string Folder = FolderPart(ATarget);
-    for (int Try = 0; Try < TempNameTries; ++Try) {
-      unsigned char Random[TempNameRandomBytes];
-      RandomBytes(Random, sizeof Random);
-      std::string Name = Folder + ".tandor_eeb-";
-      for (unsigned char B : Random) Name += "0123456789abcdef"[B % 16];
-      const TWin32Path P = Win32Path(Name);
-      if (P.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, ATarget, P.Error);
-      FFile.H = ::CreateFileW(P.Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (FFile.H != INVALID_HANDLE_VALUE) {
-        FPath = P.Path;
-        return;
-      }
-      const DWORD Error = ::GetLastError();
-      if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS)
-        ThrowFileError(CannotCreateFileMessage, ATarget, CreateRefusal(Folder, Error));
-    }
-    ThrowFileError(CannotCreateFileMessage, ATarget, ERROR_FILE_EXISTS);
-  }
-  ~TTempFile() {
-    if (FFile.H != INVALID_HANDLE_VALUE) FFile.Close();
-    if (!FPath.empty()) ::DeleteFileW(FPath.c_str());
-  }
-  TTempFile(const TTempFile&) = delete;
-  TTempFile& operator=(const TTempFile&) = delete;
-  HANDLE Handle() const { return FFile.H; }
-  const std::wstring& Path() const { return FPath; }
-  bool Close() { return FFile.Close(); }
-  void Release() { FPath.clear(); }
-
-private:
-  THandle FFile;
-  std::wstring FPath;
-};
 
 // Why a replace was refused with "access denied": the target may be a folder, or held open by a program
 // that lets nobody delete it while it reads (a PDF viewer does that).
@@ -270,11 +288,67 @@ DWORD ReplaceRefusal(const std::wstring& ATarget, DWORD AError) {
   return AError;
 }
 
+std::wstring Win32PathOrFail(TFileAction AAction, const std::string& APath, const std::string& AFileName) {
+  const TWin32Path P = Win32Path(APath);
+  if (P.Error != ERROR_SUCCESS) Fail(AAction, AFileName, P.Error);
+  return P.Path;
+}
+
+// ---- Temporary files removed on Ctrl+C and when the console closes
+
+// The handler marks each temporary file for deletion through its open handle, which Windows does once
+// the process ends and closes it.
+BOOL WINAPI RemoveOnControl(DWORD) {
+  RemoveTemporaryFilesNow();
+  return FALSE;  // the next handler, or Windows, ends the process as before
+}
+
+int RegisterTemporary(HANDLE AFile) {
+  static std::once_flag Once;
+  std::call_once(Once, [] { ::SetConsoleCtrlHandler(RemoveOnControl, TRUE); });
+  return RegisterTemporaryFile(reinterpret_cast<std::intptr_t>(AFile), {});
+}
+
+bool MarkForDeletion(HANDLE AFile) {
+  FILE_DISPOSITION_INFO Delete{TRUE};
+  return ::SetFileInformationByHandle(AFile, FileDispositionInfo, &Delete, sizeof Delete) != 0;
+}
+
+// ---- Locks
+
+constexpr int LockPollMs = 10;
+
+std::optional<TLock> LockAt(const std::string& AFolder, const std::string& AName, int AWaitMs) {
+  const TWin32Path P = Win32Path(AFolder + AName);
+  if (P.Error != ERROR_SUCCESS) return TLock(-1, {});
+  const ULONGLONG Deadline = ::GetTickCount64() + static_cast<ULONGLONG>(AWaitMs);
+  for (;;) {
+    // Removed by Windows once the last process that has it open closes it: nothing is left behind.
+    const HANDLE H = ::CreateFileW(P.Path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (H != INVALID_HANDLE_VALUE) {
+      OVERLAPPED At{};
+      if (::LockFileEx(H, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &At))
+        return TLock(reinterpret_cast<std::intptr_t>(H), {});
+      const DWORD Error = ::GetLastError();
+      ::CloseHandle(H);
+      if (Error != ERROR_LOCK_VIOLATION && Error != ERROR_IO_PENDING) return TLock(-1, {});  // no locks there
+    } else if (::GetLastError() != ERROR_ACCESS_DENIED ||
+               ::GetFileAttributesW(P.Path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return TLock(-1, {});  // no lock can be made there; writing will say why
+    }
+    // held, or being removed by the last holder
+    if (::GetTickCount64() >= Deadline) return std::nullopt;
+    ::Sleep(LockPollMs);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CreateFolders(const std::string& AFolder, const std::string& AFileName) {
   TWin32Path P = Win32Path(AFolder);
-  if (P.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, AFileName, P.Error);
+  if (P.Error != ERROR_SUCCESS) Fail(TFileAction::faCreate, AFileName, P.Error);
   while (!P.Path.empty() && IsSeparator(P.Path.back())) P.Path.pop_back();
   // Each missing parent first. The drive, a server's share and the "\\?\" prefix cannot be created and
   // fail harmlessly: a failure counts only when no folder after it exists or is made.
@@ -296,7 +370,7 @@ std::vector<std::string> CreateFolders(const std::string& AFolder, const std::st
   }
   if (Failure == ERROR_SUCCESS) return Created;
   for (auto It = Created.rbegin(); It != Created.rend(); ++It) RemoveEmptyFolder(*It);
-  ThrowFileError(CannotCreateFileMessage, AFileName, CreateRefusal(AFolder, Failure));
+  Fail(TFileAction::faCreate, AFileName, CreateRefusal(AFolder, Failure));
 }
 
 void RemoveEmptyFolder(const std::string& AFolder) {
@@ -304,23 +378,150 @@ void RemoveEmptyFolder(const std::string& AFolder) {
   if (P.Error == ERROR_SUCCESS) ::RemoveDirectoryW(P.Path.c_str());
 }
 
-void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes) {
-  const TWin32Path Target = Win32Path(AFileName);
-  if (Target.Error != ERROR_SUCCESS) ThrowFileError(CannotCreateFileMessage, AFileName, Target.Error);
-  TTempFile Temp(AFileName);
+void RemoveTemporaryFilesNow() noexcept {
+  ForEachTemporaryFile([](std::intptr_t AHandle, const char*) { MarkForDeletion(reinterpret_cast<HANDLE>(AHandle)); });
+}
+
+TFolder::TFolder(const std::string& AFolder, const std::string& AFileName)
+    : FPath(AFolder), FHandle(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+  std::wstring Path = Win32PathOrFail(TFileAction::faCreate, AFolder.empty() ? "." : AFolder, AFileName);
+  while (Path.size() > 1 && IsSeparator(Path.back()) && Path[Path.size() - 2] != L':') Path.pop_back();
+  // Without FILE_SHARE_DELETE nobody may rename or remove the folder while it is held.
+  const HANDLE H = ::CreateFileW(Path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (H == INVALID_HANDLE_VALUE) Fail(TFileAction::faCreate, AFileName, CreateRefusal(AFolder, ::GetLastError()));
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (!::GetFileInformationByHandle(H, &Info) || !(Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::CloseHandle(H);
+    Fail(TFileAction::faCreate, AFileName, FolderPartIsFile);
+  }
+  if (!FPath.empty() && !IsSeparator(static_cast<wchar_t>(FPath.back()))) FPath += '\\';
+  FHandle = reinterpret_cast<std::intptr_t>(H);
+}
+
+TFolder::~TFolder() { ::CloseHandle(reinterpret_cast<HANDLE>(FHandle)); }
+
+TEntryKind TFolder::KindOf(const std::string& AName) const { return EntryKindOf(FPath + AName); }
+
+// NTFS journals names; a folder cannot be flushed without write access to it.
+void TFolder::Sync(const std::string&) const {}
+
+std::optional<TFileFault> TFolder::Remove(const std::string& AName) const {
+  const TWin32Path P = Win32Path(FPath + AName);
+  if (P.Error != ERROR_SUCCESS) return FaultOf(P.Error);
+  if (::DeleteFileW(P.Path.c_str())) return std::nullopt;
+  const DWORD Error = ::GetLastError();
+  if (Error == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  return FaultOf(ReplaceRefusal(P.Path, Error));
+}
+
+void TFolder::RemoveLeftovers(int AMinAgeSeconds) const {
+  const TWin32Path P = Win32Path(FPath + "*");
+  if (P.Error != ERROR_SUCCESS) return;
+  WIN32_FIND_DATAW Found;
+  const HANDLE Find = ::FindFirstFileW(P.Path.c_str(), &Found);
+  if (Find == INVALID_HANDLE_VALUE) return;
+  FILETIME Now;
+  ::GetSystemTimeAsFileTime(&Now);
+  std::vector<std::string> Names;
+  do {
+    const std::string Name = Utf8(Found.cFileName);
+    const std::int64_t Age = (Ticks(Now) - Ticks(Found.ftLastWriteTime)) / TicksPerSecond;
+    // Locks go by themselves; a temporary file of a running process is open, and so cannot be removed.
+    if (IsLeftoverName(Name) && Name.find("lock") == std::string::npos && Age >= AMinAgeSeconds &&
+        !(Found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      Names.push_back(Name);
+  } while (::FindNextFileW(Find, &Found));
+  ::FindClose(Find);
+  for (const std::string& Name : Names) {
+    const TWin32Path Leftover = Win32Path(FPath + Name);
+    if (Leftover.Error == ERROR_SUCCESS) ::DeleteFileW(Leftover.Path.c_str());
+  }
+}
+
+TStagedFile::TStagedFile(const TFolder& AFolder, const std::string& ATargetName)
+    : FFolder(AFolder),
+      FTarget(AFolder.Path() + ATargetName),
+      FHandle(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)),
+      FSlot(-1) {
+  Win32PathOrFail(TFileAction::faCreate, FTarget, FTarget);
+  for (int Try = 0; Try < TempNameTries; ++Try) {
+    unsigned char Random[TemporaryNameRandomChars];
+    RandomBytes(Random, sizeof Random);
+    FName = TemporaryFileName(Random);
+    const std::wstring Path = Win32PathOrFail(TFileAction::faCreate, AFolder.Path() + FName, FTarget);
+    // No security of its own: it inherits its folder's, as any file saved there. Shared with nobody, so
+    // that no other process takes it for a leftover while it exists.
+    const HANDLE H =
+        ::CreateFileW(Path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (H != INVALID_HANDLE_VALUE) {
+      FHandle = reinterpret_cast<std::intptr_t>(H);
+      FSlot = RegisterTemporary(H);
+      return;
+    }
+    const DWORD Error = ::GetLastError();
+    if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS)
+      Fail(TFileAction::faCreate, FTarget, CreateRefusal(AFolder.Path(), Error));
+  }
+  Fail(TFileAction::faCreate, FTarget, ERROR_FILE_EXISTS);
+}
+
+TStagedFile::~TStagedFile() {
+  const HANDLE H = reinterpret_cast<HANDLE>(FHandle);
+  if (H == INVALID_HANDLE_VALUE) return;
+  if (!FPlaced) MarkForDeletion(H);
+  UnregisterTemporaryFile(FSlot);
+  ::CloseHandle(H);
+}
+
+void TStagedFile::Write(std::string_view ABytes) {
+  const HANDLE H = reinterpret_cast<HANDLE>(FHandle);
   constexpr std::size_t LargestWrite = std::size_t(1) << 30;  // WriteFile counts in a DWORD
   while (!ABytes.empty()) {
     DWORD Written = 0;
     const DWORD Count = static_cast<DWORD>(std::min(ABytes.size(), LargestWrite));
-    if (!::WriteFile(Temp.Handle(), ABytes.data(), Count, &Written, nullptr)) WriteError(AFileName, ::GetLastError());
-    if (Written == 0) WriteError(AFileName, ERROR_WRITE_FAULT);
+    if (!::WriteFile(H, ABytes.data(), Count, &Written, nullptr)) Fail(TFileAction::faWrite, FTarget, ::GetLastError());
+    if (Written == 0) Fail(TFileAction::faWrite, FTarget, ERROR_WRITE_FAULT);
     ABytes.remove_prefix(Written);
   }
-  if (!::FlushFileBuffers(Temp.Handle())) WriteError(AFileName, ::GetLastError());
-  if (!Temp.Close()) WriteError(AFileName, ::GetLastError());
-  if (!::MoveFileExW(Temp.Path().c_str(), Target.Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    ThrowFileError(CannotCreateFileMessage, AFileName, ReplaceRefusal(Target.Path, ::GetLastError()));
-  Temp.Release();
+  if (!::FlushFileBuffers(H)) Fail(TFileAction::faWrite, FTarget, ::GetLastError());
+}
+
+// Renamed through its own handle, which it keeps until then: no other process can remove it meanwhile.
+void TStagedFile::PutInPlace() {
+  const std::wstring Target = Win32PathOrFail(TFileAction::faReplace, FTarget, FTarget);
+  const std::size_t NameBytes = Target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> Buffer(sizeof(FILE_RENAME_INFO) + NameBytes);
+  auto* Rename = reinterpret_cast<FILE_RENAME_INFO*>(Buffer.data());
+  Rename->ReplaceIfExists = TRUE;
+  Rename->RootDirectory = nullptr;
+  Rename->FileNameLength = static_cast<DWORD>(NameBytes);
+  std::memcpy(Rename->FileName, Target.c_str(), NameBytes);
+  if (!::SetFileInformationByHandle(reinterpret_cast<HANDLE>(FHandle), FileRenameInfo, Rename,
+                                    static_cast<DWORD>(Buffer.size())))
+    Fail(TFileAction::faReplace, FTarget, ReplaceRefusal(Target, ::GetLastError()));
+  FPlaced = true;
+  UnregisterTemporaryFile(FSlot);
+  FSlot = -1;
+}
+
+TLock::~TLock() {
+  if (FHandle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(FHandle));
+}
+
+std::optional<TLock> LockInFolder(const TFolder& AFolder, std::string_view AKey, int AWaitMs) {
+  return LockAt(AFolder.Path(), LockFileName(AKey), AWaitMs);
+}
+
+// The user's own temporary folder holds the locks of the user's processes.
+std::optional<TLock> LockForUser(std::string_view AKey, int AWaitMs) {
+  std::wstring Temp(MAX_PATH + 1, L'\0');
+  Temp.resize(::GetTempPathW(static_cast<DWORD>(Temp.size()), Temp.data()));
+  if (Temp.empty()) return TLock(-1, {});
+  const std::string Folder = Utf8(Temp) + "tandor_eeb-locks\\";
+  const TWin32Path P = Win32Path(Folder);
+  if (P.Error == ERROR_SUCCESS) ::CreateDirectoryW(P.Path.c_str(), nullptr);
+  return LockAt(Folder, LockFileName(AKey), AWaitMs);
 }
 
 void RandomBytes(unsigned char* ABuffer, std::size_t ACount) {
@@ -362,15 +563,6 @@ TDateTimeParts PartsOf(const SYSTEMTIME& T) {
   P.Second = T.wSecond;
   P.Millisecond = T.wMilliseconds;
   return P;
-}
-
-constexpr std::int64_t TicksPerSecond = 10'000'000;  // FILETIME counts 100 ns
-constexpr std::int64_t NsPerTick = 100;
-constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
-constexpr int FirstSystemTimeYear = 1601;
-
-std::int64_t Ticks(const FILETIME& T) {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(T.dwHighDateTime) << 32) | T.dwLowDateTime);
 }
 
 std::int64_t UnixNs(std::int64_t ATicksSince1601) {

@@ -1,9 +1,11 @@
 #include "eeb/uEEBAnswer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "eeb/uAnswerOnDisk.h"
@@ -63,20 +65,24 @@ TEEBCreateOptions Normalized(TEEBCreateOptions AOptions) {
 // One path of an answer as the system sees it, asked once per answer however many rules look at it.
 struct TPathFacts {
   std::string Path;
-  TPathKind Kind = TPathKind::None;
+  TPathKind Kind = TPathKind::None;     // after following links
+  TEntryKind Entry = TEntryKind::None;  // the name itself
   bool Exists() const { return Kind != TPathKind::None; }
+  // Only an answer or a free name is written: nothing at all, or a regular file that is no link.
+  bool Writable() const { return Entry == TEntryKind::None || Entry == TEntryKind::File; }
 };
 
-// The court's file and the two files of an answer.
+// The court's file, the two files of an answer and the folder the program named for it.
 struct TAnswerPaths {
-  TPathFacts Input, Xml, Pdf;
+  TPathFacts Input, Xml, Pdf, Own;
 };
 
 TAnswerPaths PathsOf(const std::string& AInputFile, const TEEBOutput& AOutput) {
   const auto Facts = [](const std::string& APath) {
-    return TPathFacts{APath, IsBlank(APath) ? TPathKind::None : KindOf(APath)};
+    if (IsBlank(APath)) return TPathFacts{APath};
+    return TPathFacts{APath, KindOf(APath), EntryKindOf(APath)};
   };
-  return {Facts(AInputFile), Facts(AOutput.XmlFile), Facts(AOutput.PdfFile)};
+  return {Facts(AInputFile), Facts(AOutput.XmlFile), Facts(AOutput.PdfFile), Facts(AOutput.OwnFolder)};
 }
 
 // A name of the file itself, not one that walks the folders ("", ".", "..").
@@ -109,11 +115,20 @@ bool SameFile(const TPathFacts& A, const TPathFacts& B) {
 // Something other than a folder is there: writing replaces it.
 bool Occupied(const TPathFacts& APath) { return APath.Exists() && APath.Kind != TPathKind::Folder; }
 
+// A court's message at APath, by what the file says; none for anything else.
+std::optional<TAnswerOnDisk> CourtsMessageAt(const TPathFacts& APath) {
+  if (APath.Entry != TEntryKind::File) return std::nullopt;
+  std::optional<TAnswerOnDisk> R = ReadAnswerOnDisk(APath.Path);
+  if (R && R->CourtsMessage) return R;
+  return std::nullopt;
+}
+
 std::string StaleReport(const TAnswerPaths& APaths, const TEEBCreateOptions& AOptions) {
   if (AOptions.CreatePdf || IsBlank(APaths.Pdf.Path) || IsBlank(APaths.Xml.Path)) return {};
-  if (APaths.Xml.Kind != TPathKind::File || APaths.Pdf.Kind != TPathKind::File) return {};
+  if (APaths.Xml.Kind != TPathKind::File || APaths.Pdf.Entry != TEntryKind::File) return {};
   if (SameFile(APaths.Pdf, APaths.Xml)) return {};
   if (!IsBlank(APaths.Input.Path) && SameFile(APaths.Pdf, APaths.Input)) return {};
+  if (CourtsMessageAt(APaths.Pdf)) return {};  // never removed as a report: the court's message is no report
   return APaths.Pdf.Path;
 }
 
@@ -136,17 +151,30 @@ void CheckPaths(const TAnswerPaths& APaths, const TEEBCreateOptions& AOptions) {
         "Die Ausgabedatei darf nicht die eingehende XJustiz-Datei sein. Bitte wählen Sie einen anderen Ordner oder "
         "Namen.",
         TEEBErrorKind::ekOutputIsRequest);
+  if (!APaths.Xml.Writable()) ThrowNotRegularFile(APaths.Xml.Path);
+  if (AOptions.CreatePdf && !APaths.Pdf.Writable()) ThrowNotRegularFile(APaths.Pdf.Path);
+  if (APaths.Own.Entry != TEntryKind::None && APaths.Own.Entry != TEntryKind::Folder)
+    ThrowNotRegularFile(APaths.Own.Path);
 }
 
-// What writing an answer does to files already there.
+// What writing an answer does to files already there: the court's messages it replaces, the other files
+// it replaces, the report of an earlier answer it removes.
 struct TReplacedFiles {
+  std::vector<std::pair<std::string, TAnswerOnDisk>> CourtsMessages;
   std::vector<std::string> Replaced, Removed;
 };
 
 TReplacedFiles ReplacedFiles(const TAnswerPaths& APaths, const TEEBCreateOptions& AOptions) {
   TReplacedFiles R;
-  if (Occupied(APaths.Xml)) R.Replaced.push_back(APaths.Xml.Path);
-  if (AOptions.CreatePdf && Occupied(APaths.Pdf)) R.Replaced.push_back(APaths.Pdf.Path);
+  const auto Replace = [&](const TPathFacts& APath) {
+    if (!Occupied(APath)) return;
+    if (const std::optional<TAnswerOnDisk> Court = CourtsMessageAt(APath))
+      R.CourtsMessages.emplace_back(APath.Path, *Court);
+    else
+      R.Replaced.push_back(APath.Path);
+  };
+  Replace(APaths.Xml);
+  if (AOptions.CreatePdf) Replace(APaths.Pdf);
   const std::string Stale = StaleReport(APaths, AOptions);
   if (!Stale.empty()) R.Removed.push_back(Stale);
   return R;
@@ -251,10 +279,29 @@ std::string OtherAnswerWarning(const TEEBRequest& ARequest, const std::string& A
 // Replacing the answer to this very message is asked as always; replacing the answer to another warns.
 TEEBQuestion ReplaceQuestion(const TEEBRequest& ARequest, const TEEBOutput& AOutput, const TReplacedFiles& AFiles) {
   const std::optional<TAnswerOnDisk> Earlier = ReadAnswerOnDisk(AOutput.XmlFile);
-  if (!Earlier || SameCourtMessage(Earlier->CourtMessageId, ARequest.Data.OriginalOwnMessageID))
+  if (!Earlier || Earlier->CourtsMessage ||
+      SameCourtMessage(Earlier->CourtMessageId, ARequest.Data.OriginalOwnMessageID))
     return {TEEBQuestionKind::qkReplaceFiles, ReplaceFilesText(AFiles)};
   return {TEEBQuestionKind::qkReplaceOtherAnswer,
           OtherAnswerWarning(ARequest, AOutput.XmlFile, *Earlier) + std::string(Paragraph) + ReplaceFilesText(AFiles)};
+}
+
+// The court's download and the answer share the name xjustiz_nachricht.xml: a court's message at a path
+// written is asked about on its own, and a general yes never approves it.
+std::string CourtsMessageWarning(const std::string& APath, const TAnswerOnDisk& AMessage) {
+  const std::string Named = IsBlank(AMessage.CourtFileNumber) ? "" : " (Aktenzeichen " + AMessage.CourtFileNumber + ")";
+  return "Achtung: " + APath + " ist eine Nachricht des Gerichts" + Named +
+         ", keine Antwort. Wird sie ersetzt, ist sie verloren.";
+}
+
+// The questions about the files at the output, as they are on disk now.
+std::vector<TEEBQuestion> FileQuestions(const TEEBRequest& ARequest, const TEEBOutput& AOutput,
+                                        const TReplacedFiles& AFiles) {
+  std::vector<TEEBQuestion> R;
+  if (!AFiles.Replaced.empty() || !AFiles.Removed.empty()) R.push_back(ReplaceQuestion(ARequest, AOutput, AFiles));
+  for (const auto& [Path, Message] : AFiles.CourtsMessages)
+    R.push_back({TEEBQuestionKind::qkReplaceCourtMessage, CourtsMessageWarning(Path, Message) + " Trotzdem ersetzen?"});
+  return R;
 }
 
 std::string ReceiptDateQuestion(const TEEBCreateOptions& AOptions, const std::string& AWhy) {
@@ -395,23 +442,14 @@ void ValidateAsBuilt(const std::string& AXml, const TEEBRequestData& AData, cons
   ValidateReturnMessage(WriteResponseXml(AData, Listed, ARun), VersionOf(ARun));
 }
 
-void WriteFile(const std::string& AFileName, std::string_view ABytes) {
-  try {
-    WriteFileCreatingFolders(AFileName, ABytes);
-  } catch (Exception& E) {
-    E.KindIfOther(TEEBErrorKind::ekCannotWrite);
-    throw;
-  }
-}
-
 // A failure after a step has changed something says which file is in which state.
 std::string Sentence(std::string ACause) {
   if (!ACause.empty() && ACause.back() != '.') ACause += '.';
   return ACause;
 }
 
-// The report of the earlier answer, removed before the message is written: the file a new report takes
-// the place of, or the stale one when no report is written. OfAnAnswer: an answer lies beside it.
+// The report of the earlier answer, removed before the message is put in place: the file a new report
+// takes the place of, or the stale one when no report is written. OfAnAnswer: an answer lies beside it.
 struct TEarlierReport {
   std::string Path;
   bool OfAnAnswer = false;
@@ -420,63 +458,224 @@ struct TEarlierReport {
 TEarlierReport EarlierReport(const TEEBOutput& AOutput, const TEEBCreateOptions& AOptions,
                              const TReplacedFiles& AFiles) {
   const auto Replaced = [&](const std::string& APath) {
-    return std::ranges::find(AFiles.Replaced, APath) != AFiles.Replaced.end();
+    return std::ranges::find(AFiles.Replaced, APath) != AFiles.Replaced.end() ||
+           std::ranges::any_of(AFiles.CourtsMessages, [&](const auto& C) { return C.first == APath; });
   };
   const bool OfAnAnswer = Replaced(AOutput.XmlFile);
   if (!AOptions.CreatePdf) return {AFiles.Removed.empty() ? std::string() : AFiles.Removed.front(), OfAnAnswer};
   return {Replaced(AOutput.PdfFile) ? AOutput.PdfFile : std::string(), OfAnAnswer};
 }
 
-void RemoveEarlierReport(const TEarlierReport& AReport, const std::string& AXmlFile) {
-  std::error_code Ec;
-  if (std::filesystem::remove(NativePath(AReport.Path), Ec) || !Ec) return;
-  if (AReport.OfAnAnswer)
-    throw EEEBServiceError("Der Bericht " + AReport.Path +
-                               " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (" + Ec.message() +
-                               "). Es wurde nichts gespeichert; die Antwort " + AXmlFile +
-                               " und der Bericht sind unverändert.",
-                           TEEBErrorKind::ekCannotWrite);
-  const std::string Why = " konnte nicht gelöscht werden, um dort den neuen Bericht zu speichern (";
-  throw EEEBServiceError("Die Datei " + AReport.Path + Why + Ec.message() + "). Es wurde nichts gespeichert.",
-                         TEEBErrorKind::ekCannotWrite);
+void RemoveEarlierReport(const TFolder& AFolder, const TEarlierReport& AReport, const std::string& AXmlFile) {
+  const std::optional<TFileFault> Fault = AFolder.Remove(std::string(FileNamePart(AReport.Path)));
+  if (!Fault) return;
+  const std::string Text =
+      AReport.OfAnAnswer ? "Der Bericht " + AReport.Path +
+                               " gehört zur bisherigen Antwort und konnte nicht gelöscht werden. Es wurde nichts "
+                               "gespeichert; die Antwort " +
+                               AXmlFile + " und der Bericht sind unverändert."
+                         : "Die Datei " + AReport.Path +
+                               " konnte nicht gelöscht werden, um dort den neuen Bericht zu speichern. Es wurde nichts "
+                               "gespeichert.";
+  throw EEEBServiceError(TEEBErrorKind::ekCannotWrite, Text, Fault->SystemText, " (", ")");
 }
 
-void WriteMessage(const std::string& AXmlFile, std::string_view ABytes, const TEarlierReport& AEarlier) {
+void PutMessageInPlace(TStagedFile& AMessage, const TEarlierReport& AEarlier) {
   try {
-    WriteFile(AXmlFile, ABytes);
+    AMessage.PutInPlace();
   } catch (const Exception& E) {
-    if (AEarlier.Path.empty()) throw;
-    throw EEEBServiceError(
+    const std::string& Xml = AMessage.TargetPath();
+    if (AEarlier.Path.empty()) throw EEEBServiceError(TEEBErrorKind::ekCannotWrite, E.Text(), E.Reason(), " (", ")");
+    TEEBCreated Done;
+    Done.Removed.push_back(AEarlier.Path);
+    throw EEEBPartlyCreated(
         Sentence(E.what()) +
             (AEarlier.OfAnAnswer
-                 ? " Die Antwort wurde nicht gespeichert; " + AXmlFile + " ist unverändert, der Bericht " +
-                       AEarlier.Path + " daneben, der zu ihr gehörte, ist bereits gelöscht."
+                 ? " Die Antwort wurde nicht gespeichert; " + Xml + " ist unverändert, der Bericht " + AEarlier.Path +
+                       " daneben, der zu ihr gehörte, ist bereits gelöscht."
                  : " Die Antwort wurde nicht gespeichert; die Datei " + AEarlier.Path + " ist bereits gelöscht."),
-        E.Kind());
+        TEEBErrorKind::ekCannotWrite, std::move(Done));
   }
 }
 
-// Once the message is written, a report that cannot be made or written leaves the answer without one.
-void WriteReport(const TEEBRequest& ARequest, const std::string& APdfFile, const std::string& APdfBytes,
-                 const std::string& AXmlFile, const TEarlierReport& AEarlier, TEEBCreated& ACreated) {
-  std::string Cause = ARequest.CourtListError;
-  if (Cause.empty()) {
-    try {
-      WriteFile(APdfFile, APdfBytes);
-      ACreated.Written.push_back(APdfFile);
-      ACreated.ReportState = TEEBFileState::fsWritten;
-      return;
-    } catch (const Exception& E) {
-      Cause = E.what();
-    }
-  }
+// Once the message is in place, a report that cannot be made or put in place leaves the answer without one.
+void ReportNotWritten(const std::string& ACause, const std::string& AXmlFile, const std::string& APdfFile,
+                      const TEarlierReport& AEarlier, TEEBCreated& ACreated) {
   const std::string Gone = AEarlier.Path.empty() ? "."
                            : AEarlier.OfAnAnswer ? "; der Bericht der bisherigen Antwort ist gelöscht."
                                                  : "; die Datei, die dort lag, ist gelöscht.";
+  if (!AEarlier.Path.empty()) ACreated.Removed.push_back(AEarlier.Path);
   ACreated.ReportState = TEEBFileState::fsNotWritten;
   ACreated.ReportProblem =
-      Sentence(Cause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht" + Gone;
+      Sentence(ACause) + " Die Antwort " + AXmlFile + " wurde gespeichert, der Bericht " + APdfFile + " nicht" + Gone;
 }
+
+// How long an answer waits for another one to the same path or message before it gives up: far longer
+// than writing an answer takes.
+constexpr int LockWaitMs = 3000;
+// A temporary file or lock of this program that nobody holds and is this old was left by a process that died.
+constexpr int LeftoverAgeSeconds = 2;
+
+std::string LockedText(const std::string& AWhat) {
+  return AWhat +
+         " wird gerade von einem anderen Vorgang beantwortet. Es wurde nichts gespeichert. Bitte versuchen "
+         "Sie es gleich noch einmal.";
+}
+
+constexpr int LockRetryMs = 10;
+
+// The lock of the court's message and that of the answer's path, both or neither: one is never held while
+// waiting for the other, so that an answer waiting for a path stops no answer to the same message elsewhere.
+void LockMessageAndPath(const TEEBRequestData& AData, const TFolder& AFolder, const std::string& AXmlFile,
+                        std::optional<TLock>& AMessageLock, std::optional<TLock>& APathLock) {
+  const std::string Id = LowerAscii(TrimControl(AData.OriginalOwnMessageID));
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
+  for (;;) {
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    AMessageLock = Id.empty() ? TLock(-1, {}) : LockForUser("message " + Id, std::max<int>(0, Left.count()));
+    if (!AMessageLock) {
+      const std::string Named =
+          IsBlank(AData.AktenzeichenAbsenderHin) ? "" : " (Aktenzeichen " + AData.AktenzeichenAbsenderHin + ")";
+      throw EEEBServiceError(LockedText("Die Nachricht des Gerichts" + Named), TEEBErrorKind::ekLocked);
+    }
+    APathLock = LockInFolder(AFolder, FileNamePart(AXmlFile), 0);
+    if (APathLock) return;
+    AMessageLock.reset();
+    if (std::chrono::steady_clock::now() >= Deadline)
+      throw EEEBServiceError(LockedText(AXmlFile), TEEBErrorKind::ekLocked);
+    std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
+  }
+}
+
+// The questions about the files there, asked again under the lock: another process may have written
+// there since the user said yes. Only what the user approved is done.
+void CheckStillApproved(const TEEBRequest& ARequest, const TEEBOutput& AOutput, const TReplacedFiles& AFiles,
+                        const std::vector<TEEBQuestionKind>& AApproved) {
+  const auto Approved = [&](TEEBQuestionKind AKind) { return std::ranges::find(AApproved, AKind) != AApproved.end(); };
+  if (!AFiles.CourtsMessages.empty() && !Approved(TEEBQuestionKind::qkReplaceCourtMessage)) {
+    const auto& [Path, Message] = AFiles.CourtsMessages.front();
+    throw EEEBServiceError(CourtsMessageWarning(Path, Message) +
+                               " Sie wird nur mit einer Zustimmung ersetzt, die das ausdrücklich erlaubt. Es wurde "
+                               "nichts gespeichert.",
+                           TEEBErrorKind::ekOutputChanged);
+  }
+  for (const TEEBQuestion& Q : FileQuestions(ARequest, AOutput, AFiles)) {
+    if (Approved(Q.Kind)) continue;
+    throw EEEBServiceError("Die Datei " + AOutput.XmlFile +
+                               " oder ihr Bericht wurde inzwischen von einem anderen Vorgang angelegt oder geändert. "
+                               "Es wurde nichts gespeichert. Bitte prüfen Sie die Dateien und erstellen Sie die "
+                               "Antwort noch einmal.",
+                           TEEBErrorKind::ekOutputChanged);
+  }
+}
+
+// A failed write is a write error, whatever the system's reason.
+template <typename F>
+void AsWriteError(F AStep) {
+  try {
+    AStep();
+  } catch (Exception& E) {
+    E.KindIfOther(TEEBErrorKind::ekCannotWrite);
+    throw;
+  }
+}
+
+// The folders an answer makes, removed again when it fails (only those it made, and only while empty).
+class TMadeFolders {
+public:
+  TMadeFolders() = default;
+  TMadeFolders(const TMadeFolders&) = delete;
+  TMadeFolders& operator=(const TMadeFolders&) = delete;
+  void Make(const std::string& AFileName) {
+    AsWriteError([&] {
+      for (std::string& F : CreateFolderOf(AFileName)) FMade.push_back(std::move(F));
+    });
+  }
+  void Keep() { FMade.clear(); }
+  ~TMadeFolders() {
+    for (auto It = FMade.rbegin(); It != FMade.rend(); ++It) RemoveEmptyFolder(*It);
+  }
+
+private:
+  std::vector<std::string> FMade;
+};
+
+// One answer being written, one at a time: made with the locks held, the paths checked and the questions
+// asked again under them and every byte durable in temporary files beside the targets; Commit then changes
+// the earlier files. Whatever fails before Commit changes nothing; the locks go with it.
+class TAnswerWrite {
+public:
+  TAnswerWrite(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
+               std::string_view AMessage, const std::string& AReport, bool AWithReport,
+               const std::vector<TEEBQuestionKind>& AApproved)
+      : FOutput(AOutput), FOptions(AOptions) {
+    FMade.Make(AOutput.XmlFile);
+    AsWriteError([&] { FXmlFolder.emplace(FolderPart(AOutput.XmlFile), AOutput.XmlFile); });
+    LockMessageAndPath(ARequest.Data, *FXmlFolder, AOutput.XmlFile, FMessageLock, FPathLock);
+
+    // Under the locks the disk as it is now decides.
+    const TAnswerPaths Paths = PathsOf(ARequest.Path, AOutput);
+    CheckPaths(Paths, AOptions);
+    FReplaced = ReplacedFiles(Paths, AOptions);
+    CheckStillApproved(ARequest, AOutput, FReplaced, AApproved);
+    FEarlier = EarlierReport(AOutput, AOptions, FReplaced);
+    // The report's folder, where it is another: made for a new report, needed for removing an earlier one.
+    if (!IsBlank(AOutput.PdfFile) && FolderPart(AOutput.PdfFile) != FolderPart(AOutput.XmlFile) &&
+        (AWithReport || !FEarlier.Path.empty())) {
+      if (AWithReport) FMade.Make(AOutput.PdfFile);
+      AsWriteError([&] { FReportFolder.emplace(FolderPart(AOutput.PdfFile), AOutput.PdfFile); });
+    }
+    FXmlFolder->RemoveLeftovers(LeftoverAgeSeconds);
+    if (FReportFolder) FReportFolder->RemoveLeftovers(LeftoverAgeSeconds);
+
+    AsWriteError([&] {
+      FMessage.emplace(*FXmlFolder, std::string(FileNamePart(AOutput.XmlFile)));
+      FMessage->Write(AMessage);
+      if (AWithReport) {
+        FReport.emplace(PdfFolder(), std::string(FileNamePart(AOutput.PdfFile)));
+        FReport->Write(AReport);
+      }
+      FXmlFolder->Sync(AOutput.XmlFile);
+      if (FReportFolder && FReport) FReportFolder->Sync(AOutput.PdfFile);
+    });
+  }
+
+  // Every byte is durable; now the earlier report goes first, whether a new one takes its place or not:
+  // whichever step fails, no report is left that contradicts the answer beside it. AWhyNoReport: why a
+  // report asked for was not made.
+  void Commit(TEEBCreated& ACreated, const std::string& AWhyNoReport) {
+    if (!FEarlier.Path.empty()) RemoveEarlierReport(PdfFolder(), FEarlier, FOutput.XmlFile);
+    ACreated.Removed = FReplaced.Removed;  // only a stale report, which an answer with a report has none of
+    PutMessageInPlace(*FMessage, FEarlier);
+    FMade.Keep();
+    ACreated.Written.push_back(FOutput.XmlFile);
+    if (!FOptions.CreatePdf) return;
+    if (!FReport) return ReportNotWritten(AWhyNoReport, FOutput.XmlFile, FOutput.PdfFile, FEarlier, ACreated);
+    try {
+      FReport->PutInPlace();
+      PdfFolder().Sync(FOutput.PdfFile);
+    } catch (const Exception& E) {
+      return ReportNotWritten(E.what(), FOutput.XmlFile, FOutput.PdfFile, FEarlier, ACreated);
+    }
+    ACreated.Written.push_back(FOutput.PdfFile);
+    ACreated.ReportState = TEEBFileState::fsWritten;
+  }
+
+private:
+  const TFolder& PdfFolder() const { return FReportFolder ? *FReportFolder : *FXmlFolder; }
+
+  const TEEBOutput& FOutput;
+  const TEEBCreateOptions& FOptions;
+  // Declared in the order taken; let go in the reverse order: the temporary files first, the locks last.
+  std::optional<TLock> FMessageLock;
+  TMadeFolders FMade;
+  std::optional<TFolder> FXmlFolder, FReportFolder;
+  std::optional<TLock> FPathLock;
+  TReplacedFiles FReplaced;
+  TEarlierReport FEarlier;
+  std::optional<TStagedFile> FMessage, FReport;
+};
 
 }  // namespace
 
@@ -487,6 +686,16 @@ const TEEBQuestionKindInfo& QuestionKindInfo(TEEBQuestionKind AKind) {
 }
 
 std::string_view QuestionKindId(TEEBQuestionKind AKind) { return QuestionKindInfo(AKind).Id; }
+
+const std::vector<TEEBQuestionKind>& KindsApprovedByPlainYes() {
+  static const std::vector<TEEBQuestionKind> Kinds = [] {
+    std::vector<TEEBQuestionKind> R;
+    for (const TEEBQuestionKindInfo& K : QuestionKinds)
+      if (!K.Warning) R.push_back(K.Kind);
+    return R;
+  }();
+  return Kinds;
+}
 
 const TEEBQuestionKindInfo* FindQuestionKind(std::string_view AId) {
   for (const TEEBQuestionKindInfo& K : QuestionKinds)
@@ -566,9 +775,8 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
     R.Questions.push_back({TEEBQuestionKind::qkOutputName,
                            "Das Gericht erwartet die Antwort unter dem Namen " + std::string(MessageFileName) +
                                ". Trotzdem unter dem Namen „" + std::string(Name) + "“ speichern?"});
-  const TReplacedFiles Replaced = ReplacedFiles(Paths, AOptions);
-  if (!Replaced.Replaced.empty() || !Replaced.Removed.empty())
-    R.Questions.push_back(ReplaceQuestion(*ARequest, AOutput, Replaced));
+  for (TEEBQuestion& Q : FileQuestions(*ARequest, AOutput, ReplacedFiles(Paths, AOptions)))
+    R.Questions.push_back(std::move(Q));
   if (R.Answered) R.Questions.push_back({TEEBQuestionKind::qkAlreadyAnswered, AlreadyAnsweredQuestion(*R.Answered)});
   AskAboutReceiptDate(*ARequest, AOptions, AToday, R);
   if (IsOtherReason(AOptions))
@@ -577,7 +785,8 @@ TEEBCheck CheckAnswer(const TEEBRequest* ARequest, const TEEBCreateOptions& AOpt
 }
 
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
-                         TEEBRun ARun, const TEEBRecording& ARecording) {
+                         TEEBRun ARun, const TEEBRecording& ARecording,
+                         const std::vector<TEEBQuestionKind>& AApproved) {
   // CheckAnswer's errors in its order, each rule asked once. The texts are fitted once: the message and
   // the report show the same texts.
   TEEBCheck Decision;
@@ -596,26 +805,20 @@ TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& A
   ValidateAsBuilt(Xml, Data, Options, Run);
   const bool WithReport = Options.CreatePdf && ARequest.CourtListError.empty();
   const std::string Pdf = WithReport ? TEEBPdfBuilder::BuildPdfBytes(Data, Options, Run) : std::string();
-  const TReplacedFiles Replaced = ReplacedFiles(Paths, AOptions);
 
   std::string Bytes;
   Bytes.reserve(Utf8Bom.size() + Xml.size());
   Bytes.append(Utf8Bom).append(Xml);
-  // Everything is built; the row goes into the register before anything changes on disk. Then the earlier
-  // report goes first, whether a new one takes its place or not: whichever step fails, no report is left
-  // that contradicts the answer beside it.
+  // Everything is built: locked, checked again and written to temporary files; the row goes into the
+  // register before anything changes on disk.
+  TAnswerWrite Write(ARequest, Options, AOutput, Bytes, Pdf, WithReport, AApproved);
   TRecord Record(ARecording, ARecording.Register ? AnswerRow(ARequest, Options, Run, AOutput, Bytes,
                                                              Options.CreatePdf && WithReport ? &Pdf : nullptr,
                                                              RequestSha256, ARecording.FrontEnd)
                                                  : TRegisterRow());
-  const TEarlierReport Earlier = EarlierReport(AOutput, Options, Replaced);
   TEEBCreated R;
   R.Version = &VersionOf(Run);
-  if (!Earlier.Path.empty()) RemoveEarlierReport(Earlier, AOutput.XmlFile);
-  R.Removed = Replaced.Removed;  // only a stale report, which an answer with a report has none of
-  WriteMessage(AOutput.XmlFile, Bytes, Earlier);
-  R.Written.push_back(AOutput.XmlFile);
-  if (Options.CreatePdf) WriteReport(ARequest, AOutput.PdfFile, Pdf, AOutput.XmlFile, Earlier, R);
+  Write.Commit(R, ARequest.CourtListError);
   R.RegisterRow = Record.Finish(R.ReportState == TEEBFileState::fsWritten);
   return R;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eeb/uDateTime.h"
@@ -45,8 +46,12 @@ TEEBRequest ReadRequest(const std::string& APath);
 TEEBRequest ReadMessage(const std::string& APath);
 
 // Where an answer goes. PdfFile counts only when a report is asked for.
+// OwnFolder: a folder of XmlFile's path that the program named itself (one folder per answer), "" for none;
+// a link there is refused like one at the file, so that a link planted at that name never sends the
+// answer elsewhere.
 struct TEEBOutput {
   std::string XmlFile, PdfFile;
+  std::string OwnFolder = {};
 };
 // The answer at AXmlFile and the report beside it (ReportFileNameFor).
 TEEBOutput OutputAt(const std::string& AXmlFile);
@@ -56,7 +61,8 @@ TEEBOutput OutputAt(const std::string& AXmlFile);
 std::string StaleReportFile(const std::string& AInputFile, const TEEBOutput& AOutput,
                             const TEEBCreateOptions& AOptions);
 // Throws the first error of the output for an answer to the court's file AInputFile ("" for none): a path
-// for each file written, the report not the message's own file, neither of them the court's file.
+// for each file written, the report not the message's own file, neither of them the court's file, each of
+// them a regular file or free (no device, FIFO, socket, folder or link; OwnFolder no link).
 void CheckOutputPaths(const std::string& AInputFile, const TEEBOutput& AOutput, const TEEBCreateOptions& AOptions);
 
 struct TEEBError {
@@ -98,6 +104,8 @@ inline constexpr TEEBQuestionKindInfo QuestionKinds[] = {
 // The kind of the name AId; nullptr for none.
 const TEEBQuestionKindInfo* FindQuestionKind(std::string_view AId);
 const TEEBQuestionKindInfo& QuestionKindInfo(TEEBQuestionKind AKind);
+// Every kind a general yes approves: all but the warnings.
+const std::vector<TEEBQuestionKind>& KindsApprovedByPlainYes();
 
 struct TEEBQuestion {
   TEEBQuestionKind Kind = TEEBQuestionKind::qkOtherReason;
@@ -163,18 +171,31 @@ struct TEEBCreated {
 // Writes the answer of AOptions to ARequest: refuses (writing nothing) on any error of CheckAnswer or when
 // the court's file no longer has the fingerprint read; fits every text once, builds the message and the
 // report from those values with ARun (time and message id; court names and list version come from the
-// request) and checks the message against the XJustiz schema, all before anything is written. Then it
-// deletes the report of the earlier answer (a file at the report's path when a report is asked for, else
-// StaleReportFile), writes the message and, when asked, the report: whichever step fails, no report is
-// left that contradicts the answer beside it. A report that cannot be made or written (a broken court
-// list, a full disk) leaves the answer written and is returned as the report's state, not thrown. Questions
-// are the caller's to ask before. Throws Exception with a kind; a failure after a step changed a file says
-// which file is in which state.
+// request) and checks the message against the XJustiz schema, all before anything is written.
+// Then, one answer at a time: it locks the court's message id and the answer's path (waiting a few
+// seconds for another process or window, then ekLocked), checks the paths again and asks the questions
+// about the files there again: one whose kind is not in AApproved (the kinds the user said yes to; by
+// default those a general yes approves) ends it with ekOutputChanged. The message and the report are
+// written to temporary files beside their targets and made durable; only then the earlier report is
+// removed, the message and then the report put in place. A failure before that leaves every file as it
+// was. A report that cannot be made (a broken court list) or put in place leaves the answer written and
+// is returned as the report's state, not thrown; a failure of putting the message in place after the
+// earlier report was removed throws EEEBPartlyCreated, saying which file is in which state.
 // With a register the answer is recorded as one step of it: the row, checked against KnownLatest, is
 // recorded as being written before any file changes (a register that cannot take it stops the answer,
 // ekRegister), and settled once the files are in place or removed when none was.
 TEEBCreated CreateAnswer(const TEEBRequest& ARequest, const TEEBCreateOptions& AOptions, const TEEBOutput& AOutput,
-                         TEEBRun ARun, const TEEBRecording& ARecording = {});
+                         TEEBRun ARun, const TEEBRecording& ARecording = {},
+                         const std::vector<TEEBQuestionKind>& AApproved = KindsApprovedByPlainYes());
+
+// A failure of CreateAnswer after it had changed files: what it had written and removed by then, so that
+// a front end states exactly that.
+class EEEBPartlyCreated : public EEEBServiceError {
+public:
+  EEEBPartlyCreated(const std::string& AMessage, TEEBErrorKind AKind, TEEBCreated ADone)
+      : EEEBServiceError(AMessage, AKind), Done(std::move(ADone)) {}
+  TEEBCreated Done;
+};
 
 // Loads once what the first answer of a process would otherwise wait for: the XJustiz schema, the DIN
 // 91379 patterns and the court list. Safe to run on another thread while the user decides; a failure

@@ -32,6 +32,9 @@ enum class TEEBErrorKind : std::uint8_t {
   ekNoOutputFile,
   ekReportIsMessage,  // the report's path names the message's file
   ekOutputIsRequest,
+  ekNotRegularFile,  // a device, FIFO, socket, folder or link where a file is to be written
+  ekLocked,          // another process or window is writing an answer there or to that message
+  ekOutputChanged,   // another process changed the files there since the questions were asked
   // making and writing
   ekSchemaRejected,
   ekCannotWrite,
@@ -51,9 +54,10 @@ public:
       : std::runtime_error(AMessage), FKind(AKind), FText(AMessage) {}
   explicit Exception(const char* AMessage, TEEBErrorKind AKind = TEEBErrorKind::ekOther)
       : Exception(std::string(AMessage), AKind) {}
-  // The text and the system's reason apart; the message shown joins them with AJoin.
-  Exception(TEEBErrorKind AKind, const std::string& AText, const std::string& AReason, std::string_view AJoin)
-      : std::runtime_error(AReason.empty() ? AText : AText + std::string(AJoin) + AReason),
+  // The text and the system's reason apart; the message shown joins them with AJoin and closes with AClose.
+  Exception(TEEBErrorKind AKind, const std::string& AText, const std::string& AReason, std::string_view AJoin,
+            std::string_view AClose = {})
+      : std::runtime_error(AReason.empty() ? AText : AText + std::string(AJoin) + AReason + std::string(AClose)),
         FKind(AKind),
         FText(AText),
         FReason(AReason) {}

@@ -19,4 +19,9 @@ std::string ReportFileNameFor(std::string_view AXmlFile);
 // a trailing one.
 std::string JoinPath(std::string_view AFolder, std::string_view AName);
 
+// A name made from the court's data, safe as a file or folder name on both systems: Windows' reserved
+// device names (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, in any case and with any extension) get an "_"
+// after the part before the first dot ("nul.xml" becomes "nul_.xml"); every other name stays as it is.
+std::string NoDeviceName(std::string_view AName);
+
 }  // namespace eeb

@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eeb/uDateTime.h"
+#include "eeb/uFileOutput.h"
 
 namespace eeb {
 
@@ -28,9 +30,13 @@ enum class TPathKind { None, File, Folder, Other };
 // What the path names after following links; devices, FIFOs and the like are Other.
 TPathKind KindOf(const std::string& APath);
 
+// What is at APath itself: a link there is not followed.
+enum class TEntryKind { None, File, Folder, Link, Other };
+TEntryKind EntryKindOf(const std::string& APath);
+
 // Creates the folder AFolder and all its missing parents, to hold the file AFileName, and returns the
-// folders it created, outermost first. Fails with "Cannot create file "%s". %s", the file's name and the
-// system's reason, after removing the folders it had created.
+// folders it created, outermost first. Fails as the creation of AFileName (ThrowFileError) after removing
+// the folders it had created.
 std::vector<std::string> CreateFolders(const std::string& AFolder, const std::string& AFileName);
 // Removes the folder if it is empty; leaves it as it is otherwise.
 void RemoveEmptyFolder(const std::string& AFolder);
@@ -53,11 +59,85 @@ private:
   std::intptr_t FHandle;
 };
 
-// Writes ABytes to a new file beside AFileName and puts it in that name's place in one step, durably:
-// a reader sees the old file or the new one, never a part. On failure an earlier file of that name stays
-// as it was and nothing is left behind. Fails with "Cannot create file "%s". %s" or
-// "Stream write error "%s". %s", the file's name and the system's reason.
-void ReplaceFileContents(const std::string& AFileName, std::string_view ABytes);
+// An existing folder held open: files made, renamed and removed through it stay in that very folder,
+// even if its path is renamed or replaced by a link meanwhile. Links on the way to it are followed (the
+// user's own folders may be links). Fails as the creation of AFileName.
+class TFolder {
+public:
+  TFolder(const std::string& AFolder, const std::string& AFileName);
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+  // The folder's path, ending in a separator.
+  const std::string& Path() const { return FPath; }
+  // What is at AName inside, a link not followed.
+  TEntryKind KindOf(const std::string& AName) const;
+  // Makes the names made, renamed and removed in it durable; fails as a write of AFileName.
+  void Sync(const std::string& AFileName) const;
+  // Removes the file AName (a link itself, never what it leads to); the system's refusal, if any.
+  std::optional<TFileFault> Remove(const std::string& AName) const;
+  // Removes temporary files and locks of this program left in the folder by a process that died: by
+  // their names, only those no running process holds, and only once they are AMinAgeSeconds old.
+  void RemoveLeftovers(int AMinAgeSeconds) const;
+  std::intptr_t Handle() const { return FHandle; }
+
+private:
+  std::string FPath;
+  std::intptr_t FHandle;
+};
+
+// A new temporary file in a folder that is to take the place of the name ATargetName there. It gets
+// what a file the user creates there would get (umask, the folder's default ACL, on Windows the
+// folder's security); when a regular file has that name, its mode, owner and group and ACL. It is
+// removed when destroyed unless put in place, and on SIGINT, SIGTERM or Ctrl+C while it exists.
+class TStagedFile {
+public:
+  TStagedFile(const TFolder& AFolder, const std::string& ATargetName);
+  ~TStagedFile();
+  TStagedFile(const TStagedFile&) = delete;
+  TStagedFile& operator=(const TStagedFile&) = delete;
+  // Writes all of ABytes and makes them durable; fails as a write of the target.
+  void Write(std::string_view ABytes);
+  // Puts the file in the target's place in one step (a reader sees the old file or this one); fails as a
+  // replace of the target, which then stays as it was.
+  void PutInPlace();
+  const std::string& TargetPath() const { return FTarget; }
+
+private:
+  const TFolder& FFolder;
+  std::string FName, FTarget;
+  std::intptr_t FHandle;
+  int FSlot;
+  bool FPlaced = false;
+};
+
+// An OS lock held until destroyed; never leaves a file behind that a user would take for data.
+class TLock {
+public:
+  TLock(std::intptr_t AHandle, std::string APath) : FHandle(AHandle), FPath(std::move(APath)) {}
+  TLock(TLock&& AOther) noexcept : FHandle(AOther.FHandle), FPath(std::move(AOther.FPath)) { AOther.FHandle = -1; }
+  // Takes AOther's lock; the one held before goes with AOther.
+  TLock& operator=(TLock&& AOther) noexcept {
+    std::swap(FHandle, AOther.FHandle);
+    std::swap(FPath, AOther.FPath);
+    return *this;
+  }
+  ~TLock();
+
+private:
+  std::intptr_t FHandle;
+  std::string FPath;
+};
+
+// Locks the name AKey in AFolder (by a hidden lock file there, so that other processes, other users and,
+// on a share, other computers meet it), waiting up to AWaitMs; none when another still holds it then.
+std::optional<TLock> LockInFolder(const TFolder& AFolder, std::string_view AKey, int AWaitMs);
+// Locks AKey among this user's processes (a lock file in the user's own folder), waiting up to AWaitMs.
+std::optional<TLock> LockForUser(std::string_view AKey, int AWaitMs);
+
+// Removes every temporary file of this process that still exists; safe to call from a signal handler
+// (for a front end that handles SIGINT and SIGTERM itself).
+void RemoveTemporaryFilesNow() noexcept;
 
 // Bytes from the system's cryptographic random source.
 void RandomBytes(unsigned char* ABuffer, std::size_t ACount);

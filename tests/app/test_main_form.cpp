@@ -1567,7 +1567,7 @@ private slots:
   void outcomes() {
     const QString Any = QStringLiteral("*");
     const QString PdfRefused = QStringLiteral("?PDF-Ausgabedatei");  // "?" marks a part of the text
-    const QString CannotCreate = QStringLiteral("?Cannot create file");
+    const QString CannotCreate = QStringLiteral("?konnte nicht angelegt werden");
     const QString NotTheInput = QStringLiteral("?darf nicht die eingehende XJustiz-Datei sein");
     // Placeholders for questions that name the case's files and decision.
     const QString Created = QStringLiteral("created"), Replace = QStringLiteral("replace"),
@@ -1725,7 +1725,9 @@ private slots:
         QVERIFY2(FShell->Errors.size() == 1, N);
         const QString& Shown = FShell->Errors.first();
         if (C.Error.startsWith(u'?'))
-          QVERIFY2(Shown.contains(C.Error.mid(1)) && Shown.endsWith(u'.') && !Shown.endsWith(QStringLiteral("..")),
+          // A sentence ends in a full stop, or in the system's own words in parentheses after it.
+          QVERIFY2(Shown.contains(C.Error.mid(1)) && (Shown.endsWith(u'.') || Shown.endsWith(u')')) &&
+                       !Shown.endsWith(QStringLiteral("..")),
                    qPrintable(Shown));
         else if (C.Error != Any)
           QVERIFY2(Shown == C.Error, qPrintable(Shown));
@@ -1778,7 +1780,8 @@ private slots:
     }
   }
 
-  // An input path of blanks is refused when chosen; a folder of the chosen name is no existing file.
+  // An input path of blanks is refused when chosen; a folder of the chosen name is refused as no file
+  // before any question.
   void blankInputAndFolderAsOutput() {
     FShell->OpenAnswers = {QStringLiteral(" \t")};
     FForm->SelectInputFileButton->click();
@@ -1792,9 +1795,10 @@ private slots:
     FShell->SaveAnswers = {Work.path()};
     FShell->YesNoAnswers = {true};
     FForm->SelectOutputFileButton->click();
-    // Its name is not the court's; no overwrite question for a folder.
-    QCOMPARE(FShell->Questions, QStringList{NameQuestion(QFileInfo(Work.path()).fileName())});
-    QCOMPARE(FShell->Errors.size(), 3);  // the service cannot write a file there
+    QVERIFY(FShell->Questions.isEmpty());
+    QCOMPARE(FShell->Errors.size(), 3);
+    QCOMPARE(FShell->Errors.last(), QDir::toNativeSeparators(Work.path()) +
+                                        QStringLiteral(" ist keine gewöhnliche Datei. Es wurde nichts gespeichert."));
     QVERIFY(FForm->OutputPathLabel->text().isEmpty());
   }
 

@@ -701,6 +701,44 @@ private slots:
     Finish();
   }
 
+  // A court's message where the answer would go is asked about on its own, "Nein" by default: Enter keeps
+  // it; only "Ja" clicked replaces it.
+  void courtsMessageAtTheOutputIsKeptUnlessApproved() {
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const QString Xml = Work.filePath(QStringLiteral("xjustiz_nachricht.xml"));
+    const QByteArray Court =
+        ReadAll(RequestSample)
+            .replace("a0512833-9ead-42ff-849b-e26839529acb", "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c")
+            .replace("1 C 23/24", "7 C 5/26");
+    {
+      QFile File(Xml);
+      QVERIFY(File.open(QIODevice::WriteOnly));
+      File.write(Court);
+    }
+    const QString Asked = QStringLiteral(
+                              "Achtung: %1 ist eine Nachricht des Gerichts (Aktenzeichen 7 C 5/26), keine Antwort. "
+                              "Wird sie ersetzt, ist sie verloren. Trotzdem ersetzen?")
+                              .arg(Xml);
+    TQtUiShell Shell(false);
+    TMainForm Form(Shell);
+    Form.ChooseInputFile(RequestSample);
+    ExpectSaveDialog(Xml);
+    ExpectQuestion(Asked, QMessageBox::NoButton, QMessageBox::No);
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QCOMPARE(ReadAll(Xml), Court);
+    QVERIFY(Form.OutputPathLabel->text().isEmpty());
+
+    ExpectSaveDialog(Xml);
+    ExpectQuestion(Asked, QMessageBox::Yes, QMessageBox::No);
+    ExpectCreated(Xml, Work.filePath(QStringLiteral("xjustiz_nachricht.pdf")));
+    Form.SelectOutputFileButton->click();
+    DIALOGS_AS_EXPECTED();
+    QVERIFY(ReadAll(Xml).contains("<tns:fremdeNachrichtenID>a0512833-9ead-42ff-849b-e26839529acb<"));
+    Finish();
+  }
+
   // The open dialog starts in the Downloads folder on first use, later where the user last chose a file,
   // also after a restart.
   void openDialogStartsInDownloadsThenRemembers() {
@@ -782,7 +820,9 @@ private slots:
     DIALOGS_AS_EXPECTED();
     ExpectBox(
         QStringLiteral("Fehler"), QMessageBox::Critical,
-        QStringLiteral("Cannot create file \"%1\". %2.").arg(Output, QString::fromLocal8Bit(std::strerror(ENOTDIR))),
+        QStringLiteral("Die Datei %1 konnte nicht angelegt werden: Ein Teil des Pfads ist eine Datei, kein Ordner. "
+                       "Bitte prüfen Sie den Pfad. (%2)")
+            .arg(Output, QString::fromLocal8Bit(std::strerror(ENOTDIR))),
         {{QMessageBox::Ok, QStringLiteral("OK")}}, QMessageBox::NoButton, QMessageBox::Ok);
     Form.SelectOutputFileButton->click();
     DIALOGS_AS_EXPECTED();

@@ -514,9 +514,10 @@ TEST_F(Cli, AFailedWriteSaysWhyAndLeavesNothing) {
   const TCliRun Denied = Run({"confirm", "--date", "heute", Input, "--output-dir", Path("gesperrt/ausgang")},
                              "/dev/null", As.Program, As.Prefix);
   EXPECT_EQ(Denied.Exit, 1);
-  EXPECT_EQ(Denied.Err, Input + ": nicht beantwortet: Cannot create file \"" +
-                            Path("gesperrt/ausgang/" + SampleFolder + "/xjustiz_nachricht.xml") +
-                            "\". Permission denied\n");
+  EXPECT_EQ(Denied.Err, Input + ": nicht beantwortet: " +
+                            NotCreated(Path("gesperrt/ausgang/" + SampleFolder + "/xjustiz_nachricht.xml")) +
+                            ": Zugriff verweigert. Bitte wählen Sie einen Ordner, in dem Sie Dateien speichern "
+                            "dürfen. (Permission denied)\n");
   EXPECT_EQ(Listing(), Before);
 
   if (!MountSmallFileSystem("voll")) GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -525,19 +526,24 @@ TEST_F(Cli, AFailedWriteSaysWhyAndLeavesNothing) {
   const TJson Full = RunJson({"confirm", "--date", "heute", "--json", Input, "--output-dir", Path("voll/ausgang")}, 1);
   ASSERT_EQ(Full.size(), 1u);
   EXPECT_EQ(Full[0].at("fehler").at("art"), "schreibfehler");
-  EXPECT_EQ(Full[0].at("fehler").at("text"), "Stream write error \"" +
-                                                 Path("voll/ausgang/" + SampleFolder + "/xjustiz_nachricht.xml") +
-                                                 "\". No space left on device");
+  EXPECT_EQ(Full[0].at("fehler").at("text"),
+            NotWritten(Path("voll/ausgang/" + SampleFolder + "/xjustiz_nachricht.xml")) + DiskFullEnding);
   EXPECT_TRUE(Full[0].at("geschrieben").empty());
   EXPECT_EQ(Listing(), Before);
 }
 
 // An answer written without its report is not answered in full: its kind says so, and the answer is listed.
+// A report that cannot be written is known before anything changes; one that cannot be made (a broken
+// court list beside the program) leaves the answer.
 TEST_F(Cli, AnAnswerWithoutItsReportSaysSo) {
   const std::string Input = CopyOfSample("in/a.xml");
   const std::string Xml = Path("out/xjustiz_nachricht.xml");
-  fs::create_directories(Path("out/xjustiz_nachricht.pdf"));  // a folder where the report goes
-  const TJson All = RunJson({"confirm", "--date", "heute", "--json", Input, "-o", Xml}, 1);
+  WriteBytes(Path("bin/codelisten_typ3/GDS.Gerichte.xml"), "<broken");
+  fs::copy_file(EEB_CLI, Path("bin/tandor_eeb_cli"));
+  const TCliRun R =
+      Run({"confirm", "--date", "heute", "--json", Input, "-o", Xml}, "/dev/null", Path("bin/tandor_eeb_cli"));
+  EXPECT_EQ(R.Exit, 1) << R.Err;
+  const TJson All = TJson::parse(R.Out);
   ASSERT_EQ(All.size(), 1u);
   EXPECT_EQ(All[0].at("fehler").at("art"), "antwort-ohne-bericht");
   EXPECT_THAT(All[0].at("fehler").at("text").get<std::string>(),
@@ -934,24 +940,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "ablehnungsgrund-sonstige"}),
     [](const auto& I) { return std::string(I.param.Name); });
 
-// A batch whose output is one of its own requests: the answer to the first replaces the second's file
-// (asked, and answered by --yes) before the second is answered, which is then refused as changed.
-TEST_F(Cli, RefusesACourtFileChangedSinceItWasRead) {
+// A batch whose output is one of its own requests: the answer to the first would replace the second's
+// file, a court's message, which --yes alone never approves; the second is answered in its own folder.
+TEST_F(Cli, KeepsACourtsMessageAtTheOutputWithYesAlone) {
   const std::string First = CopyOfSample("in/a.xml");
   const std::string Second =
       OtherMessage("aus/" + SampleFolder + "/xjustiz_nachricht.xml", "b0512833-0000-4000-8000-000000000002");
+  const std::string SecondBytes = ReadBytes(Second);
   const TJson All =
       RunJson({"confirm", "--date", "heute", "--yes", "--json", "--output-dir", Path("aus"), First, Second}, 1);
   ASSERT_EQ(All.size(), 2u);
-  EXPECT_EQ(All[0].at("ok"), true);
-  EXPECT_EQ(All[0].at("geschrieben")[0], Second);
-  EXPECT_EQ(All[1].at("fehler").at("art"), "datei-geaendert");
-  EXPECT_EQ(All[1].at("fehler").at("text"),
-            "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.");
-  EXPECT_TRUE(All[1].at("geschrieben").empty());
-  EXPECT_EQ(Listing(), "aus\naus/" + SampleFolder + "\naus/" + SampleFolder + "/xjustiz_nachricht.pdf\naus/" +
-                           SampleFolder + "/xjustiz_nachricht.xml\nin\nin/a.xml\n");
-  ExpectValid(Second);
+  EXPECT_EQ(All[0].at("fehler").at("art"), "frage-ohne-yes");
+  EXPECT_EQ(Arts(All[0].at("fragen")), std::vector<std::string>{"nachricht-des-gerichts-ersetzen"});
+  EXPECT_TRUE(All[0].at("geschrieben").empty());
+  EXPECT_EQ(All[1].at("ok"), true);
+  EXPECT_EQ(ReadBytes(Second), SecondBytes);
+  ExpectValid(Path("aus/1_C_23_24_b0512833/xjustiz_nachricht.xml"));
 }
 
 // A receipt date a year or more from the court's message or from today is a slip, not a receipt: refused

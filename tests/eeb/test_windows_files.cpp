@@ -30,6 +30,9 @@ const std::string Sample = "synthetisch_0005005_v3_6_2_eeb_angefordert.xml";
 const std::string HeldOpen =
     "Die Datei ist in einem anderen Programm geöffnet. Bitte schließen Sie sie dort und versuchen Sie es noch "
     "einmal.";
+const std::string BadName =
+    ": Windows erlaubt keine Datei- oder Ordnernamen, die mit einem Leerzeichen oder einem Punkt enden. Bitte wählen "
+    "Sie einen anderen Namen.";
 
 class WindowsFiles : public TTempDirTest {
 protected:
@@ -116,7 +119,7 @@ TEST_F(WindowsFiles, AFileHeldOpenByAnotherProgramStaysAsItWas) {
     Error = E.what();
   }
   ::CloseHandle(Viewer);
-  EXPECT_EQ(Error, "Cannot create file \"" + Pdf + "\". " + HeldOpen);
+  EXPECT_THAT(Error, StartsWith("Die Datei " + Pdf + " konnte nicht ersetzt werden: " + HeldOpen + " ("));
   EXPECT_EQ(ReadBytes(Pdf), "der alte Bericht");
   EXPECT_EQ(Listing(), "antwort.pdf\n");
 
@@ -143,10 +146,9 @@ TEST_F(WindowsFiles, AnEarlierReportHeldOpenStopsTheNewAnswer) {
   }
   ::CloseHandle(Viewer);
   EXPECT_THAT(Error, StartsWith("Der Bericht " + Pdf +
-                                " gehört zur bisherigen Antwort und konnte nicht gelöscht "
-                                "werden ("));
-  EXPECT_THAT(Error, ::testing::EndsWith("). Es wurde nichts gespeichert; die Antwort " + Xml +
-                                         " und der Bericht sind unverändert."));
+                                " gehört zur bisherigen Antwort und konnte nicht gelöscht werden. Es wurde nichts "
+                                "gespeichert; die Antwort " +
+                                Xml + " und der Bericht sind unverändert. ("));
   EXPECT_EQ(ReadBytes(Xml), FirstXml);
   EXPECT_EQ(ReadBytes(Pdf), FirstPdf);
   EXPECT_EQ(Listing(), "a\na/antwort.pdf\na/antwort.xml\nxjustiz_nachricht.xml\n");
@@ -156,11 +158,9 @@ TEST_F(WindowsFiles, AnEarlierReportHeldOpenStopsTheNewAnswer) {
 // "antwort.xml": such names are refused before anything is touched, and such a request is not found.
 TEST_F(WindowsFiles, NamesEndingInASpaceOrADotAreRefused) {
   const std::string Input = Request("xjustiz_nachricht.xml");
-  const std::string Refused =
-      "Windows erlaubt keine Datei- oder Ordnernamen, die mit einem Leerzeichen oder einem Punkt enden.";
   for (const std::string Name : {"antwort.xml ", "antwort.xml.", "ordner /antwort.xml", "ordner./antwort.xml"}) {
     const std::string Xml = Path(Name);
-    EXPECT_EQ(Answer(Input, Xml, Path("bericht.pdf")), "Cannot create file \"" + Xml + "\". " + Refused) << Name;
+    EXPECT_EQ(Answer(Input, Xml, Path("bericht.pdf")), NotCreated(Xml) + BadName) << Name;
   }
   EXPECT_EQ(Answer(Input + " ", Path("antwort.xml"), Path("bericht.pdf")),
             "XJustiz-Datei nicht gefunden: " + Input + " ");

@@ -613,7 +613,7 @@ TEST_F(ReportTest, WriterErrorsReachTheCallerAndLeaveNoFile) {
         try {
           TEEBPdfBuilder::BuildPdf(TypicalRequest(), Accepted(), Path("plain/bericht.pdf"));
         } catch (const Exception& E) {
-          EXPECT_THAT(E.what(), ::testing::StartsWith("Cannot create file \"" + Path("plain/bericht.pdf") + "\". "));
+          EXPECT_EQ(E.what(), NotCreated(Path("plain/bericht.pdf")) + NotAFolderEnding);
           throw;
         }
       },

@@ -393,11 +393,11 @@ TEST_F(SimplePdfTest, FailuresRaiseAndLeaveNoFileBehind) {
   WriteBytes(Path("plain"), "keep");
   std::filesystem::create_directories(Path("taken.pdf/inside"));
   const TCase Cases[] = {
-      {"x.pdf", "Unable to create directory"},
+      {"x.pdf", NoFolderGiven("x.pdf")},
       // A folder that cannot exist because a file stands in its way.
-      {Path("plain/sub/x.pdf"), "Cannot create file \"" + Path("plain/sub/x.pdf") + "\". Not a directory"},
-      // A finished file cannot replace a folder; the temporary file must go again.
-      {Path("taken.pdf"), "Cannot create file \"" + Path("taken.pdf") + "\". Is a directory"},
+      {Path("plain/sub/x.pdf"), NotCreated(Path("plain/sub/x.pdf")) + NotAFolderEnding},
+      // A folder is no file to replace; nothing is written.
+      {Path("taken.pdf"), NotRegular(Path("taken.pdf"))},
   };
   const auto Before = Listing();
   for (const auto& C : Cases) {
@@ -429,7 +429,7 @@ TEST_F(SimplePdfTest, FullFileSystemKeepsTheEarlierFile) {
     Pdf.SaveToFile(Mount + "/report.pdf");
     FAIL() << "saving onto a full file system succeeded";
   } catch (const Exception& E) {
-    EXPECT_EQ(std::string(E.what()), "Stream write error \"" + Mount + "/report.pdf\". No space left on device");
+    EXPECT_EQ(std::string(E.what()), NotWritten(Mount + "/report.pdf") + DiskFullEnding);
   }
   EXPECT_EQ(ReadBytes(Mount + "/report.pdf"), EmptyPdf);
   EXPECT_EQ(Listing(), "full\nfull/filler\nfull/report.pdf\n");

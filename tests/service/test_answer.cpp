@@ -398,20 +398,22 @@ TEST_F(Answer, OtherReasonIsCheckedAsBuiltWithAListedCode) {
   EXPECT_FALSE(fs::exists(Path("out")));
 }
 
-// A report that cannot be written leaves the answer: the result says so and which file is which.
-TEST_F(Answer, AFailedReportLeavesTheAnswerAndSaysSo) {
+// A report that cannot be written is known before anything changes: nothing is written, not even the
+// folder of the answer.
+TEST_F(Answer, AReportThatCannotBeWrittenWritesNothing) {
   WriteBytes(Path("plain"), "a file, not a folder");
   const TEEBRequest Request = ReadRequest(Input);
   TEEBOutput Output = Out();
   Output.PdfFile = Path("plain/antwort.pdf");
-  const TEEBCreated Created = CreateAnswer(Request, Confirmation(Today), Output, NewRun());
-  EXPECT_EQ(Created.ReportState, TEEBFileState::fsNotWritten);
-  EXPECT_EQ(Created.Written, std::vector<std::string>{Output.XmlFile});
-  EXPECT_THAT(Created.ReportProblem, StartsWith("Cannot create file \"" + Output.PdfFile + "\". "));
-  EXPECT_THAT(Created.ReportProblem,
-              ::testing::EndsWith(". Die Antwort " + Output.XmlFile + " wurde gespeichert, der Bericht " +
-                                  Output.PdfFile + " nicht."));
-  EXPECT_TRUE(PassesReturnMessageSchema(Output.XmlFile));
+  const std::string Before = Listing();
+  try {
+    CreateAnswer(Request, Confirmation(Today), Output, NewRun());
+    FAIL() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Kind(), K::ekCannotWrite);
+    EXPECT_EQ(E.what(), NotCreated(Output.PdfFile) + NotAFolderEnding);
+  }
+  EXPECT_EQ(Listing(), Before);
 
   // Written, or not asked for: nothing to say.
   EXPECT_EQ(CreateAnswer(Request, Confirmation(Today), Out("zweite.xml"), NewRun()).ReportState,
@@ -454,7 +456,6 @@ TEST_F(Answer, ReplacingTheAnswerToAnotherMessageIsAWarning) {
       {"another message of this case", AnswerTo("x-1", "1 C 23/24"), Warning + " (Nachrichten-ID: x-1), " + NotThisOne},
       {"no file number", AnswerTo("x-1", ""), Warning + " (Nachrichten-ID: x-1), " + NotThisOne},
       {"naming no message", "<nachricht.eeb.zuruecklaufend.2200007/>", Warning + ", " + NotThisOne},
-      {"a court's message", CourtsMessage, ""},
       {"not well-formed", "<nachricht.eeb.zuruecklaufend.2200007>", ""},
   };
   const std::string Files =
@@ -491,6 +492,48 @@ TEST_F(Answer, ReplacingTheAnswerToAnotherMessageIsAWarning) {
   EXPECT_EQ(CheckAnswer(&Request, Confirmation(Today), Out(), Today).Questions.at(0).Kind, Q::qkReplaceFiles);
 }
 
+// The court's download and the answer share the name xjustiz_nachricht.xml: a court's message at a path
+// written is a question of its own, which the general yes does not approve; without it the message stays.
+// As a report beside an answer written without one, it is never removed either.
+TEST_F(Answer, ACourtsMessageAtTheOutputIsAskedAboutAndKept) {
+  const TEEBRequest Request = ReadRequest(Input);
+  std::string Other = ReadBytes(Sample);
+  Other.replace(Other.find("a0512833"), 8, "b7d0c1e2");
+  Other.replace(Other.find("1 C 23/24"), 9, "3 O 1/26");
+  const TEEBOutput Output = Out();
+  WriteBytes(Output.XmlFile, Other);
+  const std::string Asked = "Achtung: " + Output.XmlFile +
+                            " ist eine Nachricht des Gerichts (Aktenzeichen 3 O 1/26), keine Antwort. Wird sie "
+                            "ersetzt, ist sie verloren.";
+  const TEEBCheck Check = CheckAnswer(&Request, Confirmation(Today), Output, Today);
+  ASSERT_EQ(Check.Questions.size(), 1u);
+  EXPECT_EQ(Check.Questions[0].Kind, Q::qkReplaceCourtMessage);
+  EXPECT_EQ(Check.Questions[0].Text, Asked + " Trotzdem ersetzen?");
+  EXPECT_EQ(QuestionKindId(Q::qkReplaceCourtMessage), "nachricht-des-gerichts-ersetzen");
+  EXPECT_TRUE(QuestionKindInfo(Q::qkReplaceCourtMessage).Warning);
+
+  try {
+    CreateAnswer(Request, Confirmation(Today), Output, NewRun());
+    FAIL() << "replaced";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Kind(), K::ekOutputChanged);
+    EXPECT_EQ(E.what(), Asked +
+                            " Sie wird nur mit einer Zustimmung ersetzt, die das ausdrücklich erlaubt. Es wurde "
+                            "nichts gespeichert.");
+  }
+  EXPECT_EQ(ReadBytes(Output.XmlFile), Other);
+  std::vector<TEEBQuestionKind> Named = KindsApprovedByPlainYes();
+  Named.push_back(Q::qkReplaceCourtMessage);
+  CreateAnswer(Request, Confirmation(Today), Output, NewRun(), {}, Named);
+  EXPECT_TRUE(PassesReturnMessageSchema(Output.XmlFile));
+
+  // Beside an answer written without a report, a court's message at the report's name is no report.
+  WriteBytes(Output.PdfFile, Other);
+  EXPECT_EQ(StaleReportFile(Input, Output, Confirmation(Today, false)), "");
+  CreateAnswer(Request, Confirmation(Today, false), Output, NewRun());
+  EXPECT_EQ(ReadBytes(Output.PdfFile), Other);
+}
+
 // A new answer never stands beside the report of the answer it replaces, whatever fails: that report
 // goes before the message is written. A report that cannot be made (a broken court list) leaves the
 // answer written without any report, and the message says so.
@@ -508,9 +551,9 @@ TEST_F(Answer, AReportThatCannotBeMadeLeavesNoEarlierReport) {
   EXPECT_TRUE(PassesReturnMessageSchema(Out().XmlFile));
 }
 
-// With a report asked for, a failing step still leaves no report beside an answer it does not describe,
-// and the message says which file is in which state.
-TEST_F(Answer, FailingStepsWithAReportSayWhatIsWhere) {
+// A write that fails before every byte is durable (a read-only or a full disk) changes no file: the
+// earlier answer keeps its report, a report alone stays, and no temporary file is left.
+TEST_F(Answer, AFailedWriteChangesNothing) {
   if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
   const TEEBRequest Request = ReadRequest(Input);
   const TEEBOutput Earlier = OutputAt(Path("small/xjustiz_nachricht.xml"));
@@ -523,33 +566,26 @@ TEST_F(Answer, FailingStepsWithAReportSayWhatIsWhere) {
   const auto MessageOf = [&](const TEEBOutput& AOutput) {
     try {
       CreateAnswer(Request, Long, AOutput, NewRun());
-    } catch (const EEEBServiceError& E) {
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Kind(), K::ekCannotWrite);
       return std::string(E.what());
     }
     return std::string("no error");
   };
 
-  // The earlier report cannot go: nothing is written.
   ASSERT_TRUE(RemountFileSystem(Path("small"), true));
-  EXPECT_EQ(MessageOf(Earlier), "Der Bericht " + Earlier.PdfFile +
-                                    " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (Read-only file "
-                                    "system). Es wurde nichts gespeichert; die Antwort " +
-                                    Earlier.XmlFile + " und der Bericht sind unverändert.");
-  EXPECT_EQ(MessageOf(Orphan), "Die Datei " + Orphan.PdfFile +
-                                   " konnte nicht gelöscht werden, um dort den neuen Bericht zu speichern (Read-only "
-                                   "file system). Es wurde nichts gespeichert.");
-  EXPECT_EQ(ReadBytes(Earlier.PdfFile), "earlier report");
-  EXPECT_EQ(ReadBytes(Orphan.PdfFile), "a report alone");
-
-  // The message cannot be written: the earlier answer stays, without its report.
+  EXPECT_EQ(MessageOf(Earlier), NotCreated(Earlier.XmlFile) + ReadOnlyEnding);
+  EXPECT_EQ(MessageOf(Orphan), NotCreated(Orphan.XmlFile) + ReadOnlyEnding);
   ASSERT_TRUE(RemountFileSystem(Path("small"), false));
   FillUp("small");
-  EXPECT_EQ(MessageOf(Earlier), "Stream write error \"" + Earlier.XmlFile +
-                                    "\". No space left on device. Die Antwort wurde nicht gespeichert; " +
-                                    Earlier.XmlFile + " ist unverändert, der Bericht " + Earlier.PdfFile +
-                                    " daneben, der zu ihr gehörte, ist bereits gelöscht.");
+  EXPECT_EQ(MessageOf(Earlier), NotWritten(Earlier.XmlFile) + DiskFullEnding);
+  EXPECT_EQ(MessageOf(Orphan), NotWritten(Orphan.XmlFile) + DiskFullEnding);
   EXPECT_EQ(ReadBytes(Earlier.XmlFile), "earlier answer");
-  EXPECT_FALSE(fs::exists(Earlier.PdfFile));
+  EXPECT_EQ(ReadBytes(Earlier.PdfFile), "earlier report");
+  EXPECT_EQ(ReadBytes(Orphan.PdfFile), "a report alone");
+  EXPECT_EQ(Listing(),
+            "in\nin/anforderung.xml\nsmall\nsmall/filler\nsmall/xjustiz_nachricht.pdf\nsmall/xjustiz_nachricht.xml\n"
+            "small/zweite.pdf\n");
 }
 
 struct TReadCase {

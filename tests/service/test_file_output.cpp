@@ -8,6 +8,7 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFileOutput.h"
+#include "eeb/uPath.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {
@@ -36,7 +37,7 @@ struct TFailingTarget {
   const char* Name;
   const char* Prepare;  // "folder": the target is a folder; "file-parent": its parent is a file
   const char* Target;
-  const char* MessageEnd;
+  bool NotRegular;  // refused as no regular file, else as a path with a file for a folder
 };
 
 void PrintTo(const TFailingTarget& C, std::ostream* AOut) { *AOut << C.Name; }
@@ -52,20 +53,19 @@ TEST_P(FileOutputFailure, ReportsAndLeavesNothingBehind) {
     WriteFileCreatingFolders(Path(C.Target), "data");
     FAIL() << "no error";
   } catch (const Exception& E) {
-    const std::string Expected = "Cannot create file \"" + Path(C.Target) + "\". " + C.MessageEnd;
-    EXPECT_EQ(E.what(), Expected);
-    EXPECT_EQ(E.Reason(), C.MessageEnd);  // the system's reason apart, for a program to read
-    EXPECT_EQ(E.Text(), "Cannot create file \"" + Path(C.Target) + "\".");
+    EXPECT_EQ(E.what(), C.NotRegular ? NotRegular(Path(C.Target)) : NotCreated(Path(C.Target)) + NotAFolderEnding);
+    // The system's reason apart, for a program to read.
+    EXPECT_EQ(E.Reason(), C.NotRegular ? "" : "Not a directory");
   }
   EXPECT_EQ(Listing(), Before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, FileOutputFailure,
-    ::testing::Values(TFailingTarget{"TargetIsFolder", "folder", "out.xml", "Is a directory"},
-                      TFailingTarget{"ParentIsFile", "file-parent", "plain/out.xml", "Not a directory"},
-                      TFailingTarget{"FolderBelowAFile", "file-parent", "plain/sub/out.xml", "Not a directory"}),
-    [](const auto& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Targets, FileOutputFailure,
+                         ::testing::Values(TFailingTarget{"TargetIsFolder", "folder", "out.xml", true},
+                                           TFailingTarget{"ParentIsFile", "file-parent", "plain/out.xml", false},
+                                           TFailingTarget{"FolderBelowAFile", "file-parent", "plain/sub/out.xml",
+                                                          false}),
+                         [](const auto& I) { return std::string(I.param.Name); });
 
 TEST_F(FileOutput, FullFileSystemKeepsEarlierFile) {
   if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -76,7 +76,7 @@ TEST_F(FileOutput, FullFileSystemKeepsEarlierFile) {
     WriteFileReplacing(Target, std::string(200000, 'n'));
     FAIL() << "no error";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.what(), "Stream write error \"" + Target + "\". No space left on device");
+    EXPECT_EQ(E.what(), NotWritten(Target) + DiskFullEnding);
   }
   EXPECT_EQ(ReadBytes(Target), "earlier answer");
   EXPECT_EQ(Listing(), "small\nsmall/filler\nsmall/out.xml\n");
@@ -95,7 +95,7 @@ TEST_F(FileOutput, CreatesFolderPartOrRefusesBareName) {
     CreateFolderOf("out.xml");
     FAIL() << "no error";
   } catch (const Exception& E) {
-    EXPECT_STREQ(E.what(), "Unable to create directory");
+    EXPECT_EQ(E.what(), NoFolderGiven("out.xml"));
   }
 }
 
@@ -114,13 +114,32 @@ TEST_F(FileOutput, FailedWriteSaysWhyAndLeavesNoNewFolder) {
   };
   FillUp("small");
   for (const std::string Target : {"small/neu/tief/out.xml", "small/da/neu/out.xml", "small/da/out.xml"})
-    EXPECT_EQ(ErrorOfWrite(Path(Target)), "Stream write error \"" + Path(Target) + "\". No space left on device");
+    EXPECT_EQ(ErrorOfWrite(Path(Target)), NotWritten(Path(Target)) + DiskFullEnding);
   EXPECT_EQ(Listing(), "small\nsmall/da\nsmall/filler\n");
 
   ASSERT_TRUE(RemountFileSystem(Path("small"), true));
-  EXPECT_EQ(ErrorOfWrite(Path("small/neu/out.xml")),
-            "Cannot create file \"" + Path("small/neu/out.xml") + "\". Read-only file system");
+  EXPECT_EQ(ErrorOfWrite(Path("small/neu/out.xml")), NotCreated(Path("small/neu/out.xml")) + ReadOnlyEnding);
   EXPECT_EQ(Listing(), "small\nsmall/da\nsmall/filler\n");
+}
+
+// Windows' device names never become a name made from the court's data, on either system: any case, any
+// extension, a space before it; names that merely begin like one stay.
+TEST(NoDeviceName, AppendsAnUnderscoreToDeviceNamesOnly) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"CON", "CON_"},
+      {"nul", "nul_"},
+      {"Aux.xml", "Aux_.xml"},
+      {"prn.tar.gz", "prn_.tar.gz"},
+      {"COM1", "COM1_"},
+      {"lpt9.pdf", "lpt9_.pdf"},
+      {"CON .txt", "CON _.txt"},
+      {"COM10", "COM10"},
+      {"CONSOLE", "CONSOLE"},
+      {"NUL_a0512833", "NUL_a0512833"},
+      {"1_C_23_24", "1_C_23_24"},
+      {"", ""},
+  };
+  for (const auto& [Name, Expected] : Cases) EXPECT_EQ(NoDeviceName(Name), Expected) << Name;
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TCheckCase{"OtherReasonWithoutText", "@in/xjustiz_nachricht.xml", "@o/a/b/antwort.xml", "", false,
                                  "4", "  ", "Bei Ablehnungsgrund \"Sonstige\" muss eine Begründung angegeben werden."},
                       TCheckCase{"BareFileName", "@in/xjustiz_nachricht.xml", "antwort.xml", "antwort.pdf", true,
-                                 nullptr, "", "Unable to create directory"}),
+                                 nullptr, "",
+                                 "Für die Datei antwort.xml ist kein Ordner angegeben. Bitte geben Sie den Pfad mit "
+                                 "ihrem Ordner an. (Unable to create directory)"}),
     [](const auto& I) { return std::string(I.param.Name); });
 
 // A receipt date no answer can carry is refused before the request is read: the missing input file
@@ -186,8 +188,8 @@ TEST_F(ResponseService, ReplacedAnswerTakesItsOldReportAlong) {
   EXPECT_EQ(TEEBService::StaleReportFile(Input, Path("p/antwort.xml"), Own, O), "");
 }
 
-// When deleting the old report or writing the new answer fails, the message says which file is in which state.
-TEST_F(ResponseService, FailingReplacementSaysWhatIsWhere) {
+// A failure before every byte is durable changes nothing: the earlier answer keeps its report.
+TEST_F(ResponseService, FailingReplacementChangesNothing) {
   if (!MountSmallFileSystem("small")) GTEST_SKIP() << "cannot mount a tmpfs here";
   const std::string Xml = Path("small/antwort.xml"), Pdf = Path("small/antwort.pdf");
   WriteBytes(Xml, "earlier answer");
@@ -197,38 +199,33 @@ TEST_F(ResponseService, FailingReplacementSaysWhatIsWhere) {
   const auto MessageOfCreation = [&] {
     try {
       TEEBService::CreateResponseFile(Input, Xml, Pdf, O);
-    } catch (const EEEBServiceError& E) {
+    } catch (const Exception& E) {
       return std::string(E.what());
     }
     return std::string("no error");
   };
 
   ASSERT_TRUE(RemountFileSystem(Path("small"), true));
-  EXPECT_EQ(MessageOfCreation(), "Der Bericht " + Pdf +
-                                     " gehört zur bisherigen Antwort und konnte nicht gelöscht werden (Read-only file "
-                                     "system). Es wurde nichts gespeichert; die Antwort " +
-                                     Xml + " und der Bericht sind unverändert.");
-  EXPECT_EQ(ReadBytes(Pdf), "earlier report");
-
+  EXPECT_EQ(MessageOfCreation(), NotCreated(Xml) + ReadOnlyEnding);
   ASSERT_TRUE(RemountFileSystem(Path("small"), false));
   FillUp("small");
-  EXPECT_EQ(MessageOfCreation(),
-            "Stream write error \"" + Xml + "\". No space left on device. Die Antwort wurde nicht gespeichert; " + Xml +
-                " ist unverändert, der Bericht " + Pdf + " daneben, der zu ihr gehörte, ist bereits gelöscht.");
+  EXPECT_EQ(MessageOfCreation(), NotWritten(Xml) + DiskFullEnding);
   EXPECT_EQ(ReadBytes(Xml), "earlier answer");
-  EXPECT_FALSE(fs::exists(Pdf));
+  EXPECT_EQ(ReadBytes(Pdf), "earlier report");
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\nsmall\nsmall/antwort.pdf\nsmall/antwort.xml\nsmall/filler\n");
 }
 
-TEST_F(ResponseService, FailedReportKeepsReturnMessage) {
+// A report that cannot be written is known before anything is changed: no answer without its report.
+TEST_F(ResponseService, AReportThatCannotBeWrittenWritesNothing) {
   WriteBytes(Path("plain"), "a file, not a folder");
   try {
     TEEBService::CreateResponseFile(Input, Path("o/antwort.xml"), Path("plain/antwort.pdf"),
                                     TEEBCreateOptions::Default());
     FAIL() << "no error";
   } catch (const Exception& E) {
-    EXPECT_THAT(E.what(), StartsWith("Cannot create file \"" + Path("plain/antwort.pdf") + "\". "));
+    EXPECT_EQ(E.what(), NotCreated(Path("plain/antwort.pdf")) + NotAFolderEnding);
   }
-  EXPECT_THAT(ReadBytes(Path("o/antwort.xml")), StartsWith("\xEF\xBB\xBF<?xml"));
+  EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\nplain\n");
 }
 
 TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
@@ -241,7 +238,7 @@ TEST_F(ResponseService, FullFileSystemKeepsEarlierAnswer) {
     TEEBService::CreateResponseFile(Input, Path("small/antwort.xml"), Path("small/antwort.pdf"), O);
     FAIL() << "no error";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.what(), "Stream write error \"" + Path("small/antwort.xml") + "\". No space left on device");
+    EXPECT_EQ(E.what(), NotWritten(Path("small/antwort.xml")) + DiskFullEnding);
   }
   EXPECT_EQ(ReadBytes(Path("small/antwort.xml")), "earlier answer");
   EXPECT_EQ(Listing(), "in\nin/xjustiz_nachricht.xml\nsmall\nsmall/antwort.xml\nsmall/filler\n");

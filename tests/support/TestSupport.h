@@ -105,6 +105,31 @@ inline TEEBCreateOptions Refusal(const std::string& ACode, const std::string& AT
   return O;
 }
 
+// How a refused write ends, after "Die Datei X konnte nicht angelegt/geschrieben werden": the German
+// reason, what to do, the system's own text.
+inline const std::string DiskFullEnding =
+    ": Der Datenträger ist voll. Bitte schaffen Sie Platz oder wählen Sie einen anderen Ort. (No space left on device)";
+// Wine reports a disk mounted read-only as access denied.
+inline const std::string ReadOnlyEnding =
+    OnWindows ? ": Zugriff verweigert. Bitte wählen Sie einen Ordner, in dem Sie Dateien speichern dürfen. (Permission "
+                "denied)"
+              : ": Der Datenträger ist schreibgeschützt. Bitte wählen Sie einen anderen Ort. (Read-only file system)";
+inline const std::string NotAFolderEnding =
+    ": Ein Teil des Pfads ist eine Datei, kein Ordner. Bitte prüfen Sie den Pfad. (Not a directory)";
+inline std::string NotCreated(const std::string& AFile) {
+  return "Die Datei " + AFile + " konnte nicht angelegt werden";
+}
+inline std::string NotWritten(const std::string& AFile) {
+  return "Die Datei " + AFile + " konnte nicht geschrieben werden";
+}
+inline std::string NotRegular(const std::string& APath) {
+  return APath + " ist keine gewöhnliche Datei. Es wurde nichts gespeichert.";
+}
+inline std::string NoFolderGiven(const std::string& AFile) {
+  return "Für die Datei " + AFile +
+         " ist kein Ordner angegeben. Bitte geben Sie den Pfad mit ihrem Ordner an. (Unable to create directory)";
+}
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TTempDirTest : public ::testing::Test {
 protected:

@@ -162,11 +162,17 @@ void SetEnvironment(const std::string& AName, const char* AValue) {
   ::_tzset();
 }
 
-bool MountSmallFileSystem(const std::string&) { return false; }
+// Under Wine the Linux mount mounts the tmpfs where the Windows path leads (root only), so that the
+// Windows build meets a full or a read-only disk as Windows reports it.
+bool MountSmallFileSystem(const std::string& AFolder) {
+  return WineUnixFileName() && RunCommand("mount -t tmpfs -o size=64k tmpfs " + Quoted(AFolder)).ExitCode == 0;
+}
 
-void UnmountFileSystem(const std::string&) {}
+void UnmountFileSystem(const std::string& AFolder) { RunCommand("umount -l " + Quoted(AFolder)); }
 
-bool RemountFileSystem(const std::string&, bool) { return false; }
+bool RemountFileSystem(const std::string& AFolder, bool AReadOnly) {
+  return RunCommand(std::string("mount -o remount,") + (AReadOnly ? "ro " : "rw ") + Quoted(AFolder)).ExitCode == 0;
+}
 
 bool BecomeNobody() { return false; }
 
