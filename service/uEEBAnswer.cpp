@@ -530,10 +530,12 @@ void LockMessageAndPath(const TEEBRequestData& AData, const TFolder& AFolder, co
                         std::optional<TLock>& AMessageLock, std::optional<TLock>& APathLock) {
   const std::string Id = LowerAscii(TrimControl(AData.OriginalOwnMessageID));
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs);
-  for (;;) {
+  for (bool PathHeld = false;; PathHeld = true) {
     const auto Left =
         std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
     AMessageLock = Id.empty() ? TLock(-1, {}) : LockForUser("message " + Id, std::max<int>(0, Left.count()));
+    // Out of time while the path was held by another: that one is what the user meets.
+    if (!AMessageLock && PathHeld) throw EEEBServiceError(LockedText(AXmlFile), TEEBErrorKind::ekLocked);
     if (!AMessageLock) {
       const std::string Named =
           IsBlank(AData.AktenzeichenAbsenderHin) ? "" : " (Aktenzeichen " + AData.AktenzeichenAbsenderHin + ")";

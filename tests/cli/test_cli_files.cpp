@@ -311,7 +311,7 @@ TEST_F(CliFiles, PermissionsAreKept) {
 // Another answer to the same path holds its lock: this one waits a few seconds, then gives up and writes
 // nothing; once the other is done, it goes ahead.
 TEST_F(CliFiles, AnAnswerInProgressIsWaitedFor) {
-  const std::string Input = Request("in/a.xml");
+  const std::string Input = Request("in/a.xml", "e0000000-0000-4000-8000-00000000000e");
   const std::string Xml = Path("out/xjustiz_nachricht.xml");
   fs::create_directories(Path("out"));
   {
