@@ -148,8 +148,6 @@ void CheckOutputFile(const std::string& AOutput) {
   const std::string Hint =
       " Geben Sie bei -o den Pfad der Antwort an, zum Beispiel ORDNER/xjustiz_nachricht.xml, oder für eine Antwort "
       "in einem eigenen Ordner --output-dir ORDNER.";
-  // "-" names no file (a script may mean standard output by it); it is not taken for a file named "-".
-  if (AOutput == "-") throw EUsage("-o - ist kein Dateiname." + Hint);
   if (PathSeparators.find(AOutput.back()) != std::string_view::npos)
     throw EUsage("Die Ausgabe " + Quoted(AOutput) + " endet mit einem Trennzeichen und nennt damit einen Ordner." +
                  Hint);

@@ -170,9 +170,6 @@ TEST_F(CliFiles, OnlyAnAnswerOrAFreeNameIsWritten) {
     EXPECT_EQ(Listing(), Before);
     EXPECT_EQ(ReadBytes(Path("elsewhere/kept.xml")), "kept");
   }
-  // "-" is no file name.
-  const TRun Dash = Run(Confirm(Input, "-"));
-  EXPECT_EQ(Dash.Exit, 2);
 }
 
 // A court's message with the answer's name is kept with --yes alone, and named in the list of questions.
