@@ -638,8 +638,6 @@ public:
         FReport.emplace(PdfFolder(), std::string(FileNamePart(AOutput.PdfFile)));
         FReport->Write(AReport);
       }
-      FXmlFolder->Sync(AOutput.XmlFile);
-      if (FReportFolder && FReport) FReportFolder->Sync(AOutput.PdfFile);
     });
   }
 
@@ -647,6 +645,11 @@ public:
   // whichever step fails, no report is left that contradicts the answer beside it. AWhyNoReport: why a
   // report asked for was not made.
   void Commit(TEEBCreated& ACreated, const std::string& AWhyNoReport) {
+    // Whatever was renamed or removed is made durable on the way out; the files themselves already are.
+    struct TSyncOnExit {
+      const TAnswerWrite& Write;
+      ~TSyncOnExit() { Write.SyncFolders(); }
+    } Sync{*this};
     if (!FEarlier.Path.empty()) RemoveEarlierReport(PdfFolder(), FEarlier, FOutput.XmlFile);
     ACreated.Removed = FReplaced.Removed;  // only a stale report, which an answer with a report has none of
     PutMessageInPlace(*FMessage, FEarlier);
@@ -656,7 +659,6 @@ public:
     if (!FReport) return ReportNotWritten(AWhyNoReport, FOutput.XmlFile, FOutput.PdfFile, FEarlier, ACreated);
     try {
       FReport->PutInPlace();
-      PdfFolder().Sync(FOutput.PdfFile);
     } catch (const Exception& E) {
       return ReportNotWritten(E.what(), FOutput.XmlFile, FOutput.PdfFile, FEarlier, ACreated);
     }
@@ -666,6 +668,15 @@ public:
 
 private:
   const TFolder& PdfFolder() const { return FReportFolder ? *FReportFolder : *FXmlFolder; }
+  // A folder that cannot be made durable changes nothing of what is already in place.
+  void SyncFolders() const noexcept {
+    for (const std::optional<TFolder>* F : {&FXmlFolder, &FReportFolder}) {
+      try {
+        if (*F) (*F)->Sync(FOutput.XmlFile);
+      } catch (...) {
+      }
+    }
+  }
 
   const TEEBOutput& FOutput;
   const TEEBCreateOptions& FOptions;
