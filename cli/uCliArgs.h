@@ -53,7 +53,7 @@ std::string Quoted(std::string_view S);
 
 // What confirm and refuse ask for, checked as far as it can be without reading any court's file.
 // "-o -": the answer's XML on standard output.
-inline constexpr std::string_view StandardOutput = "-";
+inline constexpr std::string_view StandardOutput = StandardStreamName;
 
 struct TAnswerArgs {
   std::string Output;     // -o: the answer's path, for exactly one file
@@ -64,6 +64,7 @@ struct TAnswerArgs {
   std::string Register;                // --register: the register's file; "" for the usual place
   bool NoRegister = false;             // --no-register
   bool SkipAnswered = false;           // --skip-answered
+  bool ToStandardOutput = false;       // -o -, Output then naming the private file the answer is made in
 };
 
 // confirm (AAccepted) or refuse: the decision and where the answer goes. AToday stands for "heute".

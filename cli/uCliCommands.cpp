@@ -131,6 +131,7 @@ public:
         !AArgs.Allowed.contains(TEEBQuestionKind::qkReplaceFiles))
       throw EUsage("Die Datei " + Quoted(FPdfFile) +
                    " gibt es schon; --allow dateien-ersetzen (oder --yes) ersetzt sie durch den neuen Bericht.");
+    AArgs.ToStandardOutput = true;
     AArgs.Output = JoinPath(FFolder.Path(), std::string(MessageFileName));
   }
   // Puts the answer of AResult where it belongs; the result as printed.

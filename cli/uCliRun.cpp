@@ -211,6 +211,11 @@ void AnswerOne(TCliResult& AResult, const TAnswerArgs& AArgs, TDateTime AToday, 
     Output.OwnFolder = FolderPart(AResult.XmlFile);
     Output.OwnFolder.pop_back();
   }
+  // The register keeps where the answer went, not the private file it was made in.
+  if (AArgs.ToStandardOutput) {
+    Output.RecordedXmlFile = std::string(StandardStreamName);
+    Output.RecordedPdfFile = AArgs.PdfFile.empty() ? std::string() : AbsolutePath(AArgs.PdfFile);
+  }
   const TEEBCheck Check = CheckAnswer(&*AResult.Request, AArgs.Decision, Output, AToday, ARegister);
   if (!Check.Errors.empty()) {
     const TEEBError& First = Check.Errors.front();
@@ -345,6 +350,10 @@ std::size_t AnswerEach(const std::vector<TListed>& AFiles, const TAnswerArgs& AA
     if (R.Ok() && !ARegister.Error.empty()) SetError(R, ErrorKindId(TEEBErrorKind::ekRegister), ARegister.Error);
     if (R.Ok() && !R.Request) Read(R, Path);
     if (R.Ok()) Repeats.Mark(R, Done);
+    // A stream is read through a copy that is gone after the batch: the register names the stream.
+    if (R.Ok() && IsStream(AFiles[Done].File))
+      R.Request->RecordedPath =
+          AFiles[Done].File == StandardStreamName ? AFiles[Done].File : AbsolutePath(AFiles[Done].File);
     if (R.Ok()) {
       R.XmlFile = AArgs.Output.empty()
                       ? JoinPath(JoinPath(OutputDir, UniqueName(AnswerFolderName(R.Request->Data), Names)),

@@ -17,6 +17,7 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uEEBMessage.h"
+#include "eeb/uEEBAnswer.h"
 #include "eeb/uFileInput.h"
 #include "eeb/uPath.h"
 #include "eeb/uSystem.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t ChunkBytes = 64 * 1024;
-constexpr std::string_view StandardInput = "-";
+constexpr std::string_view StandardInput = StandardStreamName;
 
 [[noreturn]] void CannotRead(const std::string& AFile, const std::string& AWhy, TEEBErrorKind AKind) {
   throw Exception(

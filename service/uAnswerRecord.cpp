@@ -85,7 +85,7 @@ TRegisterRow AnswerRow(const TEEBRequest& ARequest, const TEEBCreateOptions& AOp
   R.CourtFileNumber = D.AktenzeichenAbsenderHin;
   R.OwnFileNumber = D.AktenzeichenEmpfaengerHin;
   R.Kurzrubrum = D.Kurzrubrum;
-  R.RequestFile = AbsolutePath(ARequest.Path);
+  R.RequestFile = ARequest.RecordedPath.empty() ? AbsolutePath(ARequest.Path) : ARequest.RecordedPath;
   R.RequestSha256 = ARequestSha256;
   R.Accepted = AOptions.Accepted;
   if (AOptions.Accepted) {
@@ -99,10 +99,10 @@ TRegisterRow AnswerRow(const TEEBRequest& ARequest, const TEEBCreateOptions& AOp
   R.CreatedAtUtc = FormatIsoDateTime(ARun.CreatedAtUtc);
   R.CreatedAtLocal = FormatIsoDateTime(ARun.CreatedAt);
   R.CreatedAtLocal.pop_back();  // the "Z": a local time has no zone here
-  R.XmlFile = AbsolutePath(AOutput.XmlFile);
+  R.XmlFile = AOutput.RecordedXmlFile.empty() ? AbsolutePath(AOutput.XmlFile) : AOutput.RecordedXmlFile;
   R.XmlSha256 = Sha256Hex(AXmlBytes);
   if (APdfBytes) {
-    R.PdfFile = AbsolutePath(AOutput.PdfFile);
+    R.PdfFile = AOutput.RecordedPdfFile.empty() ? AbsolutePath(AOutput.PdfFile) : AOutput.RecordedPdfFile;
     R.PdfSha256 = Sha256Hex(*APdfBytes);
   }
   R.XJustizVersion = VersionOf(ARun).Name;
@@ -127,7 +127,9 @@ std::string AlreadyAnsweredQuestion(const TRegisterRow& ARow) {
   // A register shared by an office names who answered; one's own register speaks to its user.
   const std::string By = RecordedByText(ARow);
   return "Diese Nachricht des Gerichts" + FileNumber + (By.empty() ? " haben Sie" + When : " wurde" + When + By) +
-         " beantwortet: " + DecisionText(ARow) + ". Die Antwort liegt in " + ARow.XmlFile +
+         " beantwortet: " + DecisionText(ARow) +
+         (ARow.XmlFile == StandardStreamName ? ". Die Antwort ging auf die Standardausgabe"
+                                             : ". Die Antwort liegt in " + ARow.XmlFile) +
          ". Eine zweite Antwort kann der ersten widersprechen. Trotzdem eine neue Antwort erstellen?";
 }
 

@@ -29,6 +29,9 @@ inline constexpr std::string_view RequestChangedMessage =
     "Die Datei des Gerichts hat sich seit dem Einlesen geändert. Bitte wählen Sie sie erneut aus.";
 
 // The court's request as read once, with everything shown or written from it.
+// The name of standard input or output, as the command line takes it and the register records it.
+inline constexpr std::string_view StandardStreamName = "-";
+
 struct TEEBRequest {
   std::string Path;  // as given to ReadRequest
   TEEBRequestData Data;
@@ -38,6 +41,9 @@ struct TEEBRequest {
   std::string AbsenderHinName, EmpfaengerHinName;
   std::string CourtListVersion;
   std::string CourtListError;
+  // What the register records as the court's file when Path is a copy of a stream (standard input:
+  // StandardStreamName); "" for Path.
+  std::string RecordedPath = {};
 };
 
 // Reads the court's file; throws Exception with the kind of the failure.
@@ -52,6 +58,9 @@ TEEBRequest ReadMessage(const std::string& APath);
 struct TEEBOutput {
   std::string XmlFile, PdfFile;
   std::string OwnFolder = {};
+  // Where the register says the files are kept when they are delivered elsewhere once written (the
+  // answer to standard output: StandardStreamName; a report copied to another file); "" for where written.
+  std::string RecordedXmlFile = {}, RecordedPdfFile = {};
 };
 // The answer at AXmlFile and the report beside it (ReportFileNameFor).
 TEEBOutput OutputAt(const std::string& AXmlFile);

@@ -610,13 +610,28 @@ TEST_F(Cli, ReadsAndWritesStandardStreams) {
   EXPECT_EQ(Result.at("nachrichtenId"), SampleId);
 
   // The report goes where --pdf says; the XML alone on standard output.
-  const TCliRun WithReport = Run({"refuse", "--reason", "2", "--pdf", Path("bericht.pdf"), "-o", "-", "-"}, Sample,
-                                 EEB_CLI, {"env", "TMPDIR=" + Path("tmp")});
+  // A register of this test's own: each run starts with an empty one otherwise.
+  const std::string Register = Path("antworten.sqlite");
+  const TCliRun WithReport =
+      Run({"refuse", "--reason", "2", "--register", Register, "--pdf", Path("bericht.pdf"), "-o", "-", "-"}, Sample,
+          EEB_CLI, {"env", "TMPDIR=" + Path("tmp")});
   EXPECT_EQ(WithReport.Exit, 0) << WithReport.Err;
   EXPECT_THAT(WithReport.Out, HasSubstr("<code>2</code>"));
   EXPECT_EQ(WithReport.Err,
             "-: abgelehnt (Grund 2: Inhalt der Sendung unklar oder unvollständig): -, " + Path("bericht.pdf") + "\n");
   EXPECT_TRUE(PassesQpdfCheck(Path("bericht.pdf")));
+
+  // The register names the streams and the report's file, not the private copies the answers were made in.
+  const TCliRun Listed = Run({"register", "--json", "--register", Register});
+  ASSERT_EQ(Listed.Exit, 0) << Listed.Err;
+  const TJson Rows = Judged(Listed.Out);
+  ASSERT_EQ(Rows.size(), 1u);
+  EXPECT_EQ(Rows[0].at("dateiDesGerichts").at("pfad"), "-");
+  EXPECT_EQ(Rows[0].at("antwort").at("pfad"), "-");
+  EXPECT_EQ(Rows[0].at("bericht").at("pfad"), Path("bericht.pdf"));
+  const TCliRun Again = Run({"confirm", "--date", "heute", "--register", Register, "-o", "-", "-"}, Sample);
+  EXPECT_EQ(Again.Exit, 1);
+  EXPECT_THAT(Again.Err, HasSubstr("Die Antwort ging auf die Standardausgabe."));
 
   ASSERT_EQ(::mkfifo(Path("fifo.xml").c_str(), 0600), 0);
   const pid_t Writer = Start({"-c", "cat '" + Sample + "' > '" + Path("fifo.xml") + "'"}, "/dev/null", "sh");
