@@ -110,6 +110,9 @@ install(FILES /usr/share/doc/gcc-mingw-w64-base/copyright DESTINATION licences R
 install(FILES /usr/share/doc/mingw-w64-common/copyright DESTINATION licences RENAME MinGW-w64-copyright.txt)
 install(FILES /usr/share/doc/libxml2/copyright DESTINATION licences RENAME libxml2-copyright.txt)
 install(FILES /usr/share/doc/libpugixml1v5/copyright DESTINATION licences RENAME pugixml-copyright.txt)
+install(FILES /usr/share/doc/libsqlite3-0/copyright DESTINATION licences RENAME SQLite-copyright.txt)
+install(FILES /usr/share/doc/libzip4/copyright DESTINATION licences RENAME libzip-copyright.txt)
+install(FILES /usr/share/doc/zlib1g/copyright DESTINATION licences RENAME zlib-copyright.txt)
 install(FILES "${PROJECT_SOURCE_DIR}/xjustiz-schema/README.md" DESTINATION licences RENAME XJustiz-Schema.txt)
 install(FILES "${EEB_CODELIST_DIR}/README.md" DESTINATION licences RENAME XJustiz-Gerichtsliste.txt)
 

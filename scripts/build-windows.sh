@@ -8,8 +8,8 @@
 #   all   also the programs, the setup program and the zip (default); Qt for Windows is taken from
 #         the archive in ../shared/toolchains/ or, where that is missing, built from Debian's qt6-base
 #         source (about 35 minutes on two cores, once)
-# BUILD_DIR defaults to build-windows/. The dependencies (pugixml, libxml2, googletest, SQLite and Qt, built from
-# Debian's source packages) are kept in a cache folder, EEB_WINDOWS_CACHE, by default
+# BUILD_DIR defaults to build-windows/. The dependencies (pugixml, libxml2, googletest, SQLite, zlib, libzip
+# and Qt, built from Debian's source packages) are kept in a cache folder, EEB_WINDOWS_CACHE, by default
 # ~/.cache/tandor-eeb-windows, one folder per source version. EEB_QT_ARCHIVE names another Qt archive,
 # EEB_JOBS the number of parallel jobs (default: every core).
 # Signing (all): EEB_SIGN_CERTIFICATE names a PKCS#12 file with a code-signing certificate, EEB_SIGN_PASSWORD
@@ -196,6 +196,35 @@ build_sqlite() {
 }
 build_sqlite
 
+# The mailbox's ZIP exports: libzip with zlib and nothing else (no encryption, bzip2 or xz). Of zlib only
+# the static library is built (its DLL's resources are not in Debian's source), under the name FindZLIB
+# looks for.
+build_zlib() {
+  local version prefix src work
+  version=$(source_version zlib)
+  prefix=$cache/deps/zlib-${version#*:}-r$recipe
+  prefixes+=("$prefix")
+  zlib=$prefix
+  [ -f "$prefix/.complete" ] && return 0
+  log "Building zlib $version for Windows"
+  src=$(fetch_source zlib "$version")
+  work=$cache/build/zlib
+  rm -rf "$prefix" "$work"
+  cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -Wno-dev -Wno-deprecated >/dev/null
+  cmake --build "$work" -j "$jobs" --target zlibstatic >/dev/null
+  mkdir -p "$prefix/include" "$prefix/lib"
+  cp "$work/libzlibstatic.a" "$prefix/lib/libz.a"
+  cp "$src/zlib.h" "$work/zconf.h" "$prefix/include/"
+  rm -rf "$work"
+  touch "$prefix/.complete"
+}
+build_zlib
+build_dependency libzip -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$zlib/include" \
+  -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+  -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+  -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -Wno-dev
+
 # A header library needs no build: Debian's copy (headers and relocatable CMake package) goes into a
 # prefix of its own, so that the cross build finds it without seeing the build machine's /usr/include.
 copy_header_library() {
@@ -226,7 +255,7 @@ prefix_list=$(
 log "Building Tandor eEB for Windows in $build/"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DEEB_WINDOWS_PREFIXES="$prefix_list" -DCMAKE_PREFIX_PATH="$prefix_list" \
-  -DEEB_XMLLINT="$xmllint" \
+  -DEEB_XMLLINT="$xmllint" -DEEB_WITH_REGISTER=ON -DEEB_WITH_ZIP=ON \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DEEB_BUILD_APP=$app -DEEB_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"

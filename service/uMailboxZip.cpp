@@ -3,13 +3,9 @@
 
 #include "eeb/uMailboxZip.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -18,6 +14,7 @@
 #include "eeb/uFileInput.h"
 #include "eeb/uPath.h"
 #include "eeb/uXJustiz.h"
+#include "service/uPrivateTempFile.h"
 
 namespace eeb {
 
@@ -71,36 +68,6 @@ std::string Unpacked(zip_t* AZip, zip_uint64_t AEntry, const std::string& APath)
   }
   return Bytes;
 }
-
-// A file only this user reads, removed when done.
-class TPrivateTempFile {
-public:
-  explicit TPrivateTempFile(std::string_view ABytes) {
-    std::error_code Ec;
-    std::string Pattern = (std::filesystem::temp_directory_path(Ec) / "tandor_eeb_XXXXXX").string();
-    const int Fd = ::mkstemp(Pattern.data());  // 0600
-    if (Fd < 0) throw Exception("Für die Nachricht aus der ZIP-Datei kann keine temporäre Datei angelegt werden.");
-    FPath = Pattern;
-    std::size_t Done = 0;
-    while (Done < ABytes.size()) {
-      const ssize_t N = ::write(Fd, ABytes.data() + Done, ABytes.size() - Done);
-      if (N <= 0) break;
-      Done += static_cast<std::size_t>(N);
-    }
-    ::close(Fd);
-    if (Done != ABytes.size()) {
-      ::unlink(FPath.c_str());
-      throw Exception("Die Nachricht aus der ZIP-Datei kann nicht zwischengespeichert werden.");
-    }
-  }
-  ~TPrivateTempFile() { ::unlink(FPath.c_str()); }
-  TPrivateTempFile(const TPrivateTempFile&) = delete;
-  TPrivateTempFile& operator=(const TPrivateTempFile&) = delete;
-  const std::string& Path() const { return FPath; }
-
-private:
-  std::string FPath;
-};
 
 // The reader's message names the file it read: the ZIP file's message, not the temporary file.
 std::string NamedAsInZip(std::string AMessage, const std::string& ATemp, const std::string& AZip) {
