@@ -5,7 +5,7 @@
 
 #include "eeb/uEEBErrors.h"
 #include "eeb/uFingerprint.h"
-#include "service/uMailboxZip.h"
+#include "eeb/uMailboxZip.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {
