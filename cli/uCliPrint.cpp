@@ -126,7 +126,7 @@ TJson RequestJson(const TEEBRequest& ARequest) {
   for (const TEEBReportItem& Item : D.ReportItems)
     Documents.push_back({{"nr", Item.Nr},
                          {"name", Item.Anzeigename},
-                         {"dateiname", nullptr},
+                         {"dateiname", Item.Dateiname.empty() ? TJson(nullptr) : TJson(Item.Dateiname)},
                          {"typ", Item.Typ},
                          {"typName", DocumentTypeName(Item.Typ)},
                          {"datum", Item.DatumDesSchreibens}});
@@ -193,6 +193,9 @@ void PrintRequest(const TEEBRequest& ARequest, std::ostream& AOut) {
   int Nr = 0;  // counted as in the report
   for (const TEEBReportItem& Item : D.ReportItems) {
     AOut << "  " << ++Nr << ". " << Printable(Item.Anzeigename);
+    // Where the file name stands in for the display name it is shown once.
+    if (!IsBlank(Item.Dateiname) && Item.Dateiname != Item.Anzeigename)
+      AOut << " | Datei: " << Printable(Item.Dateiname);
     if (!IsBlank(Item.Typ)) AOut << " | Typ: " << Printable(Item.Typ);
     if (!IsBlank(Item.DatumDesSchreibens))
       AOut << " | Datum: " << Printable(IsoDateToGermanDate(Item.DatumDesSchreibens));

@@ -199,8 +199,14 @@ private:
       // A file name stands in for an empty display name, a type for an empty class: the item's field
       // holds the stand-in until a non-empty first choice comes.
       case qAnzeigename:
+        if (!AText.empty()) I.Anzeigename = AText;
+        break;
       case qDateiname:
-        if (AQuery == qAnzeigename ? !AText.empty() : I.Anzeigename.empty()) I.Anzeigename = AText;
+        I.Dateiname = AText;
+        if (I.Anzeigename.empty()) {
+          if (AText.size() > std::string().capacity()) SpendOnItems(AText.size());  // the second copy
+          I.Anzeigename = AText;
+        }
         break;
       case qKlasse:
       case qTyp:
@@ -369,7 +375,15 @@ TEEBReportItem ReadReportItemFromSgo(pugi::xml_node ASgoNode) {
   const xml_node Fach = FindDirectChildByLocalName(ASgoNode, "xjustiz.fachspezifischeDaten");
   if (Fach) {
     R.Anzeigename = ChildTextByLocalName(Fach, "anzeigename");
-    if (R.Anzeigename.empty()) R.Anzeigename = ChildTextByLocalName(Fach, "dateiname");
+    // A file name that is no single text fails only where it stands in for the display name.
+    if (R.Anzeigename.empty()) {
+      R.Anzeigename = R.Dateiname = ChildTextByLocalName(Fach, "dateiname");
+    } else {
+      try {
+        R.Dateiname = ChildTextByLocalName(Fach, "dateiname");
+      } catch (const Exception&) {
+      }
+    }
     R.Typ = CodeOrTextByLocalName(Fach, "dokumentklasse");
     if (R.Typ.empty()) R.Typ = CodeOrTextByLocalName(Fach, "dokumententyp");
   }
@@ -623,8 +637,11 @@ void RefuseOverlongValues(const TEEBRequestData& AData, const std::string& APath
   Check(AData.ErstellungszeitpunktHin, "Erstellungszeitpunkt");
   for (std::size_t I = 0; I < AData.ReportItems.size(); ++I) {
     const TEEBReportItem& Item = AData.ReportItems[I];
-    const std::pair<const std::string*, const char*> Fields[] = {
-        {&Item.Nr, "Nummer"}, {&Item.Anzeigename, "Name"}, {&Item.Typ, "Typ"}, {&Item.DatumDesSchreibens, "Datum"}};
+    const std::pair<const std::string*, const char*> Fields[] = {{&Item.Nr, "Nummer"},
+                                                                 {&Item.Anzeigename, "Name"},
+                                                                 {&Item.Typ, "Typ"},
+                                                                 {&Item.DatumDesSchreibens, "Datum"},
+                                                                 {&Item.Dateiname, "Dateiname"}};
     for (const auto& [Value, Field] : Fields)
       if (Value->size() > MaxValueCharacters) Check(*Value, Field + (" des Dokuments " + std::to_string(I + 1)));
   }

@@ -47,7 +47,7 @@ void CheckTrimmed(const TEEBRequestData& D) {
     Require(TrimControl(*S) == *S, "a read text is not trimmed");
   for (const TEEBReportItem& I : D.ReportItems)
     Require(TrimControl(I.Nr) == I.Nr && TrimControl(I.Anzeigename) == I.Anzeigename &&
-                TrimControl(I.DatumDesSchreibens) == I.DatumDesSchreibens,
+                TrimControl(I.DatumDesSchreibens) == I.DatumDesSchreibens && TrimControl(I.Dateiname) == I.Dateiname,
             "a report item is not trimmed");
   Require(!IsBlank(D.OriginalOwnMessageID), "a request without its message id was read");
 }

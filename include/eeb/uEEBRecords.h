@@ -19,6 +19,7 @@ struct TEEBPartner {
 // One case-file object for which the request asks an acknowledgement.
 struct TEEBReportItem {
   std::string Nr, Typ, DatumDesSchreibens, Anzeigename;
+  std::string Dateiname{};  // of the object's first file; empty when it names none
 };
 
 // What we keep of the incoming request; "Hin" marks values of the incoming message.

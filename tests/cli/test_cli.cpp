@@ -197,19 +197,20 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   const TCliRun Text = Run({"show", Sample});
   EXPECT_EQ(Text.Exit, 0) << Text.Err;
   EXPECT_EQ(Text.Err, "");
-  EXPECT_EQ(Text.Out, "Datei: " + Sample +
-                          "\n"
-                          "Absender: Amtsgericht Hamburg (K1101)\n"
-                          "Aktenzeichen des Gerichts: 1 C 23/24\n"
-                          "Empfänger: Max Mustermann\n"
-                          "Unser Aktenzeichen: AZ-1\n"
-                          "Erstellt am: 14.03.2024, 10:12 Uhr\n"
-                          "Nachrichten-ID des Gerichts: a0512833-9ead-42ff-849b-e26839529acb\n"
-                          "XJustiz-Version: 3.6.2\n"
-                          "Antwort in XJustiz-Version: 3.6.2\n"
-                          "Dokumente mit eEB-Anforderung: 1\n"
-                          "  1. Verfügung vom 14.03.2024 | Typ: 001 | Datum: 14.03.2024\n"
-                          "Antwortregister: noch nicht beantwortet\n");
+  EXPECT_EQ(Text.Out,
+            "Datei: " + Sample +
+                "\n"
+                "Absender: Amtsgericht Hamburg (K1101)\n"
+                "Aktenzeichen des Gerichts: 1 C 23/24\n"
+                "Empfänger: Max Mustermann\n"
+                "Unser Aktenzeichen: AZ-1\n"
+                "Erstellt am: 14.03.2024, 10:12 Uhr\n"
+                "Nachrichten-ID des Gerichts: a0512833-9ead-42ff-849b-e26839529acb\n"
+                "XJustiz-Version: 3.6.2\n"
+                "Antwort in XJustiz-Version: 3.6.2\n"
+                "Dokumente mit eEB-Anforderung: 1\n"
+                "  1. Verfügung vom 14.03.2024 | Datei: Verfuegung_2024-03-14.pdf | Typ: 001 | Datum: 14.03.2024\n"
+                "Antwortregister: noch nicht beantwortet\n");
 
   // A document without its date shows none, as in the window.
   std::string Undated = ReadBytes(Sample);
@@ -218,7 +219,7 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   WriteBytes(Path("ohne_datum.xml"), Undated);
   const TCliRun NoDate = Run({"show", Path("ohne_datum.xml")});
   EXPECT_EQ(NoDate.Exit, 0) << NoDate.Err;
-  EXPECT_THAT(NoDate.Out, HasSubstr("\n  1. Verfügung vom 14.03.2024 | Typ: 001\n"));
+  EXPECT_THAT(NoDate.Out, HasSubstr("\n  1. Verfügung vom 14.03.2024 | Datei: Verfuegung_2024-03-14.pdf | Typ: 001\n"));
 
   // A message without eEB request is shown too, so that a sorting robot can file it.
   const TCliRun NotAsked = Run({"show", NoEeb});
@@ -242,7 +243,8 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(Read.at("xjustizVersion"), "3.6.2");
   EXPECT_EQ(Read.at("antwortVersion"), "3.6.2");
   EXPECT_EQ(Read.at("eebAngefordert"), true);
-  EXPECT_EQ(Read.at("dokumente"), TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "dateiname": null,
+  EXPECT_EQ(Read.at("dokumente"),
+            TJson::parse(R"J([{"nr": "1", "name": "Verfügung vom 14.03.2024", "dateiname": "Verfuegung_2024-03-14.pdf",
       "typ": "001", "typName": null, "datum": "2024-03-14"}])J"));
   EXPECT_EQ(All[1].at("ok"), true);
   EXPECT_EQ(All[1].at("eebAngefordert"), false);

@@ -24,10 +24,11 @@ inline std::ostream& operator<<(std::ostream& O, const TEEBPartner& P) {
 }
 inline bool operator==(const TEEBReportItem& A, const TEEBReportItem& B) {
   return A.Nr == B.Nr && A.Typ == B.Typ && A.DatumDesSchreibens == B.DatumDesSchreibens &&
-         A.Anzeigename == B.Anzeigename;
+         A.Anzeigename == B.Anzeigename && A.Dateiname == B.Dateiname;
 }
 inline std::ostream& operator<<(std::ostream& O, const TEEBReportItem& I) {
-  return O << "{" << I.Nr << "|" << I.Typ << "|" << I.DatumDesSchreibens << "|" << I.Anzeigename << "}";
+  return O << "{" << I.Nr << "|" << I.Typ << "|" << I.DatumDesSchreibens << "|" << I.Anzeigename << "|" << I.Dateiname
+           << "}";
 }
 
 }  // namespace eeb

@@ -340,6 +340,15 @@ TEST_F(BadInput, ValuesOverTenThousandCharactersAreRefusedNamingTheField) {
        }},
       {"Name des Dokuments 2",
        [&](const std::string& V) { return Head + "<tns:kurzrubrum>x</tns:kurzrubrum>" + Document(V) + "</r>"; }},
+      {"Dateiname des Dokuments 1",
+       [&](const std::string& V) {
+         return Head +
+                "<tns:kurzrubrum>x</tns:kurzrubrum><dokument><xjustiz.fachspezifischeDaten><anzeigename>x"
+                "</anzeigename><datei><dateiname>" +
+                V +
+                "</dateiname></datei><ruecksendungEEB.erforderlich>1</ruecksendungEEB.erforderlich>"
+                "</xjustiz.fachspezifischeDaten></dokument></r>";
+       }},
   };
   for (const auto& C : Cases) {
     EXPECT_EQ(LoadError(C.Request(Text(10000))), "") << C.Field;
@@ -381,7 +390,9 @@ TEST_F(BadInput, HundredThousandDocumentsInOverHundredMegabytes) {
   ASSERT_EQ(D.ReportItems.size(), 100000u);
   for (std::size_t I = 0; I < D.ReportItems.size(); I += 9999) {
     const std::string N = std::to_string(I + 1);
-    ASSERT_EQ(D.ReportItems[I], (TEEBReportItem{N, "001", "2024-03-14", "Schriftsatz " + N + " vom 14.03.2024"}));
+    const std::string Padded = std::string(6 - N.size(), '0') + N;
+    ASSERT_EQ(D.ReportItems[I], (TEEBReportItem{N, "001", "2024-03-14", "Schriftsatz " + N + " vom 14.03.2024",
+                                                "Schriftsatz_" + Padded + ".pdf"}));
   }
   EXPECT_EQ(D.ReportItems.back().Nr, "100000");
   EXPECT_THAT(

@@ -289,7 +289,14 @@ TEST_F(RequestReader, ReportItems) {
            Doc("dokument", Fach("<tns:dokumentklasse>Klasse</tns:dokumentklasse>" + Flag("true"))) +
            Doc("dokument",
                Fach("<tns:dokumentklasse/><tns:dokumententyp><code>T9</code></tns:dokumententyp>" + Flag("true"))),
-       {{"", "001", "", "a.pdf"}, {"", "Klasse", "", ""}, {"", "T9", "", ""}}},
+       {{"", "001", "", "a.pdf", "a.pdf"}, {"", "Klasse", "", ""}, {"", "T9", "", ""}}},
+      {"the first file's name is kept beside the display name; a document without files has none",
+       Doc("dokument", Fach("<tns:anzeigename>Brief</tns:anzeigename>"
+                            "<tns:datei><tns:dateiname> brief.pdf </tns:dateiname></tns:datei>"
+                            "<tns:datei><tns:dateiname>brief.xml</tns:dateiname></tns:datei>" +
+                            Flag("true"))) +
+           Doc("dokument", Fach("<tns:anzeigename>Anlage</tns:anzeigename>" + Flag("true"))),
+       {{"", "dokument", "", "Brief", "brief.pdf"}, {"", "dokument", "", "Anlage", ""}}},
       {"details deeper than a direct child are not used",
        Doc("dokument", "<tns:x>" +
                            Fach("<tns:anzeigename>A</tns:anzeigename><tns:dokumentklasse>K</tns:dokumentklasse>") +
@@ -420,7 +427,8 @@ TEST(RequestSamples, Version362MessageFromTheCourt) {
   EXPECT_EQ(D.AktenzeichenEmpfaengerHin, "AZ-1");
   EXPECT_EQ(D.OriginalOwnMessageID, "a0512833-9ead-42ff-849b-e26839529acb");
   EXPECT_EQ(D.ErstellungszeitpunktHin, "2024-03-14T10:12:00+01:00");
-  EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"1", "001", "2024-03-14", "Verfügung vom 14.03.2024"}}));
+  EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{
+                               {"1", "001", "2024-03-14", "Verfügung vom 14.03.2024", "Verfuegung_2024-03-14.pdf"}}));
 }
 
 TEST(RequestSamples, Version32MessageWithEEB) {
@@ -430,7 +438,8 @@ TEST(RequestSamples, Version32MessageWithEEB) {
   EXPECT_EQ(D.AktenzeichenAbsenderHin, "12345BG1234567 987654321");
   EXPECT_EQ(D.AktenzeichenEmpfaengerHin, "Testaktenzeichen Empfaenger");
   EXPECT_EQ(D.OriginalOwnMessageID, "5558aeab-4b75-44db-80e5-7219da4751a2");
-  EXPECT_EQ(D.ReportItems, (std::vector<TEEBReportItem>{{"1", "001", "", "Testdokumentname 01"}}));
+  EXPECT_EQ(D.ReportItems,
+            (std::vector<TEEBReportItem>{{"1", "001", "", "Testdokumentname 01", "Testdokumentname 01"}}));
 }
 
 // Where no flag asks, a file is called what it is: the user's own answer, no XJustiz message at all,
