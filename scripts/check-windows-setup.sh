@@ -174,8 +174,13 @@ cli="$installed/tandor_eeb_cli.exe"
 if [ -f "$cli" ]; then
   step "Answering the sample with the installed command line, into a folder named in UTF-8"
   mkdir -p "$work/Ärger ß €"
-  wine "$cli" confirm --date heute "$sample" -o "$(winepath -w "$work/Ärger ß €")\xjustiz_nachricht.xml" ||
-    fail "the command line did not answer"
+  # The window answered this message a moment ago: the register must ask before a second answer, which
+  # is meant here.
+  answered_before=$(wine "$cli" confirm --date heute "$sample" -o "$(winepath -w "$work/Ärger ß €")\xjustiz_nachricht.xml" 2>&1) &&
+    fail "a second answer to the window's message was written without a question"
+  grep -q 'bereits-beantwortet' <<<"$answered_before" || fail "the register did not ask before a second answer: $answered_before"
+  wine "$cli" confirm --allow bereits-beantwortet --date heute "$sample" \
+    -o "$(winepath -w "$work/Ärger ß €")\xjustiz_nachricht.xml" || fail "the command line did not answer"
   xmllint --noout --schema "$root/xjustiz-schema/3.6.2/xjustiz_2200_eeb_3_1.xsd" "$work/Ärger ß €/xjustiz_nachricht.xml" ||
     fail "the command line's answer does not pass the schema"
   # Read whole: grep -q would close the pipe early, which the command line rightly reports as a failure.
