@@ -141,7 +141,8 @@ same_as_snapshot before removed "the uninstall left changes behind"
 
 step "Installing with the answers folder and the register preset, then the next version over it"
 folder='C:\Kanzlei Müller\eEB-Antworten'
-register='\\server\eEB\antworten.sqlite'
+# A register the window can reach: it records the answer there, or stops before writing anything.
+register='C:\Kanzlei Müller\eEB-Register\antworten.sqlite'
 msiexec /i "$msi" "ANSWERSFOLDER=$folder" "REGISTERFILE=$register"
 [ "$(reg_value "$policy_key" AnswersFolder)" = "$folder" ] || fail "the answers folder is not in the policy"
 [ "$(reg_value "$policy_key" RegisterFile)" = "$register" ] || fail "the register's file is not in the policy"
@@ -166,6 +167,7 @@ for _ in $(seq 60); do
   sleep 0.5
 done
 [ -n "$answer" ] || fail "the window did not offer the preset answers folder $folder"
+[ -s "$(winepath -u "$register")" ] || fail "the answer was not recorded in the preset register $register"
 xmllint --noout --schema "$schema" "$answer" || fail "the answer in the preset folder fails the schema"
 echo "   the window offered $folder"
 wineserver -k
