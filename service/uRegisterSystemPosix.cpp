@@ -43,7 +43,7 @@ std::string EnvironmentValue(const char* AName) {
 
 std::string RegisterDataFolder() {
   std::string Base = EnvironmentValue("XDG_DATA_HOME");
-  // The base directory specification ignores a relative path.
+  // XDG_DATA_HOME counts only when absolute; a relative one falls back to the home folder.
   if (Base.empty() || Base.front() != '/') {
     const std::string Home = EnvironmentValue("HOME");
     if (Home.empty()) return {};
