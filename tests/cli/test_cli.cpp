@@ -22,9 +22,8 @@
 #include "eeb/uDateTime.h"
 #include "eeb/uVersion.h"
 #include "eeb/uEEBAnswer.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace eeb::test {
 namespace {
@@ -75,27 +74,16 @@ protected:
     std::vector<std::string> Words = APrefix;
     Words.push_back(AProgram);
     Words.insert(Words.end(), AArgs.begin(), AArgs.end());
-    std::vector<char*> Argv;
-    for (std::string& W : Words) Argv.push_back(W.data());
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 0, AStdin.c_str(), O_RDONLY, 0);
-    if (AStdoutFd != -1)
-      posix_spawn_file_actions_adddup2(&Actions, AStdoutFd, 1);
-    else
-      posix_spawn_file_actions_addopen(&Actions, 1, AStdout.empty() ? OutFile().c_str() : AStdout.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Actions, 2, ErrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t Pid = 0;
-    const int Spawned = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    return Spawned == 0 ? Pid : -1;
+    TProcessStreams Streams;
+    Streams.In = AStdin;
+    Streams.Out = AStdout.empty() ? OutFile() : AStdout;
+    Streams.OutFd = AStdoutFd;
+    Streams.Err = ErrFile();
+    return StartProcess(std::move(Words), Streams);
   }
   TCliRun Finish(pid_t APid) {
     TCliRun R;
-    int Status = 0;
-    if (APid > 0 && ::waitpid(APid, &Status, 0) == APid && WIFEXITED(Status)) R.Exit = WEXITSTATUS(Status);
+    R.Exit = WaitForExit(APid);
     R.Out = ReadBytes(OutFile());
     R.Err = ReadBytes(ErrFile());
     fs::remove(OutFile());

@@ -30,9 +30,8 @@
 
 #include "eeb/uFileOutput.h"
 #include "eeb/uSystem.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace eeb::test {
 namespace {
@@ -61,23 +60,12 @@ protected:
     AArgs.push_back("--json");
     AArgs.push_back("--no-register");  // each run here answers anew; the register has tests of its own
     Words.insert(Words.end(), AArgs.begin(), AArgs.end());
-    std::vector<char*> Argv;
-    for (std::string& W : Words) Argv.push_back(W.data());
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 1, AOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t Pid = -1;
-    if (posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ) != 0) Pid = -1;
-    posix_spawn_file_actions_destroy(&Actions);
-    return Pid;
+    TProcessStreams Streams;
+    Streams.Out = AOut;
+    Streams.Err = "";  // its messages in the test's log
+    return StartProcess(std::move(Words), Streams);
   }
-  static int Wait(pid_t APid) {
-    int Status = 0;
-    if (APid < 0 || ::waitpid(APid, &Status, 0) != APid || !WIFEXITED(Status)) return -1;
-    return WEXITSTATUS(Status);
-  }
+  static int Wait(pid_t APid) { return WaitForExit(APid); }
   // Runs it to the end; its one result. Its output comes through a pipe, which no file-size limit reaches.
   TRun Run(const std::vector<std::string>& AArgs, const std::vector<std::string>& APrefix = {}) {
     int Pipe[2];

@@ -16,6 +16,7 @@
 
 #include "eeb/uRegister.h"
 #include "eeb/uSha256.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace eeb::test {
@@ -60,25 +61,8 @@ protected:
     return TJson::parse(R.Output);
   }
   // Starts the program with its output thrown away; the caller waits for it or kills it.
-  pid_t Start(const std::vector<std::string>& AArgs) const {
-    std::vector<std::string> Words = Command(AArgs);
-    std::vector<char*> Argv;
-    for (std::string& W : Words) Argv.push_back(W.data());
-    Argv.push_back(nullptr);
-    const pid_t Pid = ::fork();
-    if (Pid == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      ::execv(Argv[0], Argv.data());
-      ::_exit(127);
-    }
-    return Pid;
-  }
-  static int Wait(pid_t APid) {
-    int Status = 0;
-    ::waitpid(APid, &Status, 0);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
+  pid_t Start(const std::vector<std::string>& AArgs) const { return StartProcess(Command(AArgs)); }
+  static int Wait(pid_t APid) { return WaitForExit(APid); }
   // Every answer in AFolder's subfolders has its row with the same SHA-256, and every row counted as
   // written has its file with that SHA-256; opening the register settles a row left being written.
   void ExpectFolderAndRegisterAgree(const std::string& AFolder) {

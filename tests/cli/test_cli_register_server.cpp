@@ -13,6 +13,7 @@
 
 #include "eeb/uRegister.h"
 #include "tests/support/PgTestCluster.h"
+#include "tests/support/TestProcess.h"
 
 namespace eeb::test {
 namespace {
@@ -95,26 +96,18 @@ TEST_F(CliRegisterServer, TwoProgramsAnsweringOneMessageAtOnceWriteItOnce) {
                                         Path("aus" + std::to_string(P) + "/" + std::to_string(T)),
                                         "--register",
                                         Uri};
-      std::vector<char*> Argv;
-      for (std::string& W : Words) Argv.push_back(W.data());
-      Argv.push_back(nullptr);
-      const pid_t Pid = fork();
-      if (Pid == 0) {
-        std::freopen(Path("out-" + std::to_string(P)).c_str(), "w", stdout);
-        dup2(STDOUT_FILENO, STDERR_FILENO);  // the program says on stderr why it wrote nothing
-        execv(Argv[0], Argv.data());
-        _exit(127);
-      }
-      Pids.push_back(Pid);
+      TProcessStreams Streams;
+      Streams.Out = Path("out-" + std::to_string(P));
+      Streams.ErrToOut = true;  // the program says on stderr why it wrote nothing
+      Pids.push_back(StartProcess(std::move(Words), Streams));
     }
     int Written = 0;
     for (int P = 0; P < Programs; ++P) {
-      int Status = 0;
-      waitpid(Pids[P], &Status, 0);
+      const int Exit = WaitForExit(Pids[P]);
       const std::string Out = ReadBytes(Path("out-" + std::to_string(P)));
       Outputs += Out;
-      ASSERT_TRUE(WIFEXITED(Status)) << Out;
-      if (WEXITSTATUS(Status) == 0) {
+      ASSERT_NE(Exit, -1) << Out;
+      if (Exit == 0) {
         ++Written;
       } else {
         // Asked before writing, or told by the lock while the other wrote: either way who came first.
