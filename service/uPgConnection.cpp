@@ -24,10 +24,19 @@ namespace {
 // How long a server is waited for when the address names no connect_timeout.
 constexpr std::string_view DefaultConnectTimeoutSeconds = "10";
 constexpr std::size_t SqlStateLength = 5;
+// Without a word from the administrator the server must show a trusted certificate for its name; libpq's
+// own default (prefer) takes any server, even one that declines TLS. libpq skips TLS on a Unix socket.
+constexpr std::string_view DefaultSslMode = "verify-full";
 
 constexpr std::string_view PasswordFiles =
     "Ihre Passwortdatei (~/.pgpass, unter Windows %APPDATA%\\postgresql\\pgpass.conf, oder die in PGPASSFILE "
     "genannte)";
+
+constexpr std::string_view RootCertificateFile =
+    "~/.postgresql/root.crt (unter Windows %APPDATA%\\postgresql\\root.crt)";
+constexpr std::string_view WhoDecidesTls =
+    "Ohne sslmode= in der Adresse verbindet sich das Programm nur verschlüsselt mit einem Server, dessen Zertifikat "
+    "es geprüft hat (sslmode=verify-full); anders entscheidet nur die Administration mit sslmode= in der Adresse.";
 
 struct TOptionsFree {
   void operator()(PQconninfoOption* AOptions) const { PQconninfoFree(AOptions); }
@@ -47,6 +56,17 @@ std::string_view Value(const PQconninfoOption* AOptions, std::string_view AKeywo
   for (const PQconninfoOption* O = AOptions; O && O->keyword; ++O)
     if (AKeyword == O->keyword) return O->val ? std::string_view(O->val) : std::string_view();
   return {};
+}
+
+bool IsSet(const char* AVariable) {
+  const char* V = std::getenv(AVariable);
+  return V && *V;
+}
+
+// Whether the address, the environment or a service (whose file may name sslmode) decides on TLS.
+bool TlsDecidedElsewhere(const PQconninfoOption* AOptions) {
+  return !Value(AOptions, "sslmode").empty() || !Value(AOptions, "service").empty() || IsSet("PGSSLMODE") ||
+         IsSet("PGSERVICE");
 }
 
 // Percent-encodes what a URI's part may not hold as it is.
@@ -200,11 +220,18 @@ TPgConnection::TPgConnection(const std::string& AUri) : FDisplay(ServerDisplay(A
                            "Einstellung oder Meldung erscheint: tragen Sie es in " +
                            std::string(PasswordFiles) + " ein und nennen Sie die Adresse ohne Passwort.",
                        TServerFailure::sfAddress);
-  // Keywords before dbname are defaults the address may override.
-  const char* Keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
+  // Keywords before dbname are defaults the address may override. They also override the environment
+  // and a service file, so the safe TLS default only goes in when neither of them names one.
   const std::string Timeout(DefaultConnectTimeoutSeconds);
-  const char* Values[] = {Timeout.c_str(), "tandor_eeb", AUri.c_str(), nullptr};
-  FConn = PQconnectStartParams(Keywords, Values, 1);
+  std::vector<const char*> Keywords = {"connect_timeout", "fallback_application_name"};
+  std::vector<const char*> Values = {Timeout.c_str(), "tandor_eeb"};
+  if (!TlsDecidedElsewhere(Options.get())) {
+    Keywords.push_back("sslmode");
+    Values.push_back(DefaultSslMode.data());
+  }
+  Keywords.insert(Keywords.end(), {"dbname", nullptr});
+  Values.insert(Values.end(), {AUri.c_str(), nullptr});
+  FConn = PQconnectStartParams(Keywords.data(), Values.data(), 1);
   if (!FConn) throw EServerError("Für die Verbindung zum Registerserver fehlt der Speicher.", TServerFailure::sfOther);
   PQsetErrorVerbosity(FConn, PQERRORS_VERBOSE);
   // The server's notices (e.g. "does not exist, skipping") are no concern of the user's.
@@ -243,15 +270,24 @@ TPgConnection::TPgConnection(const std::string& AUri) : FDisplay(ServerDisplay(A
                            " ein Passwort, es ist aber keines hinterlegt. Tragen Sie es in " +
                            std::string(PasswordFiles) + " ein; auf der Befehlszeile wird keines angenommen.",
                        TServerFailure::sfPassword);
-  // libpq's own words on the certificate, English or translated.
+  // libpq's own words on the certificate and on a server without TLS, English or translated.
   if (State.empty() && SslMode.starts_with("verify") && Mentions(Message, {"certificate", "Zertifikat"}))
     throw EServerError("Dem Zertifikat des Registerservers " + FDisplay +
-                           " wird nicht vertraut: es ist von keiner hinterlegten Stelle ausgestellt oder lautet auf "
-                           "einen anderen Servernamen (" +
+                           " wird nicht vertraut: hier ist keine Stelle hinterlegt, die es ausgestellt hat, oder es "
+                           "lautet auf einen anderen Servernamen (" +
+                           Detail(Message) + "). Legen Sie das Zertifikat der ausstellenden Stelle als " +
+                           std::string(RootCertificateFile) +
+                           " ab (oder nennen Sie es mit sslrootcert=) und verbinden Sie sich mit dem Namen, auf den "
+                           "das Zertifikat lautet; fragen Sie im Zweifel die Administration. " +
+                           std::string(WhoDecidesTls),
+                       TServerFailure::sfCertificate);
+  if (State.empty() && (SslMode == "require" || SslMode.starts_with("verify")) &&
+      Mentions(Message, {"does not support SSL", "unterstützt kein SSL"}))
+    throw EServerError("Der Registerserver " + FDisplay + " bietet keine verschlüsselte Verbindung an (" +
                            Detail(Message) +
-                           "). Legen Sie das Zertifikat der ausstellenden Stelle als ~/.postgresql/root.crt ab (oder "
-                           "nennen Sie es mit sslrootcert=) und verbinden Sie sich mit dem Namen, auf den das "
-                           "Zertifikat lautet; fragen Sie im Zweifel die Administration.",
+                           "). Bitten Sie die Administration, TLS nach der Anleitung für den Registerserver "
+                           "einzurichten. " +
+                           std::string(WhoDecidesTls),
                        TServerFailure::sfCertificate);
   throw Failure(FDisplay, User, State, Message, TServerFailure::sfUnreachable);
 }

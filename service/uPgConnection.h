@@ -68,7 +68,9 @@ private:
 
 class TPgConnection {
 public:
-  // Connects to the server at AUri (a postgresql:// address without password). Throws EServerError.
+  // Connects to the server at AUri (a postgresql:// address without password). Unless the address,
+  // PGSSLMODE or a service names an sslmode, the server must show a trusted certificate for its name
+  // (verify-full). Throws EServerError.
   explicit TPgConnection(const std::string& AUri);
   ~TPgConnection();
   TPgConnection(const TPgConnection&) = delete;

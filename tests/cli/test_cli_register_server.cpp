@@ -136,12 +136,15 @@ TEST_F(CliRegisterServer, FailuresNameTheServerSayHowToAnswerWithoutAndWriteNoth
       {"password in the address",
        "postgresql://" + Clerk + ":" + Secret + "@localhost:" + Cluster.Port + "/" + Database, "enthält ein Passwort"},
       {"nobody listens", "postgresql://" + Clerk + "@localhost:1/" + Database, "nicht erreichbar"},
+      // over TCP without sslmode, and no root certificate in the home folder
+      {"certificate not trusted", Cluster.Uri(Clerk, Database, "", "localhost"), "wird nicht vertraut"},
   };
   const std::string Listed = Listing();
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
     const TCommandResult R =
-        Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("aus"), "--register", C.Uri});
+        Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("aus"), "--register", C.Uri},
+            "HOME=" + Quoted(Path("")));
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_THAT(R.Output, HasSubstr(C.Says));
     EXPECT_THAT(R.Output, HasSubstr(ServerDisplay(C.Uri)));

@@ -1,15 +1,26 @@
 // The connection to a PostgreSQL server: its address shown without password, each failure told as what
 // it is (never with a password), values only as bound parameters. Against the tests' own cluster.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 #include "service/uPgConnection.h"
 #include "tests/support/PgTestCluster.h"
 
 namespace eeb::test {
 namespace {
+
+using ::testing::HasSubstr;
 
 TEST(ServerAddress, IsTellsServerFromFile) {
   const struct {
@@ -119,6 +130,108 @@ TEST_F(PgConnection, PasswordFromEnvironmentAndVerifiedCertificate) {
   EXPECT_EQ(C.Exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").Text(0, 0), "t");
   EXPECT_EQ(C.Display().find("Umgebung2027"), std::string::npos);
 }
+
+// Unless the address, PGSSLMODE or a service says otherwise, a server over TCP must show a certificate
+// the program trusts for its name; a Unix socket has no TLS and keeps working.
+TEST_F(PgConnection, WithoutSslmodeTheServersCertificateIsVerified) {
+  const std::string Clerk = NewRole("clerk", "Pruefen2027");
+  SetEnvironment("HOME", Path("").c_str());  // no ~/.postgresql/root.crt
+  WriteBytes(Path("pg_service.conf"), "[register]\nsslmode=disable\n");
+  SetEnvironment("PGSERVICEFILE", Path("pg_service.conf").c_str());
+  const std::string Tcp = Cluster.Uri(Clerk, Database, "", "localhost");
+  const auto TcpWith = [&](const std::string& AQuery) { return Cluster.Uri(Clerk, Database, AQuery, "localhost"); };
+  const std::string Tls = "SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()";
+
+  const struct {
+    const char* What;
+    std::string Uri;
+    const char* Variable;  // set for this case only
+    const char* Value;
+    std::optional<std::string> Tls;  // "t" or "f" when it connects
+  } Cases[] = {
+      {"no root certificate", Tcp, nullptr, nullptr, std::nullopt},
+      {"another's root certificate", TcpWith("?sslrootcert=" + Cluster.OtherCa), nullptr, nullptr, std::nullopt},
+      {"the server's root certificate", TcpWith("?sslrootcert=" + Cluster.Ca), nullptr, nullptr, "t"},
+      {"PGSSLMODE", Tcp, "PGSSLMODE", "disable", "f"},
+      {"sslmode in the address", TcpWith("?sslmode=require"), nullptr, nullptr, "t"},
+      {"address over PGSSLMODE", TcpWith("?sslmode=require"), "PGSSLMODE", "disable", "t"},
+      {"service in the address", TcpWith("?service=register"), nullptr, nullptr, "f"},
+      {"PGSERVICE", Tcp, "PGSERVICE", "register", "f"},
+      {"Unix socket", Cluster.Uri(Clerk, Database), nullptr, nullptr, "f"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (C.Variable) SetEnvironment(C.Variable, C.Value);
+    if (C.Tls) {
+      try {
+        TPgConnection Connection(C.Uri);
+        EXPECT_EQ(Connection.Exec(Tls).Text(0, 0), *C.Tls);
+      } catch (const EServerError& E) {
+        ADD_FAILURE() << E.what();
+      }
+    } else {
+      const std::optional<EServerError> E = FailureOf(C.Uri);
+      ASSERT_TRUE(E.has_value());
+      EXPECT_EQ(E->Failure(), TServerFailure::sfCertificate) << E->what();
+      EXPECT_THAT(E->what(), HasSubstr("wird nicht vertraut"));
+      EXPECT_THAT(E->what(), HasSubstr("sslmode= in der Adresse"));
+      EXPECT_THAT(E->what(), HasSubstr(ServerDisplay(C.Uri)));
+    }
+    if (C.Variable) SetEnvironment(C.Variable, nullptr);
+  }
+}
+
+#ifndef _WIN32
+// A server on localhost that declines every request for TLS, as PostgreSQL does with ssl = off.
+class TServerWithoutTls {
+public:
+  TServerWithoutTls() : FSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Length = sizeof A;
+    if (bind(FSocket, reinterpret_cast<sockaddr*>(&A), Length) != 0 || listen(FSocket, 1) != 0 ||
+        getsockname(FSocket, reinterpret_cast<sockaddr*>(&A), &Length) != 0)
+      return;
+    Port = std::to_string(ntohs(A.sin_port));
+    FThread = std::thread([this] {
+      constexpr std::size_t SslRequestLength = 8;
+      for (int C; (C = accept(FSocket, nullptr, nullptr)) >= 0; close(C)) {
+        char Request[SslRequestLength];
+        if (recv(C, Request, sizeof Request, MSG_WAITALL) == static_cast<ssize_t>(sizeof Request)) send(C, "N", 1, 0);
+        while (recv(C, Request, sizeof Request, 0) > 0) {
+        }
+      }
+    });
+  }
+  ~TServerWithoutTls() {
+    shutdown(FSocket, SHUT_RDWR);  // ends the wait in accept
+    if (FThread.joinable()) FThread.join();
+    close(FSocket);
+  }
+  TServerWithoutTls(const TServerWithoutTls&) = delete;
+  TServerWithoutTls& operator=(const TServerWithoutTls&) = delete;
+
+  std::string Port;
+
+private:
+  int FSocket;
+  std::thread FThread;
+};
+
+TEST(ServerWithoutTls, RefusedWhenTheAddressAsksForTlsOrSaysNothing) {
+  const TServerWithoutTls Server;
+  ASSERT_FALSE(Server.Port.empty());
+  for (const std::string Query : {"", "?sslmode=require"}) {
+    const std::string Uri = "postgresql://anna@localhost:" + Server.Port + "/eeb" + Query;
+    const std::optional<EServerError> E = FailureOf(Uri);
+    ASSERT_TRUE(E.has_value()) << Uri;
+    EXPECT_EQ(E->Failure(), TServerFailure::sfCertificate) << E->what();
+    EXPECT_THAT(E->what(), HasSubstr("bietet keine verschlüsselte Verbindung an"));
+    EXPECT_THAT(E->what(), HasSubstr(ServerDisplay(Uri)));
+  }
+}
+#endif
 
 TEST_F(PgConnection, ValuesAreParametersNeverSql) {
   TPgConnection C = Cluster.Admin(Database);
