@@ -225,6 +225,77 @@ build_dependency libzip -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$z
   -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
   -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -Wno-dev
 
+# The register on a PostgreSQL server: libpq with TLS from OpenSSL, both static. OpenSSL reads its
+# configuration from a folder only administrators may write (OpenSSL's own choice for Windows): the
+# build machine's path would name a folder any user can create on drive C.
+build_openssl() {
+  local version prefix src work
+  version=$(source_version openssl)
+  prefix=$cache/deps/openssl-$version-r$recipe
+  prefixes+=("$prefix")
+  openssl=$prefix
+  [ -f "$prefix/.complete" ] && return 0
+  log "Building openssl $version for Windows (once)"
+  src=$(fetch_source openssl "$version")
+  work=$cache/build/openssl
+  rm -rf "$prefix" "$work"
+  mkdir -p "$work"
+  (cd "$work" && "$src/Configure" mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" \
+    --libdir=lib --openssldir="C:/Program Files/Common Files/SSL" no-shared no-tests no-engine no-module \
+    >configure.log 2>&1 && make -j "$jobs" build_libs >make.log 2>&1 &&
+    make install_dev >install.log 2>&1) || {
+    tail -n 40 "$work"/*.log >&2
+    exit 1
+  }
+  rm -rf "$work"
+  touch "$prefix/.complete"
+}
+
+# Debian's postgresql source builds libpq alone (no server). Its static library carries its own
+# stand-ins for POSIX threads, under the names the program's threads take from winpthreads; the
+# library is therefore joined into one object that exports only libpq's functions, as its DLL would.
+build_libpq() {
+  local pkg version prefix src work exports
+  # the same major version as the server Debian installs for the tests
+  pkg=$(apt-cache depends postgresql | sed -n 's/.*Depends: \(postgresql-[0-9][0-9]*\)$/\1/p' | head -n 1)
+  version=$(source_version "$pkg")
+  prefix=$cache/deps/$pkg-$version-r$recipe
+  prefixes+=("$prefix")
+  [ -f "$prefix/.complete" ] && return 0
+  log "Building libpq of $pkg $version for Windows"
+  src=$(fetch_source "$pkg" "$version")
+  work=$cache/build/libpq
+  rm -rf "$prefix" "$work"
+  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+  (cd "$work" && "$src/configure" --host=x86_64-w64-mingw32 --without-readline --without-icu --without-zlib \
+    --without-ldap --with-ssl=openssl CPPFLAGS="-I$openssl/include" LDFLAGS="-L$openssl/lib" \
+    >configure.log 2>&1 && make -j "$jobs" -C src/interfaces/libpq >make.log 2>&1) || {
+    tail -n 40 "$work"/*.log "$work"/config.log 2>/dev/null | tail -n 80 >&2
+    exit 1
+  }
+  exports=$work/exports
+  sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)[[:space:]].*/\1/p' "$src/src/interfaces/libpq/exports.txt" >"$exports"
+  # On Windows libpq.a is the DLL's import library: the static one is made from the DLL's objects.
+  find "$work/src/interfaces/libpq" -maxdepth 1 -name '*.o' ! -name '*rc.o' -print0 |
+    xargs -0 x86_64-w64-mingw32-ar rcs "$work/libpq-objects.a"
+  x86_64-w64-mingw32-ld -r -o "$work/libpq-all.o" $(sed 's/^/-u /' "$exports") \
+    --start-group "$work/libpq-objects.a" "$work/src/common/libpgcommon_shlib.a" \
+    "$work/src/port/libpgport_shlib.a" --end-group
+  # MinGW reaches an outside symbol X through a shared .refptr.X: those stay global for what lies
+  # outside (OpenSSL, the system), everything of libpq's own becomes local.
+  x86_64-w64-mingw32-nm "$work/libpq-all.o" | awk '$1 == "U" { print ".refptr." $2 }' >>"$exports"
+  x86_64-w64-mingw32-objcopy --keep-global-symbols="$exports" "$work/libpq-all.o"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libpq.a" "$work/libpq-all.o"
+  cp "$src/src/interfaces/libpq/libpq-fe.h" "$src/src/include/postgres_ext.h" "$work/src/include/pg_config_ext.h" \
+    "$prefix/include/"
+  mkdir -p "$prefix/share/doc"
+  cp "$src/COPYRIGHT" "$prefix/share/doc/postgresql-COPYRIGHT"
+  rm -rf "$work"
+  touch "$prefix/.complete"
+}
+build_openssl
+build_libpq
+
 # A header library needs no build: Debian's copy (headers and relocatable CMake package) goes into a
 # prefix of its own, so that the cross build finds it without seeing the build machine's /usr/include.
 copy_header_library() {

@@ -1,8 +1,10 @@
 // What only the register on a server has: workstations answering the same messages at once, the rights
 // of its users, a register of a newer program, and who is told whom.
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -52,6 +54,9 @@ protected:
   bool Initialised = false;
 };
 
+// The workstations are processes forked from the test; under Wine two Windows command lines answer one
+// message at once instead (tests/cli/test_cli_register_server.cpp).
+#ifndef _WIN32
 TEST_F(RegisterServer, EightWorkstationsAnsweringTheSameMessagesAnswerEachOnceAndTellWhoWasFirst) {
   constexpr int Writers = 8, Rounds = 40, Messages = 20;
   std::vector<std::string> Roles;
@@ -124,6 +129,7 @@ TEST_F(RegisterServer, EightWorkstationsAnsweringTheSameMessagesAnswerEachOnceAn
   EXPECT_EQ(Answered, Messages);
   EXPECT_EQ(Told, Writers * Rounds * Messages - Messages);
 }
+#endif
 
 TEST_F(RegisterServer, AWriterAtWorkIsNamedAtOnceAndNothingElseIsRecorded) {
   const auto First = OpenRegister(Cluster.Uri(Clerk("anna"), Database));

@@ -35,17 +35,21 @@ public:
     }
     Socket = FEnv["PGHOST"];
     Port = FEnv["PGPORT"];
-    Ca = FEnv["EEB_PG_CA"];
-    OtherCa = FEnv["EEB_PG_OTHER_CA"];
-    FAdminLine = ReadBytes(FEnv["PGPASSFILE"]);
+    Ca = OnThisSystem(FEnv["EEB_PG_CA"]);
+    OtherCa = OnThisSystem(FEnv["EEB_PG_OTHER_CA"]);
+    FAdminLine = ReadBytes(OnThisSystem(FEnv["PGPASSFILE"]));
   }
 
-  // An address on the cluster's Unix socket, or over TCP to localhost with AHost set.
+  // An address on the cluster's Unix socket, or over TCP to localhost with AHost set. Under Wine there
+  // is no Unix socket: TCP to localhost, with the server's certificate checked, as an office would.
   std::string Uri(const std::string& AUser, const std::string& ADatabase, const std::string& AQuery = "",
                   const std::string& AHost = "") const {
     if (!AHost.empty()) return "postgresql://" + AUser + "@" + AHost + ":" + Port + "/" + ADatabase + AQuery;
-    return "postgresql://" + AUser + "@/" + ADatabase + "?host=" + Socket + "&port=" + Port +
-           (AQuery.empty() ? "" : "&" + AQuery.substr(1));
+    const std::string More = AQuery.empty() ? "" : "&" + AQuery.substr(1);
+    if (OnWindows)
+      return "postgresql://" + AUser + "@localhost:" + Port + "/" + ADatabase + "?sslmode=verify-full&sslrootcert=" +
+             Ca + More;
+    return "postgresql://" + AUser + "@/" + ADatabase + "?host=" + Socket + "&port=" + Port + More;
   }
 
   // The password file of this process: the superuser's line and AExtraLines; PGPASSFILE names it.
@@ -79,6 +83,11 @@ public:
   std::string Socket, Port, Ca, OtherCa;
 
 private:
+  // The cluster writes Linux paths; under Wine the same file is on drive Z:.
+  static std::string OnThisSystem(const std::string& ALinuxPath) {
+    return OnWindows && ALinuxPath.starts_with("/") ? "Z:" + ALinuxPath : ALinuxPath;
+  }
+
   std::string FState, FAdminLine;
   std::map<std::string, std::string> FEnv;
 };
