@@ -113,6 +113,8 @@ install(FILES /usr/share/doc/libpugixml1v5/copyright DESTINATION licences RENAME
 install(FILES /usr/share/doc/libsqlite3-0/copyright DESTINATION licences RENAME SQLite-copyright.txt)
 install(FILES /usr/share/doc/libzip4/copyright DESTINATION licences RENAME libzip-copyright.txt)
 install(FILES /usr/share/doc/zlib1g/copyright DESTINATION licences RENAME zlib-copyright.txt)
+install(FILES /usr/share/doc/libpq5/copyright DESTINATION licences RENAME libpq-copyright.txt)
+install(FILES /usr/share/doc/libssl3/copyright DESTINATION licences RENAME OpenSSL-copyright.txt)
 install(FILES "${PROJECT_SOURCE_DIR}/xjustiz-schema/README.md" DESTINATION licences RENAME XJustiz-Schema.txt)
 install(FILES "${EEB_CODELIST_DIR}/README.md" DESTINATION licences RENAME XJustiz-Gerichtsliste.txt)
 

@@ -1,9 +1,7 @@
 // The command line with its register on the tests' PostgreSQL server: the address by --register and by
 // TANDOR_EEB_REGISTER, a second answer from another workstation asked about with who answered first,
 // two programs answering one message at once, and failures that name the server and never a password.
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The Windows build runs the same cases with its own command line under Wine.
 #include <string>
 #include <vector>
 
@@ -43,12 +41,14 @@ protected:
     WriteBytes(Path(ARelative), Bytes);
     return Path(ARelative);
   }
-  // Runs the command line with AArgs; its output is kept for the look for passwords at the end.
-  TCommandResult Cli(const std::vector<std::string>& AArgs, const std::string& AEnvironment = "") {
-    std::string Line = AEnvironment.empty() ? "" : AEnvironment + " ";
-    Line += Quoted(EEB_CLI);
+  // Runs the command line with AArgs, with the register named by TANDOR_EEB_REGISTER when ARegister is
+  // given; its output is kept for the look for passwords at the end.
+  TCommandResult Cli(const std::vector<std::string>& AArgs, const std::string& ARegister = "") {
+    std::string Line = Quoted(EEB_CLI);
     for (const std::string& W : AArgs) Line += " " + Quoted(W);
+    if (!ARegister.empty()) SetEnvironment("TANDOR_EEB_REGISTER", ARegister.c_str());
     const TCommandResult R = RunCommand(Line);
+    if (!ARegister.empty()) SetEnvironment("TANDOR_EEB_REGISTER", nullptr);
     Outputs += R.Output;
     return R;
   }
@@ -67,8 +67,8 @@ TEST_F(CliRegisterServer, ASecondAnswerFromAnotherWorkstationIsAskedAboutNamingW
   EXPECT_EQ(TJson::parse(First.Output)[0].at("register"), ServerDisplay(Uri));
 
   const std::string Listed = Listing();
-  const TCommandResult Second = Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("zweite"), "--json"},
-                                    "TANDOR_EEB_REGISTER=" + Quoted(Uri));
+  const TCommandResult Second =
+      Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("zweite"), "--json"}, Uri);
   EXPECT_EQ(Second.ExitCode, 1);
   const TJson All = TJson::parse(Second.Output);
   EXPECT_EQ(All[0].at("fragen").back().at("art"), "bereits-beantwortet");

@@ -47,8 +47,8 @@ public:
     if (!AHost.empty()) return "postgresql://" + AUser + "@" + AHost + ":" + Port + "/" + ADatabase + AQuery;
     const std::string More = AQuery.empty() ? "" : "&" + AQuery.substr(1);
     if (OnWindows)
-      return "postgresql://" + AUser + "@localhost:" + Port + "/" + ADatabase + "?sslmode=verify-full&sslrootcert=" +
-             Ca + More;
+      return "postgresql://" + AUser + "@localhost:" + Port + "/" + ADatabase +
+             "?sslmode=verify-full&sslrootcert=" + Ca + More;
     return "postgresql://" + AUser + "@/" + ADatabase + "?host=" + Socket + "&port=" + Port + More;
   }
 
