@@ -225,9 +225,10 @@ build_dependency libzip -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$z
   -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
   -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -Wno-dev
 
-# The register on a PostgreSQL server: libpq with TLS from OpenSSL, both static. OpenSSL reads its
-# configuration from a folder only administrators may write (OpenSSL's own choice for Windows): the
-# build machine's path would name a folder any user can create on drive C.
+# The register on a PostgreSQL server: libpq with TLS from OpenSSL, both static. OpenSSL looks for its
+# configuration, engines and modules in folders only administrators may write (OpenSSL's own defaults
+# for Windows): the build machine's paths would name folders any user can create on drive C. Its
+# Configure takes "C:/..." for a relative path, so they are set at make time.
 build_openssl() {
   local version prefix src work
   version=$(source_version openssl)
@@ -241,8 +242,10 @@ build_openssl() {
   rm -rf "$prefix" "$work"
   mkdir -p "$work"
   (cd "$work" && "$src/Configure" mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" \
-    --libdir=lib --openssldir="C:/Program Files/Common Files/SSL" no-shared no-tests no-engine no-module \
-    >configure.log 2>&1 && make -j "$jobs" build_libs >make.log 2>&1 &&
+    --libdir=lib no-shared no-tests no-engine no-module >configure.log 2>&1 &&
+    make -j "$jobs" build_libs OPENSSLDIR="C:/Program Files/Common Files/SSL" \
+      ENGINESDIR="C:/Program Files/OpenSSL/lib/engines-3" MODULESDIR="C:/Program Files/OpenSSL/lib/ossl-modules" \
+      >make.log 2>&1 &&
     make install_dev >install.log 2>&1) || {
     tail -n 40 "$work"/*.log >&2
     exit 1
@@ -251,7 +254,9 @@ build_openssl() {
   touch "$prefix/.complete"
 }
 
-# Debian's postgresql source builds libpq alone (no server). Its static library carries its own
+# Debian's postgresql source builds libpq alone (no server). The office-wide service file, where a
+# service is named, is read from a folder only administrators may write (the default, /usr/local/pgsql/etc,
+# would be C:\usr\local\pgsql\etc, which any user may create). Its static library carries its own
 # stand-ins for POSIX threads, under the names the program's threads take from winpthreads; the
 # library is therefore joined into one object that exports only libpq's functions, as its DLL would.
 build_libpq() {
@@ -268,7 +273,8 @@ build_libpq() {
   rm -rf "$prefix" "$work"
   mkdir -p "$work" "$prefix/include" "$prefix/lib"
   (cd "$work" && "$src/configure" --host=x86_64-w64-mingw32 --without-readline --without-icu --without-zlib \
-    --without-ldap --with-ssl=openssl CPPFLAGS="-I$openssl/include" LDFLAGS="-L$openssl/lib" \
+    --without-ldap --with-ssl=openssl --sysconfdir="C:/Program Files/Common Files/postgresql" \
+    CPPFLAGS="-I$openssl/include" LDFLAGS="-L$openssl/lib" \
     >configure.log 2>&1 && make -j "$jobs" -C src/interfaces/libpq >make.log 2>&1) || {
     tail -n 40 "$work"/*.log "$work"/config.log 2>/dev/null | tail -n 80 >&2
     exit 1

@@ -135,6 +135,8 @@ TEST_F(PgConnection, PasswordFromEnvironmentAndVerifiedCertificate) {
 // the program trusts for its name; a Unix socket has no TLS and keeps working.
 TEST_F(PgConnection, WithoutSslmodeTheServersCertificateIsVerified) {
   const std::string Clerk = NewRole("clerk", "Pruefen2027");
+  const char* Home = std::getenv("HOME");
+  const std::string OldHome = Home ? Home : "";
   SetEnvironment("HOME", Path("").c_str());  // no ~/.postgresql/root.crt
   WriteBytes(Path("pg_service.conf"), "[register]\nsslmode=disable\n");
   SetEnvironment("PGSERVICEFILE", Path("pg_service.conf").c_str());
@@ -157,10 +159,11 @@ TEST_F(PgConnection, WithoutSslmodeTheServersCertificateIsVerified) {
       {"address over PGSSLMODE", TcpWith("?sslmode=require"), "PGSSLMODE", "disable", "t"},
       {"service in the address", TcpWith("?service=register"), nullptr, nullptr, "f"},
       {"PGSERVICE", Tcp, "PGSERVICE", "register", "f"},
-      {"Unix socket", Cluster.Uri(Clerk, Database), nullptr, nullptr, "f"},
+      {"Unix socket", OnWindows ? "" : Cluster.Uri(Clerk, Database), nullptr, nullptr, "f"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
+    if (C.Uri.empty()) continue;  // Wine has no Unix socket
     if (C.Variable) SetEnvironment(C.Variable, C.Value);
     if (C.Tls) {
       try {
@@ -179,7 +182,39 @@ TEST_F(PgConnection, WithoutSslmodeTheServersCertificateIsVerified) {
     }
     if (C.Variable) SetEnvironment(C.Variable, nullptr);
   }
+  // The later tests of this process read the user's own files again.
+  SetEnvironment("PGSERVICEFILE", nullptr);
+  SetEnvironment("HOME", Home ? OldHome.c_str() : nullptr);
 }
+
+#ifdef _WIN32
+// The service file for every user of a Windows machine lies where only administrators may write, as
+// the build sets it; libpq's own default, C:\usr\local\pgsql\etc, any user may create, and a service
+// there could send the program to another server without TLS. (Debian's libpq reads /etc/postgresql-common.)
+TEST_F(PgConnection, TheMachinesServiceFileIsReadOnlyFromTheAdministratorsFolder) {
+  const std::string Clerk = NewRole("clerk", "Dienst2027");
+  SetEnvironment("PGSERVICEFILE", nullptr);  // the user has none in a fresh prefix
+  const std::string Server = "host=localhost\nport=" + Cluster.Port + "\ndbname=" + Database + "\nuser=" + Clerk;
+  const std::string Planted = "C:/usr/local/pgsql/etc/pg_service.conf";
+  const std::string Office = "C:/Program Files/Common Files/postgresql/pg_service.conf";
+  WriteBytes(Planted, "[eeb_fremd]\n" + Server + "\nsslmode=disable\n");
+  WriteBytes(Office, "[eeb_amt]\n" + Server + "\nsslmode=verify-full\nsslrootcert=" + Cluster.Ca + "\n");
+
+  // A program started from the Start menu works on drive C, where a folder without drive leads.
+  std::filesystem::path WorkingFolder = std::filesystem::current_path();
+  std::filesystem::current_path("C:/");
+  EXPECT_TRUE(FailureOf("postgresql://?service=eeb_fremd").has_value()) << "a service from a folder anyone may make";
+  std::filesystem::current_path(WorkingFolder);
+  try {
+    TPgConnection C("postgresql://?service=eeb_amt");
+    EXPECT_EQ(C.User(), Clerk);
+  } catch (const EServerError& E) {
+    ADD_FAILURE() << E.what();
+  }
+  std::filesystem::remove(NativePath(Planted));
+  std::filesystem::remove(NativePath(Office));
+}
+#endif
 
 #ifndef _WIN32
 // A server on localhost that declines every request for TLS, as PostgreSQL does with ssl = off.
