@@ -170,19 +170,26 @@ build_dependency libxml2 -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXM
 xmllint=$built_prefix/bin/xmllint.exe
 build_dependency googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
 
+# For a dependency built by hand from Debian's source package $1 (prefix named $2, default $1): sets
+# version, prefix, src and an empty work folder; false when the cache already has it.
+start_build() {
+  local pkg=$1 name=${2:-$1}
+  version=$(source_version "$pkg")
+  prefix=$cache/deps/$name-${version#*:}-r$recipe
+  prefixes+=("$prefix")
+  [ -f "$prefix/.complete" ] && return 1
+  log "Building $name $version for Windows"
+  src=$(fetch_source "$pkg" "$version")
+  work=$cache/build/$name
+  rm -rf "$prefix" "$work"
+  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+}
+
 # SQLite's sources are many files that its Tcl tools join into one, sqlite3.c: that is made on the build
 # machine and then compiled for Windows into a static library with its header.
 build_sqlite() {
   local version prefix src work
-  version=$(source_version sqlite3)
-  prefix=$cache/deps/sqlite3-$version-r$recipe
-  prefixes+=("$prefix")
-  [ -f "$prefix/.complete" ] && return 0
-  log "Building sqlite3 $version for Windows"
-  src=$(fetch_source sqlite3 "$version")
-  work=$cache/build/sqlite3
-  rm -rf "$prefix" "$work"
-  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+  start_build sqlite3 || return 0
   (cd "$work" && "$src/configure" --disable-tcl >configure.log 2>&1 && make -j "$jobs" sqlite3.c >make.log 2>&1) || {
     tail -n 40 "$work"/*.log >&2
     exit 1
@@ -201,19 +208,11 @@ build_sqlite
 # looks for.
 build_zlib() {
   local version prefix src work
-  version=$(source_version zlib)
-  prefix=$cache/deps/zlib-${version#*:}-r$recipe
-  prefixes+=("$prefix")
+  start_build zlib || { zlib=$prefix && return 0; }
   zlib=$prefix
-  [ -f "$prefix/.complete" ] && return 0
-  log "Building zlib $version for Windows"
-  src=$(fetch_source zlib "$version")
-  work=$cache/build/zlib
-  rm -rf "$prefix" "$work"
   cmake -S "$src" -B "$work" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -Wno-dev -Wno-deprecated >/dev/null
   cmake --build "$work" -j "$jobs" --target zlibstatic >/dev/null
-  mkdir -p "$prefix/include" "$prefix/lib"
   cp "$work/libzlibstatic.a" "$prefix/lib/libz.a"
   cp "$src/zlib.h" "$work/zconf.h" "$prefix/include/"
   rm -rf "$work"
@@ -231,16 +230,8 @@ build_dependency libzip -DZLIB_LIBRARY="$zlib/lib/libz.a" -DZLIB_INCLUDE_DIR="$z
 # Configure takes "C:/..." for a relative path, so they are set at make time.
 build_openssl() {
   local version prefix src work
-  version=$(source_version openssl)
-  prefix=$cache/deps/openssl-$version-r$recipe
-  prefixes+=("$prefix")
+  start_build openssl || { openssl=$prefix && return 0; }
   openssl=$prefix
-  [ -f "$prefix/.complete" ] && return 0
-  log "Building openssl $version for Windows (once)"
-  src=$(fetch_source openssl "$version")
-  work=$cache/build/openssl
-  rm -rf "$prefix" "$work"
-  mkdir -p "$work"
   (cd "$work" && "$src/Configure" mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" \
     --libdir=lib no-shared no-tests no-engine no-module >configure.log 2>&1 &&
     make -j "$jobs" build_libs OPENSSLDIR="C:/Program Files/Common Files/SSL" \
@@ -263,15 +254,7 @@ build_libpq() {
   local pkg version prefix src work exports
   # the same major version as the server Debian installs for the tests
   pkg=$(apt-cache depends postgresql | sed -n 's/.*Depends: \(postgresql-[0-9][0-9]*\)$/\1/p' | head -n 1)
-  version=$(source_version "$pkg")
-  prefix=$cache/deps/$pkg-$version-r$recipe
-  prefixes+=("$prefix")
-  [ -f "$prefix/.complete" ] && return 0
-  log "Building libpq of $pkg $version for Windows"
-  src=$(fetch_source "$pkg" "$version")
-  work=$cache/build/libpq
-  rm -rf "$prefix" "$work"
-  mkdir -p "$work" "$prefix/include" "$prefix/lib"
+  start_build "$pkg" || return 0
   (cd "$work" && "$src/configure" --host=x86_64-w64-mingw32 --without-readline --without-icu --without-zlib \
     --without-ldap --with-ssl=openssl --sysconfdir="C:/Program Files/Common Files/postgresql" \
     CPPFLAGS="-I$openssl/include" LDFLAGS="-L$openssl/lib" \
