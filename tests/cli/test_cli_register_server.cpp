@@ -2,6 +2,8 @@
 // TANDOR_EEB_REGISTER, a second answer from another workstation asked about with who answered first,
 // two programs answering one message at once, and failures that name the server and never a password.
 // The Windows build runs the same cases with its own command line under Wine.
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,14 +43,17 @@ protected:
     WriteBytes(Path(ARelative), Bytes);
     return Path(ARelative);
   }
-  // Runs the command line with AArgs, with the register named by TANDOR_EEB_REGISTER when ARegister is
-  // given; its output is kept for the look for passwords at the end.
-  TCommandResult Cli(const std::vector<std::string>& AArgs, const std::string& ARegister = "") {
+  // Runs the command line with AArgs and, for this run only, the environment variable AVariable set to
+  // AValue; its output is kept for the look for passwords at the end.
+  TCommandResult Cli(const std::vector<std::string>& AArgs, const std::string& AVariable = "",
+                     const std::string& AValue = "") {
     std::string Line = Quoted(EEB_CLI);
     for (const std::string& W : AArgs) Line += " " + Quoted(W);
-    if (!ARegister.empty()) SetEnvironment("TANDOR_EEB_REGISTER", ARegister.c_str());
+    const char* Before = AVariable.empty() ? nullptr : std::getenv(AVariable.c_str());
+    const std::optional<std::string> Kept = Before ? std::optional<std::string>(Before) : std::nullopt;
+    if (!AVariable.empty()) SetEnvironment(AVariable, AValue.c_str());
     const TCommandResult R = RunCommand(Line);
-    if (!ARegister.empty()) SetEnvironment("TANDOR_EEB_REGISTER", nullptr);
+    if (!AVariable.empty()) SetEnvironment(AVariable, Kept ? Kept->c_str() : nullptr);
     Outputs += R.Output;
     return R;
   }
@@ -67,8 +72,8 @@ TEST_F(CliRegisterServer, ASecondAnswerFromAnotherWorkstationIsAskedAboutNamingW
   EXPECT_EQ(TJson::parse(First.Output)[0].at("register"), ServerDisplay(Uri));
 
   const std::string Listed = Listing();
-  const TCommandResult Second =
-      Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("zweite"), "--json"}, Uri);
+  const TCommandResult Second = Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("zweite"), "--json"},
+                                    "TANDOR_EEB_REGISTER", Uri);
   EXPECT_EQ(Second.ExitCode, 1);
   const TJson All = TJson::parse(Second.Output);
   EXPECT_EQ(All[0].at("fragen").back().at("art"), "bereits-beantwortet");
@@ -142,9 +147,8 @@ TEST_F(CliRegisterServer, FailuresNameTheServerSayHowToAnswerWithoutAndWriteNoth
   const std::string Listed = Listing();
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
-    const TCommandResult R =
-        Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("aus"), "--register", C.Uri},
-            "HOME=" + Quoted(Path("")));
+    const TCommandResult R = Cli(
+        {"confirm", "--date", "03.11.2026", In, "--output-dir", Path("aus"), "--register", C.Uri}, "HOME", Path(""));
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_THAT(R.Output, HasSubstr(C.Says));
     EXPECT_THAT(R.Output, HasSubstr(ServerDisplay(C.Uri)));
