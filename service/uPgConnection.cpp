@@ -23,6 +23,8 @@ namespace {
 
 // How long a server is waited for when the address names no connect_timeout.
 constexpr std::string_view DefaultConnectTimeoutSeconds = "10";
+// libpq waits at least this long whatever connect_timeout says.
+constexpr long long ShortestConnectTimeoutSeconds = 2;
 constexpr std::size_t SqlStateLength = 5;
 // Without a word from the administrator the server must show a trusted certificate for its name; libpq's
 // own default (prefer) takes any server, even one that declines TLS. libpq skips TLS on a Unix socket.
@@ -239,10 +241,10 @@ TPgConnection::TPgConnection(const std::string& AUri) : FDisplay(ServerDisplay(A
       FConn, [](void*, const char*) {}, nullptr);
 
   TOptions Effective(PQconninfo(FConn));
-  const std::string_view Seconds = Value(Effective.get(), "connect_timeout");
-  const auto Deadline =
-      std::chrono::steady_clock::now() +
-      std::chrono::seconds(std::max(2LL, std::atoll(std::string(Seconds.empty() ? "10" : Seconds).c_str())));
+  const std::string Given(Value(Effective.get(), "connect_timeout"));
+  const std::string Seconds = Given.empty() ? std::string(DefaultConnectTimeoutSeconds) : Given;
+  const auto Deadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(std::max(ShortestConnectTimeoutSeconds, std::atoll(Seconds.c_str())));
   const std::string SslMode(Value(Effective.get(), "sslmode"));
 
   PostgresPollingStatusType Poll = PGRES_POLLING_WRITING;
