@@ -1,24 +1,17 @@
 #include "uPolicy.h"
 
-#include <QSettings>
+#include "eeb/uSystem.h"
 
 namespace eeb {
 
-QString AdminPolicyKey() { return QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Policies\\Tandor\\tandor_eeb"); }
+QString AdminPolicyKey() {
+  return QStringLiteral("HKEY_LOCAL_MACHINE\\") +
+         QString::fromLatin1(AdminPolicyKeyPath.data(), AdminPolicyKeyPath.size());
+}
 
 TAdminPolicy ReadAdminPolicy() {
-#ifdef _WIN32
-  // The value names; app/windows/tandor_eeb.wxs writes the same.
-  static const char* const AnswersFolderValue = "AnswersFolder";
-  static const char* const RegisterFileValue = "RegisterFile";
-  const QSettings Policy(AdminPolicyKey(), QSettings::NativeFormat);
-  const auto Value = [&Policy](const char* AName) {
-    return Policy.value(QString::fromLatin1(AName)).toString().trimmed();
-  };
-  return {Value(AnswersFolderValue), Value(RegisterFileValue)};
-#else
-  return {};
-#endif
+  const auto Value = [](std::string_view AName) { return QString::fromStdString(AdminPolicyValue(AName)); };
+  return {Value(PolicyAnswersFolder), Value(PolicyRegisterFile)};
 }
 
 }  // namespace eeb

@@ -232,7 +232,8 @@ const std::vector<TOption>& OptionTable() {
       {"--register", "ORT",
        "das Antwortregister in der Datei ORT statt am üblichen Ort, oder auf dem\n"
        "PostgreSQL-Server ORT (postgresql://benutzer@server/datenbank, ohne\n"
-       "Passwort; auch über die Umgebungsvariable TANDOR_EEB_REGISTER)"},
+       "Passwort; auch über die Umgebungsvariable TANDOR_EEB_REGISTER; unter\n"
+       "Windows sonst das vom Administrator vorgegebene)"},
       {"--no-register", "",
        "ohne Antwortregister antworten: die Antwort wird nicht festgehalten\nund nicht mit früheren verglichen"},
       {"--csv", "", "die Zeilen als CSV für eine Tabellenkalkulation (UTF-8, „;“)"},

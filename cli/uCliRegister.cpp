@@ -9,7 +9,8 @@ namespace eeb::cli {
 
 namespace {
 
-// The register of --register, else of TANDOR_EEB_REGISTER, else the usual one; a failure is the call's.
+// The register of --register, else of TANDOR_EEB_REGISTER, else the machine's preset, else the usual one;
+// a failure is the call's.
 std::unique_ptr<TRegister> OpenRegisterOf(const TWords& AWords) {
   if (!RegisterBuiltIn) throw ERegisterError("Diese Ausgabe von Tandor eEB führt kein Antwortregister.");
   const std::string* Option = AWords.Value("--register");

@@ -498,4 +498,6 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath) {
                        Nanoseconds(St.st_mtim), Nanoseconds(St.st_ctim)};
 }
 
+std::string AdminPolicyValue(std::string_view) { return {}; }
+
 }  // namespace eeb

@@ -17,6 +17,7 @@
 #include "eeb/uFileInput.h"
 #include "eeb/uFileOutput.h"
 #include "eeb/uPath.h"
+#include "eeb/uText.h"
 
 namespace eeb {
 
@@ -612,6 +613,21 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath) {
   R.ModifiedNs = UnixNs(Times.LastWriteTime.QuadPart);
   R.ChangedNs = UnixNs(Times.ChangeTime.QuadPart);
   return R;
+}
+
+std::string AdminPolicyValue(std::string_view AName) {
+  const std::wstring Key = NativePath(std::string(AdminPolicyKeyPath)).native();
+  const std::wstring Name = NativePath(std::string(AName)).native();
+  DWORD Bytes = 0;
+  constexpr DWORD Text = RRF_RT_REG_SZ;  // a REG_EXPAND_SZ too, expanded
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, Key.c_str(), Name.c_str(), Text, nullptr, nullptr, &Bytes) != ERROR_SUCCESS)
+    return {};
+  std::wstring Value(Bytes / sizeof(wchar_t), L'\0');
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, Key.c_str(), Name.c_str(), Text, nullptr, Value.data(), &Bytes) !=
+      ERROR_SUCCESS)
+    return {};
+  Value.resize(::wcsnlen(Value.c_str(), Value.size()));
+  return TrimControl(Utf8Path(std::filesystem::path(Value)));
 }
 
 }  // namespace eeb

@@ -1,6 +1,7 @@
 #include "eeb/uRegister.h"
 
 #include "eeb/uPath.h"
+#include "eeb/uSystem.h"
 #include "eeb/uText.h"
 #include "service/uPgConnection.h"
 #include "service/uRegisterEngine.h"
@@ -25,6 +26,8 @@ std::string RegisterLocation(const std::string& AOption) {
   if (!AOption.empty()) return AOption;
   if (std::string FromEnvironment = EnvironmentValue(RegisterVariable); !FromEnvironment.empty())
     return FromEnvironment;
+  // The register the administrator preset for the machine, as the window takes it.
+  if (std::string Preset = AdminPolicyValue(PolicyRegisterFile); !Preset.empty()) return Preset;
   const std::string Folder = RegisterDataFolder();
   return Folder.empty() ? std::string() : JoinPath(Folder, RegisterFileName);
 }

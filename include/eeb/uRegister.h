@@ -115,8 +115,9 @@ public:
   virtual std::size_t DeleteBefore(const std::string& ADay) = 0;
 };
 
-// Where the register lies: AOption (--register) if given, else TANDOR_EEB_REGISTER, else the default
-// file of the user's data folder. "" when none can be named.
+// Where the register lies: AOption (--register) if given, else TANDOR_EEB_REGISTER, else the register
+// the administrator preset for the machine (Windows' policy key), else the default file of the user's
+// data folder. "" when none can be named.
 std::string RegisterLocation(const std::string& AOption);
 
 // Opens the register at ALocation, creating it private to the user and bringing an older one up to

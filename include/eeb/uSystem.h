@@ -165,4 +165,14 @@ struct TFileIdentity {
 // The identity of the regular file at APath after following links; none for anything else.
 std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath);
 
+// What an administrator fixed for every user of a Windows machine: the values of the policy key
+// HKEY_LOCAL_MACHINE\<AdminPolicyKeyPath> (the MSI's properties ANSWERSFOLDER and REGISTERFILE write
+// them, app/windows/tandor_eeb.wxs; a group policy may too). Elsewhere nothing is fixed.
+inline constexpr std::string_view AdminPolicyKeyPath = "Software\\Policies\\Tandor\\tandor_eeb";
+inline constexpr std::string_view PolicyAnswersFolder = "AnswersFolder";
+inline constexpr std::string_view PolicyRegisterFile = "RegisterFile";
+// The policy key's value AName as UTF-8 without surrounding blanks; "" when it is missing, empty or not
+// text, and on every other system.
+std::string AdminPolicyValue(std::string_view AName);
+
 }  // namespace eeb

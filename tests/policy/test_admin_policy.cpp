@@ -6,6 +6,7 @@
 
 #include "app/uPolicy.h"
 #include "app/uSettings.h"
+#include "eeb/uRegister.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ TEST_F(AdminPolicy, FixedValuesComeBeforeTheUsersOwn) {
   EXPECT_EQ(Settings.RegisterFile, Own.RegisterFile);
   EXPECT_FALSE(Settings.AnswersFolderByAdministrator || Settings.RegisterFileByAdministrator);
   QSettings().clear();
+}
+
+// The command line takes the register the administrator preset as well, after its own option and
+// TANDOR_EEB_REGISTER, so that a machine's window and command line answer into the same register.
+TEST_F(AdminPolicy, ThePresetRegisterComesAfterTheOptionAndTheEnvironment) {
+  if (!eeb::RegisterBuiltIn) GTEST_SKIP() << "this build keeps no register";
+  const std::string Preset = "postgresql://sekretariat@db.kanzlei.local/eeb?sslmode=verify-full";
+  Write("RegisterFile", QString::fromStdString("  " + Preset + " "));
+  EXPECT_EQ(eeb::RegisterLocation(""), Preset);
+  qputenv("TANDOR_EEB_REGISTER", "D:\\eigenes.sqlite");
+  EXPECT_EQ(eeb::RegisterLocation(""), "D:\\eigenes.sqlite");
+  EXPECT_EQ(eeb::RegisterLocation("E:\\Option.sqlite"), "E:\\Option.sqlite");
+  qunsetenv("TANDOR_EEB_REGISTER");
+  RemoveKey();
+  EXPECT_NE(eeb::RegisterLocation(""), Preset) << "still the preset once the policy is gone";
 }
 
 }  // namespace
