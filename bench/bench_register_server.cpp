@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,19 +70,21 @@ eeb::TRegisterRow RowFor(const std::string& AMessage, const std::string& AXml) {
   return R;
 }
 
-// Milliseconds per answer: the row begun, the answer and its report written, the row settled.
-double AnswerMs(eeb::TRegister& ARegister, const fs::path& AOut, const std::string& ARequest, int ACount,
-                const std::string& APrefix) {
-  const auto Options = eeb::TEEBCreateOptions::Default();
+// Milliseconds of one answer: the row begun, the answer and its report written, the row settled.
+double AnswerMs(eeb::TRegister& ARegister, const fs::path& AOut, const std::string& ARequest,
+                const std::string& AName) {
   const auto Start = Clock::now();
-  for (int I = 0; I < ACount; ++I) {
-    const std::string Xml = (AOut / (APrefix + std::to_string(I)) / "xjustiz_nachricht.xml").string();
-    eeb::TRegisterRow Row = RowFor(APrefix + std::to_string(I), Xml);
-    const std::int64_t Id = ARegister.Begin(Row, 0);
-    eeb::TEEBService::CreateResponseFile(ARequest, Xml, Row.PdfFile, Options);
-    ARegister.Finish(Id, true);
-  }
-  return std::chrono::duration<double, std::milli>(Clock::now() - Start).count() / ACount;
+  const std::string Xml = (AOut / AName / "xjustiz_nachricht.xml").string();
+  eeb::TRegisterRow Row = RowFor(AName, Xml);
+  const std::int64_t Id = ARegister.Begin(Row, 0);
+  eeb::TEEBService::CreateResponseFile(ARequest, Xml, Row.PdfFile, eeb::TEEBCreateOptions::Default());
+  ARegister.Finish(Id, true);
+  return std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
+}
+
+double Median(std::vector<double> AValues) {
+  std::sort(AValues.begin(), AValues.end());
+  return AValues[AValues.size() / 2];
 }
 
 }  // namespace
@@ -97,12 +100,18 @@ int main(int argc, char** argv) {
     TCluster Cluster(Dir / "cluster");
     const auto File = eeb::OpenRegister((Dir / "antworten.sqlite").string());
     const auto Server = eeb::OpenRegister(Cluster.Uri());
-    AnswerMs(*File, Dir / "warm", Request, 5, "w");  // the schema and the court list, loaded once
-    const double FileMs = AnswerMs(*File, Dir / "datei", Request, Answers, "d");
-    const double ServerMs = AnswerMs(*Server, Dir / "server", Request, Answers, "s");
-    std::printf("one answer with its report, register in a file:   %.3f ms (%d answers)\n", FileMs, Answers);
-    std::printf("one answer with its report, register on a server: %.3f ms (%d answers, localhost)\n", ServerMs,
-                Answers);
+    constexpr int WarmUp = 5;  // the schema and the court list, loaded once
+    for (int I = 0; I < WarmUp; ++I) AnswerMs(*File, Dir / "warm", Request, "w" + std::to_string(I));
+    // In turns, so that a busy moment of the machine falls on both alike; the medians are compared.
+    std::vector<double> FileTimes, ServerTimes;
+    for (int I = 0; I < Answers; ++I) {
+      FileTimes.push_back(AnswerMs(*File, Dir / "datei", Request, "d" + std::to_string(I)));
+      ServerTimes.push_back(AnswerMs(*Server, Dir / "server", Request, "s" + std::to_string(I)));
+    }
+    const double FileMs = Median(FileTimes), ServerMs = Median(ServerTimes);
+    std::printf("one answer with its report, register in a file:   %.3f ms (median of %d answers)\n", FileMs, Answers);
+    std::printf("one answer with its report, register on a server: %.3f ms (median of %d answers, localhost)\n",
+                ServerMs, Answers);
     std::printf("server / file: %.2fx (at most %.1fx)\n", ServerMs / FileMs, MaxServerRatio);
 
     // Eight writers, each its own connection and its own messages; only the register's part.

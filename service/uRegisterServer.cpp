@@ -471,7 +471,10 @@ private:
   void Settle(std::int64_t AId, TSettled AHow) {
     TPgConnection& C = Db();
     const std::string Id = std::to_string(AId);
-    C.Exec("BEGIN");
+    // As the file register does: lost to a crash of the server, the row stays being written and this
+    // workstation's next connection settles it by the files, so the commit does not wait for the disk.
+    // The row begun before the files are written does.
+    C.ExecScript("BEGIN; SET LOCAL synchronous_commit TO off");
     try {
       if (AHow == TSettled::sdNotWritten) {
         C.Exec("DELETE FROM antworten WHERE id = $1::bigint AND zustand = $2", {Id, BeingWritten()});
