@@ -34,11 +34,9 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using TJson = nlohmann::json;
 
-const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
 const std::string NoEeb = TestDataPath("samples/xjustiz_nachricht_kein_eeb_v3_2.xml");
 // The folder the sample's answer gets below --output-dir: its court's file number and message id.
 const std::string SampleFolder = "1_C_23_24_a0512833";
-const std::string SampleId = "a0512833-9ead-42ff-849b-e26839529acb";
 
 struct TCliRun {
   int Exit = -1;
@@ -120,14 +118,12 @@ protected:
   }
   std::string FPrinted;
   std::string CopyOfSample(const std::string& ARelative) {
-    WriteBytes(Path(ARelative), ReadBytes(Sample));
+    WriteBytes(Path(ARelative), ReadBytes(SampleRequest));
     return Path(ARelative);
   }
   // The sample as another message of the court: the same but for its message id.
   std::string OtherMessage(const std::string& ARelative, const std::string& AId) {
-    std::string Bytes = ReadBytes(Sample);
-    Bytes.replace(Bytes.find(SampleId), SampleId.size(), AId);
-    WriteBytes(Path(ARelative), Bytes);
+    WriteBytes(Path(ARelative), SampleRequestWithId(AId));
     return Path(ARelative);
   }
   // The program as a user without special rights runs it: root writes anywhere, so it then runs as the
@@ -182,11 +178,11 @@ std::vector<std::string> Arts(const TJson& AList) {
 }
 
 TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
-  const TCliRun Text = Run({"show", Sample});
+  const TCliRun Text = Run({"show", SampleRequest});
   EXPECT_EQ(Text.Exit, 0) << Text.Err;
   EXPECT_EQ(Text.Err, "");
   EXPECT_EQ(Text.Out,
-            "Datei: " + Sample +
+            "Datei: " + SampleRequest +
                 "\n"
                 "Absender: Amtsgericht Hamburg (K1101)\n"
                 "Aktenzeichen des Gerichts: 1 C 23/24\n"
@@ -201,7 +197,7 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
                 "Antwortregister: noch nicht beantwortet\n");
 
   // A document without its date shows none, as in the window.
-  std::string Undated = ReadBytes(Sample);
+  std::string Undated = ReadBytes(SampleRequest);
   const std::string DateElement = "<tns:datumDesSchreibens>2024-03-14</tns:datumDesSchreibens>";
   Undated.erase(Undated.find(DateElement), DateElement.size());
   WriteBytes(Path("ohne_datum.xml"), Undated);
@@ -215,10 +211,10 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
   EXPECT_EQ(NotAsked.Err, "");
   EXPECT_THAT(NotAsked.Out, HasSubstr("\nEmpfangsbekenntnis: nicht angefordert\nDokumente mit eEB-Anforderung: 0\n"));
 
-  const TJson All = RunJson({"show", "--json", Sample, NoEeb, Path("fehlt.xml")}, 1);
+  const TJson All = RunJson({"show", "--json", SampleRequest, NoEeb, Path("fehlt.xml")}, 1);
   ASSERT_EQ(All.size(), 3u);
   const TJson& Read = All[0];
-  EXPECT_EQ(Read.at("datei"), Sample);
+  EXPECT_EQ(Read.at("datei"), SampleRequest);
   EXPECT_EQ(Read.at("ok"), true);
   EXPECT_TRUE(Read.at("fehler").is_null());
   EXPECT_EQ(Read.at("absender"), TJson::parse(R"J({"art": "gericht", "wert": "K1101", "listVersion": "3.6",
@@ -244,7 +240,7 @@ TEST_F(Cli, ShowsWhatARequestAsksAsTextAndAsJson) {
 // A court's text and a file's name can hold terminal controls: as text they come out escaped, as JSON
 // unchanged (JSON escapes them itself).
 TEST_F(Cli, TextOutputEscapesControlCharacters) {
-  std::string Bytes = ReadBytes(Sample);
+  std::string Bytes = ReadBytes(SampleRequest);
   // CSI and OSC of the 8-bit controls (legal XML characters) and a tab inside the court's file number.
   const std::string Number =
       "1 C \xc2\x9b"
@@ -361,11 +357,11 @@ TEST_F(Cli, RefusesWithEveryOption) {
 // Messages whose folder names are one, also spelt in another case, each get the next free folder, in the
 // order of the files.
 TEST_F(Cli, RequestsOfOneFolderNameGetFoldersOneAfterAnother) {
-  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
+  const std::string& Id = SampleRequestId;
   const std::string FileNumber = "<tns:aktenzeichen>1 C 23/24<";
   int N = 0;
   for (const char* Name : {"a.xml", "b.xml", "c.xml", "d.xml"}) {
-    std::string Request = ReadBytes(Sample);
+    std::string Request = ReadBytes(SampleRequest);
     ASSERT_NE(Request.find(Id), std::string::npos);
     Request.replace(Request.find(Id) + Id.size() - 1, 1, std::to_string(++N));  // another message, same start
     if (std::string(Name) == "b.xml")
@@ -469,7 +465,7 @@ TEST_F(Cli, AnswersEachCourtsMessageOncePerBatch) {
   const std::string Rule = " Jede Nachricht wird in einem Aufruf nur einmal beantwortet, mit der ersten Datei.";
   EXPECT_EQ(All[4].at("datei"), In + "/Ärger ß.xml");
   EXPECT_EQ(All[4].at("fehler").at("text"), "Die Datei enthält dieselbe Nachricht des Gerichts (Nachrichten-ID " +
-                                                SampleId + ") wie „" + First + "“." + Rule);
+                                                SampleRequestId + ") wie „" + First + "“." + Rule);
   EXPECT_EQ(All[5].at("fehler").at("text"), "Die Datei ist in diesem Aufruf mehrfach angegeben." + Rule);
   const std::string Answers = "ausgang\nausgang/" + SampleFolder + "\nausgang/" + SampleFolder +
                               "/xjustiz_nachricht.pdf\nausgang/" + SampleFolder + "/xjustiz_nachricht.xml\nausgang/" +
@@ -491,7 +487,7 @@ TEST_F(Cli, AnswersEachCourtsMessageOncePerBatch) {
   EXPECT_EQ(Errors[1], In +
                            "/g.xml: nicht beantwortet: Die Datei enthält dieselbe Nachricht des Gerichts "
                            "(Nachrichten-ID " +
-                           SampleId + ") wie „" + First + "“." + Rule);
+                           SampleRequestId + ") wie „" + First + "“." + Rule);
 }
 
 // A write that fails says why, in the system's words, and leaves no folder it made.
@@ -587,7 +583,7 @@ TEST_F(Cli, ABackslashIsPartOfANameOnLinux) {
 TEST_F(Cli, ReadsAndWritesStandardStreams) {
   // The program's temporary files go into a folder of the test's, which must end empty.
   fs::create_directories(Path("tmp"));
-  const std::string Command = "cat '" + Sample + "' | TMPDIR='" + Path("tmp") + "' '" + EEB_CLI +
+  const std::string Command = "cat '" + SampleRequest + "' | TMPDIR='" + Path("tmp") + "' '" + EEB_CLI +
                               "' confirm --date heute --jsonl -o - - 2>'" + Path("ergebnis.jsonl") + "' | " +
                               XmllintCommand() + " --noout --schema '" + ReturnMessageSchemaPath() + "' -";
   const TCliRun Piped = Run({"-o", "pipefail", "-c", Command}, "/dev/null", "bash");
@@ -597,14 +593,14 @@ TEST_F(Cli, ReadsAndWritesStandardStreams) {
   EXPECT_EQ(Result.at("datei"), "-");
   EXPECT_EQ(Result.at("ausgabe"), "-");
   EXPECT_EQ(Result.at("geschrieben"), TJson::array({"-"}));
-  EXPECT_EQ(Result.at("nachrichtenId"), SampleId);
+  EXPECT_EQ(Result.at("nachrichtenId"), SampleRequestId);
 
   // The report goes where --pdf says; the XML alone on standard output.
   // A register of this test's own: each run starts with an empty one otherwise.
   const std::string Register = Path("antworten.sqlite");
   const TCliRun WithReport =
-      Run({"refuse", "--reason", "2", "--register", Register, "--pdf", Path("bericht.pdf"), "-o", "-", "-"}, Sample,
-          EEB_CLI, {"env", "TMPDIR=" + Path("tmp")});
+      Run({"refuse", "--reason", "2", "--register", Register, "--pdf", Path("bericht.pdf"), "-o", "-", "-"},
+          SampleRequest, EEB_CLI, {"env", "TMPDIR=" + Path("tmp")});
   EXPECT_EQ(WithReport.Exit, 0) << WithReport.Err;
   EXPECT_THAT(WithReport.Out, HasSubstr("<code>2</code>"));
   EXPECT_EQ(WithReport.Err,
@@ -619,16 +615,16 @@ TEST_F(Cli, ReadsAndWritesStandardStreams) {
   EXPECT_EQ(Rows[0].at("dateiDesGerichts").at("pfad"), "-");
   EXPECT_EQ(Rows[0].at("antwort").at("pfad"), "-");
   EXPECT_EQ(Rows[0].at("bericht").at("pfad"), Path("bericht.pdf"));
-  const TCliRun Again = Run({"confirm", "--date", "heute", "--register", Register, "-o", "-", "-"}, Sample);
+  const TCliRun Again = Run({"confirm", "--date", "heute", "--register", Register, "-o", "-", "-"}, SampleRequest);
   EXPECT_EQ(Again.Exit, 1);
   EXPECT_THAT(Again.Err, HasSubstr("Die Antwort ging auf die Standardausgabe."));
 
   ASSERT_EQ(::mkfifo(Path("fifo.xml").c_str(), 0600), 0);
-  const pid_t Writer = Start({"-c", "cat '" + Sample + "' > '" + Path("fifo.xml") + "'"}, "/dev/null", "sh");
+  const pid_t Writer = Start({"-c", "cat '" + SampleRequest + "' > '" + Path("fifo.xml") + "'"}, "/dev/null", "sh");
   const TCliRun FromFifo = Run({"show", "--json", Path("fifo.xml")});
   ::waitpid(Writer, nullptr, 0);
   EXPECT_EQ(FromFifo.Exit, 0) << FromFifo.Err;
-  EXPECT_EQ(Judged(FromFifo.Out)[0].at("nachrichtenId"), SampleId);
+  EXPECT_EQ(Judged(FromFifo.Out)[0].at("nachrichtenId"), SampleRequestId);
 
   EXPECT_TRUE(fs::is_empty(Path("tmp")));
 }
@@ -651,14 +647,14 @@ TEST_F(Cli, NeverTakesALostResultForSuccess) {
 
 // A batch of ACount requests of their own in AFolder, named in their order.
 void MakeBatch(const std::string& AFolder, int ACount) {
-  const std::string Bytes = ReadBytes(Sample);
+  const std::string Bytes = ReadBytes(SampleRequest);
   fs::create_directories(AFolder);
   for (int I = 0; I < ACount; ++I) {
     char Id[40], Name[32];
     std::snprintf(Id, sizeof Id, "a0512833-0000-4000-8000-%012d", I);
     std::snprintf(Name, sizeof Name, "/%05d.xml", I);
     std::string Request = Bytes;
-    Request.replace(Request.find(SampleId), SampleId.size(), Id);
+    Request.replace(Request.find(SampleRequestId), SampleRequestId.size(), Id);
     WriteBytes(AFolder + Name, Request);
   }
 }

@@ -41,8 +41,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using TJson = nlohmann::json;
 
-const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
-const std::string SampleId = "a0512833-9ead-42ff-849b-e26839529acb";
 const std::string SampleFolder = "1_C_23_24_a0512833";
 
 struct TRun {
@@ -85,10 +83,8 @@ protected:
   // A file beside the test's folder, so that it never shows in Listing().
   std::string Outside(const std::string& AName) const { return Utf8Path(Dir) + "." + AName; }
   // The court's sample as a message of its own id, at ARelative.
-  std::string Request(const std::string& ARelative, const std::string& AId = SampleId) {
-    std::string Bytes = ReadBytes(Sample);
-    Bytes.replace(Bytes.find(SampleId), SampleId.size(), AId);
-    WriteBytes(Path(ARelative), Bytes);
+  std::string Request(const std::string& ARelative, const std::string& AId = SampleRequestId) {
+    WriteBytes(Path(ARelative), SampleRequestWithId(AId));
     return Path(ARelative);
   }
 };

@@ -26,9 +26,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using TJson = nlohmann::json;
 
-const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
-const std::string SampleId = "a0512833-9ead-42ff-849b-e26839529acb";
-
 class CliRegister : public TTempDirTest {
 protected:
   void SetUp() override {
@@ -36,10 +33,8 @@ protected:
     Register = Path("register/antworten.sqlite");
   }
   // A court's message: the sample with its message id changed when AId is given.
-  std::string Message(const std::string& ARelative, const std::string& AId = SampleId) {
-    std::string Bytes = ReadBytes(Sample);
-    Bytes.replace(Bytes.find(SampleId), SampleId.size(), AId);
-    WriteBytes(Path(ARelative), Bytes);
+  std::string Message(const std::string& ARelative, const std::string& AId = SampleRequestId) {
+    WriteBytes(Path(ARelative), SampleRequestWithId(AId));
     return Path(ARelative);
   }
   std::vector<std::string> Command(const std::vector<std::string>& AArgs) const {
@@ -118,7 +113,7 @@ TEST_F(CliRegister, AsksBeforeASecondAnswerFromAnotherFolderOrWithAnotherDecisio
       CliJson({"refuse", "--reason", "1", In, "--output-dir", Path("zweite"), "--allow", "bereits-beantwortet"}, 0);
   EXPECT_EQ(Allowed[0].at("register"), Register);
   const auto R = OpenRegister(Register);
-  const std::vector<TRegisterRow> Rows = R->Find(SampleId);
+  const std::vector<TRegisterRow> Rows = R->Find(SampleRequestId);
   ASSERT_EQ(Rows.size(), 2u);
   EXPECT_EQ(Allowed[0].at("registerZeile"), Rows[0].Id);
   EXPECT_EQ(Rows[1].ReplacedBy, Rows[0].Id);
@@ -228,8 +223,7 @@ TEST_F(CliRegister, PendingListsTheUnansweredRequestsOfAMixedFolder) {
 
 // register lists the rows newest first, filtered; its CSV is what a spreadsheet reads: BOM, ";", quotes.
 TEST_F(CliRegister, ListsTheRowsAndExportsThemAsCsv) {
-  std::string Tricky = ReadBytes(Sample);
-  Tricky.replace(Tricky.find(SampleId), SampleId.size(), "c0000000-0000-4000-8000-000000000003");
+  std::string Tricky = SampleRequestWithId("c0000000-0000-4000-8000-000000000003");
   // A title a spreadsheet would take for a formula, with the separator and quotes in it.
   const std::string Data = "<tns:verfahrensdaten>";
   ASSERT_NE(Tricky.find(Data), std::string::npos);

@@ -23,8 +23,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using TJson = nlohmann::json;
 
-const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
-const std::string SampleId = "a0512833-9ead-42ff-849b-e26839529acb";
 const std::string Secret = "Kanzlei4711";
 
 class CliRegisterServer : public TPgTest {
@@ -38,9 +36,7 @@ protected:
     Uri = Cluster.Uri(Clerk, Database);
   }
   std::string Message(const std::string& ARelative, const std::string& AId) {
-    std::string Bytes = ReadBytes(Sample);
-    Bytes.replace(Bytes.find(SampleId), SampleId.size(), AId);
-    WriteBytes(Path(ARelative), Bytes);
+    WriteBytes(Path(ARelative), SampleRequestWithId(AId));
     return Path(ARelative);
   }
   // Runs the command line with AArgs and, for this run only, the environment variable AVariable set to
@@ -65,7 +61,7 @@ protected:
 };
 
 TEST_F(CliRegisterServer, ASecondAnswerFromAnotherWorkstationIsAskedAboutNamingWhoAnswered) {
-  const std::string In = Message("in/a.xml", SampleId);
+  const std::string In = Message("in/a.xml", SampleRequestId);
   const TCommandResult First =
       Cli({"confirm", "--date", "03.11.2026", In, "--output-dir", Path("erste"), "--json", "--register", Uri});
   ASSERT_EQ(First.ExitCode, 0) << First.Output;
@@ -129,7 +125,7 @@ TEST_F(CliRegisterServer, TwoProgramsAnsweringOneMessageAtOnceWriteItOnce) {
 }
 
 TEST_F(CliRegisterServer, FailuresNameTheServerSayHowToAnswerWithoutAndWriteNothing) {
-  const std::string In = Message("in/a.xml", SampleId);
+  const std::string In = Message("in/a.xml", SampleRequestId);
   const std::string Mistyped = NewRole("mistyped", Secret, "Falsch0815");
   Cluster.Admin(Database).ExecScript(GrantOfTheGuide(Mistyped));
   const struct {
@@ -171,7 +167,7 @@ TEST_F(CliRegisterServer, InitByTheAdministratorAndAFileRegisterMovedIn) {
   Cluster.Admin().Exec("DROP DATABASE " + Fresh + " WITH (FORCE)");
 
   const std::string File = Path("alt/antworten.sqlite");
-  ASSERT_EQ(Cli({"confirm", "--date", "03.11.2026", Message("in/a.xml", SampleId), "--output-dir", Path("aus"),
+  ASSERT_EQ(Cli({"confirm", "--date", "03.11.2026", Message("in/a.xml", SampleRequestId), "--output-dir", Path("aus"),
                  "--register", File})
                 .ExitCode,
             0);
@@ -179,7 +175,7 @@ TEST_F(CliRegisterServer, InitByTheAdministratorAndAFileRegisterMovedIn) {
   EXPECT_EQ(Moved.ExitCode, 0) << Moved.Output;
   EXPECT_EQ(Moved.Output, "1 Einträge aus " + File + " übernommen.\n");
   EXPECT_THAT(Cli({"register", "import", File, "--register", Uri}).Output, HasSubstr("1 waren schon im Register"));
-  EXPECT_EQ(OpenRegister(Uri)->Find(SampleId).size(), 1u);
+  EXPECT_EQ(OpenRegister(Uri)->Find(SampleRequestId).size(), 1u);
   EXPECT_EQ(Cli({"register", "import", Path("fehlt.sqlite"), "--register", Uri}).ExitCode, 1);
   EXPECT_FALSE(fs::exists(Path("fehlt.sqlite")));
 }

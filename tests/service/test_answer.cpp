@@ -24,7 +24,6 @@ using ::testing::StartsWith;
 using K = TEEBErrorKind;
 using Q = TEEBQuestionKind;
 
-const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
 // The sample's court created its message on 14.03.2024; "today" is fixed for the questions.
 const TDateTime Today = EncodeDateTime({.Year = 2026, .Month = 12, .Day = 16});
 const TDateTime BeforeMessage = EncodeDateTime({.Year = 2024, .Month = 3, .Day = 13});
@@ -49,7 +48,7 @@ protected:
   void SetUp() override {
     TTempDirTest::SetUp();
     Input = Path("in/anforderung.xml");
-    WriteBytes(Input, ReadBytes(Sample));
+    WriteBytes(Input, ReadBytes(SampleRequest));
   }
   TEEBOutput Out(const std::string& AName = "xjustiz_nachricht.xml") const { return OutputAt(Path("out/" + AName)); }
   std::string Input;
@@ -322,7 +321,7 @@ TEST_F(Answer, TheCoreNormalisesTheRefusalText) {
 // A name with letters the report's fonts lack reaches the court as written; the report shows it
 // simplified and says so.
 TEST_F(Answer, TheAnswerKeepsLettersTheReportSimplifies) {
-  std::string Bytes = ReadBytes(Sample);
+  std::string Bytes = ReadBytes(SampleRequest);
   Bytes.replace(Bytes.find("Max Mustermann"), 14, "Łukasz Wałęsa");
   WriteBytes(Input, Bytes);
   CreateAnswer(ReadRequest(Input), Confirmation(Today), Out(), NewRun());
@@ -337,12 +336,12 @@ TEST_F(Answer, TheAnswerKeepsLettersTheReportSimplifies) {
 // The answer must be to what the user saw: a court's file changed or gone since it was read is read again.
 TEST_F(Answer, RefusesACourtFileChangedSinceItWasRead) {
   for (const bool Removed : {false, true}) {
-    WriteBytes(Input, ReadBytes(Sample));
+    WriteBytes(Input, ReadBytes(SampleRequest));
     const TEEBRequest Request = ReadRequest(Input);
     if (Removed)
       fs::remove(Input);
     else
-      WriteBytes(Input, ReadBytes(Sample) + " ");
+      WriteBytes(Input, ReadBytes(SampleRequest) + " ");
     const std::string Before = Listing();
     try {
       CreateAnswer(Request, Confirmation(Today), Out(), NewRun());
@@ -373,20 +372,17 @@ TEST_F(Answer, RemovesTheReportOfAReplacedAnswerWrittenWithoutOne) {
   CreateAnswer(Request, NoReport, Out("lose.xml"), NewRun());
   EXPECT_EQ(ReadBytes(Path("out/lose.pdf")), "kept");
   const std::string CourtsFile = Path("out/gericht.pdf");
-  WriteBytes(CourtsFile, ReadBytes(Sample));
+  WriteBytes(CourtsFile, ReadBytes(SampleRequest));
   const TEEBRequest Named = ReadRequest(CourtsFile);
   CreateAnswer(Named, NoReport, Out("gericht.xml"), NewRun());
   const TEEBCreated Again = CreateAnswer(Named, NoReport, Out("gericht.xml"), NewRun());
   EXPECT_TRUE(Again.Removed.empty());
-  EXPECT_EQ(ReadBytes(CourtsFile), ReadBytes(Sample));
+  EXPECT_EQ(ReadBytes(CourtsFile), ReadBytes(SampleRequest));
 }
 
 // The schema check of a "Sonstige" refusal checks everything else of the very message built.
 TEST_F(Answer, OtherReasonIsCheckedAsBuiltWithAListedCode) {
-  std::string Bytes = ReadBytes(Sample);
-  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
-  Bytes.replace(Bytes.find(Id), Id.size(), "Nachricht-4711");  // no UUID, as the header demands
-  WriteBytes(Input, Bytes);
+  WriteBytes(Input, SampleRequestWithId("Nachricht-4711"));  // no UUID, as the header demands
   const TEEBRequest Request = ReadRequest(Input);
   try {
     CreateAnswer(Request, Refusing("4", "Anlage fehlt"), Out(), NewRun());
@@ -437,13 +433,12 @@ std::string AnswerTo(const std::string& AId, const std::string& AFileNumber) {
 // --yes on the command line) that names that message; the answer to this very message is asked about as
 // always, and so is any file that is no answer.
 TEST_F(Answer, ReplacingTheAnswerToAnotherMessageIsAWarning) {
-  const std::string Id = "a0512833-9ead-42ff-849b-e26839529acb";
+  const std::string& Id = SampleRequestId;
   const TEEBRequest Request = ReadRequest(Input);
   const std::string Xml = Out().XmlFile;
   const std::string Warning = "Achtung: Die Datei " + Xml + " ist die Antwort auf eine andere Nachricht des Gerichts";
   const std::string NotThisOne = "nicht auf diese (Nachrichten-ID: " + Id + ").";
-  std::string CourtsMessage = ReadBytes(Sample);
-  CourtsMessage.replace(CourtsMessage.find(Id), Id.size(), "b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c");
+  const std::string CourtsMessage = SampleRequestWithId("b7d0c1e2-3f45-4a67-8b9c-0d1e2f3a4b5c");
   const struct {
     const char* Name;
     std::string Bytes;
@@ -497,7 +492,7 @@ TEST_F(Answer, ReplacingTheAnswerToAnotherMessageIsAWarning) {
 // As a report beside an answer written without one, it is never removed either.
 TEST_F(Answer, ACourtsMessageAtTheOutputIsAskedAboutAndKept) {
   const TEEBRequest Request = ReadRequest(Input);
-  std::string Other = ReadBytes(Sample);
+  std::string Other = ReadBytes(SampleRequest);
   Other.replace(Other.find("a0512833"), 8, "b7d0c1e2");
   Other.replace(Other.find("1 C 23/24"), 9, "3 O 1/26");
   const TEEBOutput Output = Out();

@@ -17,7 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const std::string Sample = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
 const TDateTime Today = EncodeDateTime({.Year = 2026, .Month = 12, .Day = 16});
 
 TEEBCreateOptions Confirmation() {
@@ -62,7 +61,7 @@ protected:
   void SetUp() override {
     TTempDirTest::SetUp();
     Input = NativeAt("in/anforderung.xml");
-    WriteBytes(Input, ReadBytes(Sample));
+    WriteBytes(Input, ReadBytes(SampleRequest));
     Request = ReadRequest(Input);
   }
   // The register keeps a path as the system writes it (with backslashes on Windows).

@@ -38,6 +38,17 @@ inline std::string TestDataPath(const std::string& ARelative) {
   return std::string(EEB_TESTDATA_DIR) + "/" + ARelative;
 }
 
+// The synthetic court's message most tests answer (XJustiz 3.6.2, an eEB requested), and its id.
+inline const std::string SampleRequest = TestDataPath("samples/synthetisch_0005005_v3_6_2_eeb_angefordert.xml");
+inline const std::string SampleRequestId = "a0512833-9ead-42ff-849b-e26839529acb";
+
+// The sample's bytes as another message of the court: the same but for its message id AId.
+inline std::string SampleRequestWithId(const std::string& AId) {
+  std::string Bytes = ReadBytes(SampleRequest);
+  Bytes.replace(Bytes.find(SampleRequestId), SampleRequestId.size(), AId);
+  return Bytes;
+}
+
 // The schema of the return message in the folder of one version, as the standard publishes it: by default
 // the repository's folder of that version.
 inline std::string ReturnMessageSchemaPath(const std::string& AVersion = "3.6.2") {
