@@ -208,6 +208,8 @@ TXmlFault NotWellFormed(std::string AReason, std::size_t AOffset) {
   return F;
 }
 
+constexpr std::string_view OutsideRoot = "Text außerhalb des Wurzelelements";
+
 TXmlFault DoctypeAt(std::size_t AOffset) {
   TXmlFault F;
   F.Doctype = true;
@@ -444,7 +446,7 @@ private:
         if (TopLevel) {
           // The text starts with the white space before it, so its line is counted past that.
           const std::string_view T = N.value();
-          return Fail("Text außerhalb des Wurzelelements", N.value(), T.substr(0, T.find_first_not_of(" \t\n")));
+          return Fail(std::string(OutsideRoot), N.value(), T.substr(0, T.find_first_not_of(" \t\n")));
         }
         return N.type() == pugi::node_cdata || ResolveReferences(N.value(), false);
       case pugi::node_comment: {
@@ -571,6 +573,9 @@ std::optional<TXmlFault> ParseXmlInPlace(pugi::xml_document& ADoc, char* AText, 
     return NotWellFormed(
         "die XML-Deklaration nennt die Kodierung " + Quoted(Encoding) + ", gelesen wird die Datei aber als UTF-8", 0);
   if (const std::optional<std::size_t> At = DoctypeInProlog(Text)) return DoctypeAt(*At);
+  // pugixml would skip a byte-order mark here too; after the file's own one it is a character before the
+  // root element.
+  if (Text.starts_with(Utf8Bom)) return NotWellFormed(std::string(OutsideRoot), 0);
 
   // With the zero counted, pugixml ends the text there; else it would cut the last character of text
   // after the root element, hiding it.

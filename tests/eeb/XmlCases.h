@@ -106,6 +106,7 @@ inline std::vector<TMalformedCase> MalformedCases() {
       {"text after the root element", "<r/>\n\nText", "Text außerhalb des Wurzelelements", 3},
       {"one character after the root element", "<r/>\rJ", "Text außerhalb des Wurzelelements", 2},
       {"a reference after the root element", "<r/>&#32;", "Text außerhalb des Wurzelelements", 1},
+      {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF<r/>", "Text außerhalb des Wurzelelements", 1},
       {"a control character", "<r>\n\x1b[2J</r>", "unzulässiges Zeichen U+001B", 2},
       {"U+FFFF", "<r>\n\n\xEF\xBF\xBF</r>", "unzulässiges Zeichen U+FFFF", 3},
   };
