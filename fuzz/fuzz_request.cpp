@@ -52,13 +52,14 @@ void CheckTrimmed(const TEEBRequestData& D) {
   Require(!IsBlank(D.OriginalOwnMessageID), "a request without its message id was read");
 }
 
+constexpr int LibxmlOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
+
 // libxml2's reading of the bytes, as UTF-8 whatever they declare (as the reader reads them), without
 // network, DTD or limits on sizes and depth: none when they are not well-formed, else its tree written
 // back in UTF-8, every reference resolved and CDATA kept.
 std::optional<std::string> LibxmlCopy(std::string_view ABytes) {
-  constexpr int Options =
-      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE;
-  xmlDocPtr Doc = xmlReadMemory(ABytes.data(), static_cast<int>(ABytes.size()), "court.xml", "UTF-8", Options);
+  xmlDocPtr Doc = xmlReadMemory(ABytes.data(), static_cast<int>(ABytes.size()), "court.xml", "UTF-8", LibxmlOptions);
   if (!Doc) return std::nullopt;
   xmlChar* Text = nullptr;
   int Size = 0;
@@ -67,6 +68,16 @@ std::optional<std::string> LibxmlCopy(std::string_view ABytes) {
   xmlFree(Text);
   xmlFreeDoc(Doc);
   return R;
+}
+
+// libxml2 splits names at their colons as it reads them. A name XML allows with two colons whose last part
+// cannot start a name ("a:b:0") throws it off: it refuses the file, though it is well-formed. Its older
+// interface reads the names whole first, as XML does, and takes such a file.
+bool LibxmlReadsNamesWhole(std::string_view ABytes) {
+  xmlDocPtr Doc = xmlReadMemory(ABytes.data(), static_cast<int>(ABytes.size()), "court.xml", "UTF-8",
+                                LibxmlOptions | XML_PARSE_SAX1);
+  xmlFreeDoc(Doc);
+  return Doc != nullptr;
 }
 
 bool StartsWith(const std::string& S, std::string_view APrefix) { return S.rfind(APrefix, 0) == 0; }
@@ -87,6 +98,7 @@ void CompareWithLibxml(std::string_view ABytes, const std::string& ACopyPath, co
     Require(!Copy, "refused as not well-formed what libxml2 reads");
     return;
   }
+  if (!Copy && LibxmlReadsNamesWhole(ABytes)) return;
   Require(Copy.has_value(), "read what libxml2 refuses as not well-formed");
   // libxml2 writes a namespace's name unescaped: a "<" in it makes its copy unreadable, by itself too.
   if (!LibxmlCopy(*Copy)) return;
