@@ -102,6 +102,9 @@ void CompareWithLibxml(std::string_view ABytes, const std::string& ACopyPath, co
   Require(Copy.has_value(), "read what libxml2 refuses as not well-formed");
   // libxml2 writes a namespace's name unescaped: a "<" in it makes its copy unreadable, by itself too.
   if (!LibxmlCopy(*Copy)) return;
+  // It joins CDATA sections that follow each other into one, so an element the reader finds two children
+  // in has one in the copy.
+  if (ABytes.find("]]><![CDATA[") != std::string_view::npos) return;
   fuzz::WriteScratch(ACopyPath, *Copy);
   Require(ReadOutcome(ACopyPath) == AOutcome, "read otherwise than from libxml2's copy");
 }
