@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X server of its own. Xvfb chooses a free display number itself
 # (-displayfd), so runs side by side never race for one as xvfb-run -a does; the server ends with the
-# command, also when the command fails.
+# command, also when the command fails. -noreset: by default the server starts afresh whenever its last
+# client leaves, and a window connecting in that moment finds no display; the screen reader's bus looks
+# in and leaves (it sets a property on the screen), and the screen-reader test failed now and then.
 # Usage: with-display.sh WIDTHxHEIGHTxDEPTH COMMAND [ARGUMENT…]
 set -euo pipefail
 screen=$1
 shift
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$number_file"' EXIT
 # Xvfb writes the number once it accepts clients.
