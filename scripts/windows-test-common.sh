@@ -28,11 +28,13 @@ wait_for_window() {
   echo "$found"
 }
 
-# A display of our own: the first free number from 90 on.
+# A display of our own: the first free number from 90 on. -noreset: by default the server starts afresh
+# whenever its last client leaves (here after every step), and a program connecting in that moment finds
+# no display.
 start_display() {
   local display=90
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
