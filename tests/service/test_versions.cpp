@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -180,16 +180,44 @@ TEST_F(NewVersion, IsOneFolderAndOneEntry) {
   EXPECT_FALSE(PassesReturnMessageSchema(File, ReturnMessageSchemaPath("3.7.0")));
 }
 
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+// "3.6.2", "v3_7", "3.5" and the like, not part of a longer number or of a name's number (…_TYPE_3_2).
+// No std::regex: GCC 12 warns inside it under the sanitizers.
+bool NamesDottedVersion(std::string_view S) {
+  constexpr std::size_t Length = 3;  // "3.6"
+  for (std::size_t I = 0; I + Length <= S.size(); ++I) {
+    if (S[I] != '3' || (S[I + 1] != '.' && S[I + 1] != '_') || S[I + 2] < '1' || S[I + 2] > '9') continue;
+    const bool StartsNumber = I == 0 || !(IsDigit(S[I - 1]) || S[I - 1] == '.' || S[I - 1] == '_');
+    if (StartsNumber && (I + Length == S.size() || !IsDigit(S[I + Length]))) return true;
+  }
+  return false;
+}
+
+// "…362" ending a name (but a hexadecimal 0x362).
+bool NamesJoinedVersion(std::string_view S) {
+  constexpr std::size_t Length = 3;  // "362"
+  for (std::size_t I = 1; I + Length <= S.size(); ++I) {
+    const char P = S[I - 1];
+    const bool InName = P == '_' || (P >= 'A' && P <= 'Z') || (P >= 'a' && P <= 'z' && P != 'x');
+    if (InName && S[I] == '3' && S[I + 1] >= '5' && S[I + 1] <= '9' && IsDigit(S[I + 2]) &&
+        (I + Length == S.size() || !IsDigit(S[I + Length])))
+      return true;
+  }
+  return false;
+}
+
+// A line without the names callers have always used, which keep their number.
+std::string WithoutKeptNames(std::string ALine) {
+  constexpr std::string_view Kept = "BuildResponseXml362";
+  for (std::size_t At; (At = ALine.find(Kept)) != std::string::npos;) ALine.erase(At, Kept.size());
+  return ALine;
+}
+
 // Everything the program is built from, but the version table and the schemas themselves.
 TEST(VersionNumbers, NamedNowhereButInTheTable) {
   const fs::path Root = EEB_SOURCE_DIR;
   const fs::path Table = Root / "include" / "eeb" / "uXJustiz.h";
-  // "3.6.2", "v3_7", "3.5" and the like, not part of a longer number or of a name's number (…_TYPE_3_2);
-  // "…362" ending a name (but a hexadecimal 0x362).
-  const std::regex Dotted(R"((^|[^0-9._])3[._][1-9]([._][0-9])?($|[^0-9]))");
-  const std::regex Joined(R"([A-Za-wyz_]3[5-9][0-9]($|[^0-9]))");
-  // The names callers have always used keep their number.
-  const std::regex Kept(R"(BuildResponseXml362)");
   std::vector<std::string> Found;
   for (const char* Folder : {"app", "cli", "eeb", "include", "pdf", "service", "cmake"}) {
     for (const fs::directory_entry& E : fs::recursive_directory_iterator(Root / Folder)) {
@@ -200,8 +228,8 @@ TEST(VersionNumbers, NamedNowhereButInTheTable) {
       std::ifstream S(E.path());
       std::string Line;
       for (int Nr = 1; std::getline(S, Line); ++Nr) {
-        const std::string Checked = std::regex_replace(Line, Kept, "");
-        if (std::regex_search(Checked, Dotted) || std::regex_search(Checked, Joined))
+        const std::string Checked = WithoutKeptNames(Line);
+        if (NamesDottedVersion(Checked) || NamesJoinedVersion(Checked))
           Found.push_back(fs::relative(E.path(), Root).generic_string() + ":" + std::to_string(Nr) + ": " + Line);
       }
     }
