@@ -70,14 +70,17 @@ std::optional<std::string> LibxmlCopy(std::string_view ABytes) {
   return R;
 }
 
-// libxml2 splits names at their colons as it reads them. A name XML allows with two colons whose last part
-// cannot start a name ("a:b:0") throws it off: it refuses the file, though it is well-formed. Its older
-// interface reads the names whole first, as XML does, and takes such a file.
-bool LibxmlReadsNamesWhole(std::string_view ABytes) {
-  xmlDocPtr Doc = xmlReadMemory(ABytes.data(), static_cast<int>(ABytes.size()), "court.xml", "UTF-8",
-                                LibxmlOptions | XML_PARSE_SAX1);
-  xmlFreeDoc(Doc);
-  return Doc != nullptr;
+// libxml2 splits names at their colons as it reads them. Where a name XML allows does not split into a
+// prefix and a local name ("a:b:0", "a:ℿb:5"), it says so, and its reading may go astray and refuse a
+// well-formed file.
+bool LibxmlCannotSplitAName(std::string_view ABytes) {
+  bool Found = false;
+  xmlSetStructuredErrorFunc(&Found, [](void* AFound, xmlErrorPtr AError) {
+    if (AError->code == XML_NS_ERR_QNAME) *static_cast<bool*>(AFound) = true;
+  });
+  xmlFreeDoc(xmlReadMemory(ABytes.data(), static_cast<int>(ABytes.size()), "court.xml", "UTF-8", LibxmlOptions));
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  return Found;
 }
 
 bool StartsWith(const std::string& S, std::string_view APrefix) { return S.rfind(APrefix, 0) == 0; }
@@ -98,7 +101,7 @@ void CompareWithLibxml(std::string_view ABytes, const std::string& ACopyPath, co
     Require(!Copy, "refused as not well-formed what libxml2 reads");
     return;
   }
-  if (!Copy && LibxmlReadsNamesWhole(ABytes)) return;
+  if (!Copy && LibxmlCannotSplitAName(ABytes)) return;
   Require(Copy.has_value(), "read what libxml2 refuses as not well-formed");
   // libxml2 writes a namespace's name unescaped: a "<" in it makes its copy unreadable, by itself too.
   if (!LibxmlCopy(*Copy)) return;
