@@ -616,8 +616,8 @@ std::optional<TFileIdentity> RegularFileIdentity(const std::string& APath) {
 }
 
 std::string AdminPolicyValue(std::string_view AName) {
-  const std::wstring Key = NativePath(std::string(AdminPolicyKeyPath)).native();
-  const std::wstring Name = NativePath(std::string(AName)).native();
+  const std::wstring Key = Wide(AdminPolicyKeyPath);
+  const std::wstring Name = Wide(AName);
   DWORD Bytes = 0;
   constexpr DWORD Text = RRF_RT_REG_SZ;  // a REG_EXPAND_SZ too, expanded
   if (::RegGetValueW(HKEY_LOCAL_MACHINE, Key.c_str(), Name.c_str(), Text, nullptr, nullptr, &Bytes) != ERROR_SUCCESS)
@@ -626,8 +626,7 @@ std::string AdminPolicyValue(std::string_view AName) {
   if (::RegGetValueW(HKEY_LOCAL_MACHINE, Key.c_str(), Name.c_str(), Text, nullptr, Value.data(), &Bytes) !=
       ERROR_SUCCESS)
     return {};
-  Value.resize(::wcsnlen(Value.c_str(), Value.size()));
-  return TrimControl(Utf8Path(std::filesystem::path(Value)));
+  return TrimControl(Utf8(std::wstring_view(Value.c_str(), ::wcsnlen(Value.c_str(), Value.size()))));
 }
 
 }  // namespace eeb
